@@ -1,0 +1,136 @@
+/*
+ * qrf: turns a video file into a QRF file for small portable players.
+ *
+ * A host opens one source at a time with NewTranscoder, may ask for still
+ * pictures with Preview, starts a conversion with Transcode and learns how
+ * it goes only from messages posted to its host window (WM_TRANSCODE_*).
+ * Every job ends with exactly one WM_TRANSCODE_PROGRESS of 100, preceded by
+ * one WM_TRANSCODE_FAILED when it failed. All strings are NUL-terminated
+ * UTF-16. Call the functions from one thread only.
+ */
+#ifndef QRF_QRF_H
+#define QRF_QRF_H
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#if defined(QRF_BUILDING_LIBRARY)
+#define QRF_API __attribute__((visibility("default")))
+#else
+#define QRF_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Host handles: a window registered with the platform layer, a device
+ * context obtained for it, and a bitmap (32-bit pixels, rows top-down). */
+typedef uint32_t QrfHostWindow;
+typedef uint32_t QrfHostDC;
+typedef uintptr_t QrfBitmap;
+
+/* Messages posted to the host window. */
+enum {
+  WM_TRANSCODE_PROGRESS = 1025, /* wParam: percent 1..100; lParam: QrfBitmap or 0, owned by the host */
+  WM_TRANSCODE_FAILED = 1026    /* wParam: failure kind; lParam: result code or 0 */
+};
+
+/* Failure kinds (wParam of WM_TRANSCODE_FAILED). */
+enum {
+  FAIL_RESULT = 0,       /* lParam holds the failing step's result code */
+  FAIL_RATE_TOO_LOW = 1  /* not even the smallest picture fits a record */
+};
+
+/* RunState values of the library's job state. */
+enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
+
+/* Result codes that hosts tell apart. 0 is success, negative is failure. */
+#define QRF_S_OK ((int32_t)0)
+#define QRF_E_FAIL ((int32_t)0x80004005)       /* failure without a code of its own */
+#define QRF_E_ABORT ((int32_t)0x80004004)      /* a wait timed out */
+#define QRF_E_CANNOT_RENDER ((int32_t)0x80040265) /* no decodable stream at all, or unreadable */
+#define QRF_E_NO_AUDIO ((int32_t)0x8004025C)   /* no audio stream a decoder accepts */
+#define QRF_E_NO_VIDEO ((int32_t)0x8004025D)   /* no video stream a decoder accepts */
+
+/* The parameter block of one job: 80 bytes, little-endian, fixed offsets. */
+typedef void (*QrfFrameHook)(uint32_t imageName);
+
+typedef struct TranscodeParams {
+  QrfHostWindow hostWindow;      /* 0x00 receives the messages */
+  QrfHostDC hostDC;              /* 0x04 handed over; the library releases it */
+  int64_t startTime;             /* 0x08 range start, 100-ns units */
+  int64_t endTime;               /* 0x10 range end, 100-ns units */
+  int32_t targetWidth;           /* 0x18 largest output width */
+  int32_t targetHeight;          /* 0x1C largest output height (640 at most without the optimizer) */
+  uint8_t fitWhole;              /* 0x20 nonzero: whole picture; 0: fill the box */
+  uint8_t padding0[3];           /* 0x21 */
+  int32_t sampleRate;            /* 0x24 audio output rate, Hz */
+  int32_t channels;              /* 0x28 most audio output channels, 1 or 2 */
+  int32_t frameRate;             /* 0x2C pictures per second */
+  int32_t graphicRate;           /* 0x30 KB per second (bytes per second inside the library) */
+  int32_t compressionAccuracy;   /* 0x34 percent of a record that must be used */
+  int32_t rotation;              /* 0x38 0 none, 1 left 90, 2 180, 3 right 90 */
+  int32_t mirror;                /* 0x3C 0 none, 1 left-right, 2 top-bottom */
+  int32_t previewInterval;       /* 0x40 progress thumbnail step, percent */
+  uint8_t graphicOptimizer;      /* 0x44 nonzero: one record per second */
+  uint8_t reserved0;             /* 0x45 */
+  uint8_t padding1[2];           /* 0x46 */
+  QrfFrameHook frameHook;        /* 0x48 optional, called per picture before crop and scale */
+} TranscodeParams;
+
+#ifdef __cplusplus
+static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
+static_assert(offsetof(TranscodeParams, hostDC) == 0x04);
+static_assert(offsetof(TranscodeParams, startTime) == 0x08);
+static_assert(offsetof(TranscodeParams, endTime) == 0x10);
+static_assert(offsetof(TranscodeParams, targetWidth) == 0x18);
+static_assert(offsetof(TranscodeParams, targetHeight) == 0x1C);
+static_assert(offsetof(TranscodeParams, fitWhole) == 0x20);
+static_assert(offsetof(TranscodeParams, sampleRate) == 0x24);
+static_assert(offsetof(TranscodeParams, channels) == 0x28);
+static_assert(offsetof(TranscodeParams, frameRate) == 0x2C);
+static_assert(offsetof(TranscodeParams, graphicRate) == 0x30);
+static_assert(offsetof(TranscodeParams, compressionAccuracy) == 0x34);
+static_assert(offsetof(TranscodeParams, rotation) == 0x38);
+static_assert(offsetof(TranscodeParams, mirror) == 0x3C);
+static_assert(offsetof(TranscodeParams, previewInterval) == 0x40);
+static_assert(offsetof(TranscodeParams, graphicOptimizer) == 0x44);
+static_assert(offsetof(TranscodeParams, frameHook) == 0x48);
+static_assert(sizeof(QrfFrameHook) == 8, "frameHook takes the reserved word at 0x4C");
+#else
+_Static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
+#endif
+
+/* Opens source for preview (empty or null destination) or for conversion
+ * (an existing destination file is deleted at once). Writes the duration in
+ * 100-ns units. Returns 0, the build failure (QRF_E_CANNOT_RENDER,
+ * QRF_E_NO_AUDIO, QRF_E_NO_VIDEO, a decoder error) or QRF_E_FAIL when the
+ * duration is 0. The source stays open in every case. */
+QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
+                              const char16_t* destinationPath, int64_t* duration);
+
+/* Stops any job, closes the source. Always 1. */
+QRF_API int32_t CloseTranscoder(void);
+
+/* Starts converting with a copy of *params. 1 when started; 0 when no source
+ * is open, a job is still under way, or no worker could be started. */
+QRF_API int32_t Transcode(const TranscodeParams* params);
+
+/* Asks the job to stop and waits until it has ended. Always 1. */
+QRF_API int32_t StopTranscode(void);
+
+/* The picture at position (100-ns units), rotated, mirrored and scaled to
+ * width x height, as a bitmap the caller owns; 0 when no source is open or a
+ * job is under way. */
+QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t width,
+                          int32_t height, int32_t rotation, int32_t mirror);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QRF_QRF_H */

@@ -1,0 +1,23 @@
+// Result codes inside the library: 32-bit, 0 success, negative failure.
+#pragma once
+
+#include <cstdint>
+
+#include "qrf/qrf.h"
+
+namespace qrf {
+
+using HRESULT = std::int32_t;
+
+inline constexpr HRESULT kOk = 0;
+inline constexpr HRESULT kFail = QRF_E_FAIL;
+inline constexpr HRESULT kAbort = QRF_E_ABORT;
+inline constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);
+inline constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
+inline constexpr HRESULT kCannotRender = QRF_E_CANNOT_RENDER;
+inline constexpr HRESULT kNoAudio = QRF_E_NO_AUDIO;
+inline constexpr HRESULT kNoVideo = QRF_E_NO_VIDEO;
+
+inline constexpr bool Failed(HRESULT hr) { return hr < 0; }
+
+}  // namespace qrf
