@@ -1,0 +1,124 @@
+#include "container.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace qrf {
+namespace {
+
+TEST(RecordGrouping, FollowsTheExamples) {
+  struct Case {
+    int frameRate, height;
+    bool optimizer;
+    int b, n, r, f;
+  } cases[] = {
+      {15, 64, false, 2, 7, 12800, 14},
+      {10, 64, false, 1, 10, 25600, 10},
+      {10, 128, false, 2, 5, 12800, 10},
+      {15, 64, true, 1, 15, 25600, 15},
+      {25, 240, false, 13, 1, 1969, 13},  // q = 2
+      {1, 640, false, 1, 1, 25600, 1},
+      {12, 700, false, 12, 1, 2133, 12},  // taller than a strip: one picture per record
+  };
+  for (const Case& c : cases) {
+    const RecordGrouping g = ComputeRecordGrouping(c.frameRate, 25600, c.optimizer, c.height);
+    EXPECT_EQ(g.recordsPerSecond, c.b) << c.frameRate << "/" << c.height;
+    EXPECT_EQ(g.picturesPerRecord, c.n);
+    EXPECT_EQ(g.recordSize, c.r);
+    EXPECT_EQ(g.headerFrameRate, c.f);
+  }
+  EXPECT_EQ(PaddedHeight(64), 64);
+  EXPECT_EQ(PaddedHeight(72), 80);
+  EXPECT_EQ(PaddedHeight(54), 64);
+}
+
+TEST(VideoHeader, HoldsEveryFieldAndFixedByte) {
+  const auto header =
+      MakeVideoHeader({.width = 96, .height = 64, .recordSize = 12800, .framesPerSecond = 14,
+                       .pictureCount = 0x012345, .picturesPerRecord = 7});
+  ASSERT_TRUE(header);
+  const std::vector<std::uint8_t> expected = {
+      'Q', 'R', 'F', '0', '0', '2', '0', '0', '0',  // magic
+      96, 0, 0,                                     // W, 0
+      64, 0, 0,                                     // H, 0
+      0x10, 0, 0, 1, 0, 0,                          // fixed
+      0x00, 0x32, 0x00,                             // R = 12800
+      14, 0, 0,                                     // F, 0, 0
+      0x45, 0x23, 0x01,                             // C
+      1, 0, 0, 0, 0, 0,                             // fixed
+      7, 0, 0,                                      // N
+      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(std::vector<std::uint8_t>(header->begin(), header->end()), expected);
+
+  const auto wide = MakeVideoHeader({.width = 320, .height = 240, .recordSize = 1, .framesPerSecond = 1,
+                                     .pictureCount = 0, .picturesPerRecord = 1});
+  ASSERT_TRUE(wide);
+  EXPECT_EQ((*wide)[9], 0x40);
+  EXPECT_EQ((*wide)[10], 0x01);
+  EXPECT_EQ((*wide)[11], 0);
+  EXPECT_EQ((*wide)[14], 0);
+}
+
+TEST(VideoHeader, RefusesValuesThatWouldWrap) {
+  const VideoHeaderFields good{.width = 96, .height = 64, .recordSize = 12800,
+                               .framesPerSecond = 14, .pictureCount = 7, .picturesPerRecord = 7};
+  struct Case {
+    const char* what;
+    VideoHeaderFields fields;
+  } cases[] = {
+      {"count", {96, 64, 12800, 14, std::int64_t{kMax24} + 1, 7}},
+      {"record", {96, 64, static_cast<int>(kMax24) + 1, 14, 7, 7}},
+      {"width", {65536, 64, 12800, 14, 7, 7}},
+      {"rate", {96, 64, 12800, 256, 7, 7}},
+      {"pictures", {96, 64, 12800, 14, 7, 256}},
+  };
+  EXPECT_TRUE(MakeVideoHeader(good));
+  for (const Case& c : cases) EXPECT_FALSE(MakeVideoHeader(c.fields)) << c.what;
+}
+
+TEST(AudioHeader, CopiesTheSourceFormatAndTheSizes) {
+  const auto header = MakeAudioHeader({2, 44100, 176400, 4, 16}, 1000);
+  ASSERT_TRUE(header);
+  const std::vector<std::uint8_t> expected = {
+      'R', 'I', 'F', 'F', 0x0E, 0x04, 0, 0,  // 1000 + 38
+      'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+      18, 0, 0, 0,                           // format length
+      1, 0,                                  // PCM
+      2, 0,                                  // channels
+      0x44, 0xAC, 0, 0,                      // 44100
+      0x10, 0xB1, 0x02, 0,                   // 176400
+      4, 0, 16, 0,                           // block, bits
+      0, 0,                                  // extra
+      'd', 'a', 't', 'a', 0xE8, 0x03, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(header->begin(), header->end()), expected);
+  EXPECT_TRUE(MakeAudioHeader({}, 0xFFFFFFFFLL - 38));
+  EXPECT_FALSE(MakeAudioHeader({}, 0xFFFFFFFFLL - 37));
+  EXPECT_FALSE(MakeAudioHeader({}, -1));
+}
+
+TEST(Record, IsExactlyTheRecordSizeWithTheLengthFirst) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::vector<std::uint8_t> jpeg(10, 0xAB);
+  const std::vector<std::uint8_t> raw(5000, 0x11);
+  ASSERT_TRUE(WriteRecord(file, jpeg.data(), jpeg.size(), 9000, raw.data(), raw.size()));
+  // A JPEG larger than the budget is cut at R - 3.
+  ASSERT_TRUE(WriteRecord(file, raw.data(), raw.size(), 100, jpeg.data(), jpeg.size()));
+  ASSERT_EQ(std::ftell(file), 9100);
+  std::rewind(file);
+  std::vector<std::uint8_t> bytes(9100);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  EXPECT_EQ(bytes[0], 10);
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(bytes[2], 0);
+  EXPECT_EQ(bytes[3], 0xAB);
+  EXPECT_EQ(bytes[13], 0x11);  // filler from the raw pixels
+  EXPECT_EQ(bytes[9000], 97);
+  EXPECT_EQ(bytes[9003], 0x11);
+}
+
+}  // namespace
+}  // namespace qrf
