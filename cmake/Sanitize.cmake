@@ -7,3 +7,12 @@ elseif(QRF_SANITIZE STREQUAL "thread")
 elseif(NOT QRF_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QRF_SANITIZE must be empty, address or thread, not '${QRF_SANITIZE}'")
 endif()
+
+# Fuzz trees instrument all of our code for coverage; the fuzz targets add
+# libFuzzer's own main.
+if(QRF_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QRF_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
