@@ -1,0 +1,60 @@
+// Control ids, menu command ids and the program's own window messages.
+// The numbers are those the window's routing has always used.
+#pragma once
+
+#include <cstdint>
+
+namespace ids {
+
+// Controls of the main window.
+inline constexpr int kAddItem = 1000;
+inline constexpr int kDeleteItem = 1001;
+inline constexpr int kTransItem = 1002;
+inline constexpr int kMenuMin = 1004;
+inline constexpr int kMenuMax = 1005;
+inline constexpr int kAbout = 1006;
+inline constexpr int kListItems = 1007;
+inline constexpr int kQuality = 1008;
+inline constexpr int kMenuClose = 1009;
+inline constexpr int kSampleRate = 1011;
+inline constexpr int kGraphicRate = 1013;
+inline constexpr int kFrameRate = 1014;
+inline constexpr int kRotate = 1015;
+inline constexpr int kSize = 1021;
+inline constexpr int kFullImage = 1022;
+inline constexpr int kFullScreen = 1023;
+inline constexpr int kSlider = 1024;
+inline constexpr int kSetAsStart = 1025;
+inline constexpr int kSetAsEnd = 1026;
+inline constexpr int kMenuBar = 1027;
+inline constexpr int kAudioMono = 1038;
+inline constexpr int kAudioStereo = 1039;
+inline constexpr int kSetting = 1040;
+
+// Menu commands.
+inline constexpr int kListAdd = 32772;
+inline constexpr int kListSelect = 32774;
+inline constexpr int kListSelectAll = 32775;
+inline constexpr int kListDelete = 32776;
+inline constexpr int kListDeleteAll = 32777;
+inline constexpr int kListDeselect = 32778;
+inline constexpr int kListDeselectAll = 32779;
+inline constexpr int kFileAdd = 32787;
+inline constexpr int kSaveDirectory = 32788;
+inline constexpr int kCheckAll = 32789;
+inline constexpr int kUncheckAll = 32790;
+inline constexpr int kSkin1 = 32793;
+inline constexpr int kSkin2 = 32794;
+inline constexpr int kSkin3 = 32795;
+inline constexpr int kDeleteAll = 32796;
+inline constexpr int kConvert = 32797;
+inline constexpr int kStop = 32798;
+inline constexpr int kAboutBox = 32801;
+inline constexpr int kExit = 57665;
+
+}  // namespace ids
+
+// Messages the window posts to itself or receives from its list control.
+inline constexpr std::uint32_t WM_SHOW_LISTMENU = 1124;
+inline constexpr std::uint32_t WM_SKIN_CHANGED = 1125;
+inline constexpr std::uint32_t WM_CONVERT_NEXT = 1126;

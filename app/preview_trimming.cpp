@@ -1,0 +1,100 @@
+// Still pictures of the focused row's source, and its trim points.
+#include <QImage>
+
+#include "item_times.h"
+#include "library_calls.h"
+#include "list_columns.h"
+#include "main_dialog.h"
+#include "platform/bitmap.h"
+#include "platform/host_dc.h"
+#include "preview_placement.h"
+#include "preview_surface.h"
+#include "skin/skin_combo_box.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_progress.h"
+#include "skin/skin_slider_ctrl.h"
+#include "status_texts.h"
+
+QrfBitmap CMainDialog::PreviewAt(int seconds, int rotation) {
+  const platform::HostDC dc = platform::GetHostDC(m_hostWindow);
+  const QrfBitmap bitmap = m_library.Preview(seconds * kUnitsPerSecond, dc, m_rcPreview.width(),
+                                             m_rcPreview.height(), rotation, 0);
+  platform::ReleaseHostDC(m_hostWindow, dc);
+  return bitmap;
+}
+
+void CMainDialog::OnItemShown() {
+  if (m_bConverting) return;
+  const int row = m_listItems->GetFocusedItem();
+  if (row < 0) return;
+  ReplacePreviewBitmap(0);
+  const QString source = m_listItems->GetItemText(row, kColumnFile);
+  if (source.isEmpty()) return;
+  m_StaticProgress->SetRange(0, 100);
+  m_StaticProgress->SetPos(0);
+  std::int64_t duration = 0;
+  const std::int32_t result = m_library.NewTranscoder(
+      m_hostWindow, reinterpret_cast<const char16_t*>(source.utf16()), u"", &duration);
+  m_bClearPreview = true;
+  if (result != 0) {
+    m_listItems->SetItemText(row, kColumnStart, QString());
+    m_listItems->SetItemText(row, kColumnEnd, QString());
+    m_listItems->SetItemText(row, kColumnStatus, OpenErrorText(result));
+    return;
+  }
+  m_listItems->SetItemText(row, kColumnStatus, QString());
+  const int seconds = static_cast<int>(duration / kUnitsPerSecond);
+  m_Slider->SetRangeAndSelection(0, seconds);
+  m_Slider->SetTicFreq((seconds + 4) / 5);
+  int start = 0;
+  int end = 0;
+  if (!GetItemTimes(row, start, end)) SetItemTimes(row, 0, seconds);
+  GetItemTimes(row, start, end);
+  m_Slider->SetSelection(start, end);
+  m_Slider->SetPos(start);
+  ReplacePreviewBitmap(PreviewAt(start, ProfileRotation()));
+  DrawPreview();
+}
+
+void CMainDialog::RefreshPreview(int rotation) {
+  if (m_listItems->GetFocusedItem() < 0) return;
+  const int position = m_Slider->GetPos();
+  ReplacePreviewBitmap(0);
+  ReplacePreviewBitmap(PreviewAt(position, rotation));
+  DrawPreview();
+}
+
+void CMainDialog::OnSliderScrolled() { RefreshPreview(ProfileRotation()); }
+
+void CMainDialog::OnRotateChanged() { RefreshPreview(ComboRotation()); }
+
+void CMainDialog::OnSetAsStart() {
+  const int row = m_listItems->GetFocusedItem();
+  if (row < 0) return;
+  const int position = m_Slider->GetPos();
+  const int end = m_Slider->GetSelectionEnd();
+  if (position < end || end == 0) m_Slider->SetSelection(position, end);
+  SetItemTimes(row, m_Slider->GetSelectionStart(), m_Slider->GetSelectionEnd());
+}
+
+void CMainDialog::OnSetAsEnd() {
+  const int row = m_listItems->GetFocusedItem();
+  if (row < 0) return;
+  const int position = m_Slider->GetPos();
+  const int start = m_Slider->GetSelectionStart();
+  if (position > start || start == 0) m_Slider->SetSelection(start, position);
+  SetItemTimes(row, m_Slider->GetSelectionStart(), m_Slider->GetSelectionEnd());
+}
+
+void CMainDialog::DrawPreview() {
+  if (m_hPreviewBitmap == 0) return;
+  if (m_bClearPreview) {
+    m_bClearPreview = false;
+    m_previewSurface->FillBlack();
+  }
+  const platform::HostBitmapView view = platform::ViewHostBitmap(m_hPreviewBitmap);
+  if (view.pixels == nullptr) return;
+  const QImage picture(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
+                       view.width * 4, QImage::Format_RGB32);
+  m_previewSurface->DrawPicture(picture, PreviewPlacement(view.width, view.height, m_rcPreview));
+}

@@ -1,0 +1,45 @@
+// The file list: a report view with check boxes, grid lines and full-row
+// selection. Rows are addressed by index and columns hold plain texts.
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QTableWidget>
+
+class CSkinListCtrl : public QTableWidget {
+  Q_OBJECT
+ public:
+  explicit CSkinListCtrl(QWidget* parent = nullptr);
+
+  void InsertColumn(int column, const QString& heading, int width);
+  int InsertItem(int row, const QString& text);  // unchecked, other columns empty
+  int GetItemCount() const { return rowCount(); }
+  QString GetItemText(int row, int column) const;  // empty outside the list
+  void SetItemText(int row, int column, const QString& text);
+  bool GetCheck(int row) const;
+  void SetCheck(int row, bool checked);
+  bool IsSelected(int row) const;  // highlighted, as opposed to checked
+  int GetFocusedItem() const;      // -1 when no row has the focus
+  void DeleteItem(int row);
+  void DeleteAllItems();
+
+ signals:
+  // A row became selected and focused: the user picked it.
+  void ItemShown(int row);
+  // Insert or Delete pressed in the list.
+  void KeyDown(int key);
+  // Local files dropped onto the list, in the order given.
+  void FilesDropped(const QStringList& paths);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void NoteFocusChange();
+
+  QPersistentModelIndex m_shownRow;
+};

@@ -1,0 +1,17 @@
+#include "skin/window_message.h"
+
+#include <QCoreApplication>
+
+WindowMessageEvent::WindowMessageEvent(std::uint32_t message, std::uintptr_t wParam,
+                                       std::intptr_t lParam)
+    : QEvent(EventType()), message(message), wParam(wParam), lParam(lParam) {}
+
+QEvent::Type WindowMessageEvent::EventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void PostWindowMessage(QObject* receiver, std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam) {
+  QCoreApplication::postEvent(receiver, new WindowMessageEvent(message, wParam, lParam));
+}

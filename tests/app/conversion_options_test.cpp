@@ -1,0 +1,282 @@
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <QTest>
+
+#include "program_globals.h"
+#include "scale_filter.h"
+#include "skin/skin_combo_box.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_toggle_button.h"
+#include "support/dialog_fixture.h"
+
+namespace {
+
+// Selects as the user does: the choice, then its notification.
+void Choose(CSkinComboBox* combo, int index) {
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+TranscodeParams Fill(const DialogFixture& f, int row = 0) {
+  TranscodeParams block;
+  f.dialog->FillTranscodeParams(block, row);
+  return block;
+}
+
+}  // namespace
+
+class ConversionOptionsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void FillsTheControlsFromConfig() {
+    DialogFixture f;
+    CMainDialog& d = *f.dialog;
+    QCOMPARE(d.m_cmbSize->count(), 4);
+    QCOMPARE(d.m_cmbSize->currentText(), QString("160X120"));
+    QCOMPARE(d.m_cmbQuality->count(), 4);
+    QCOMPARE(d.m_cmbQuality->currentIndex(), 1);
+    QCOMPARE(d.m_nCustomProfile, 3);
+    QCOMPARE(d.m_cmbSampleRate->count(), 4);
+    QCOMPARE(d.m_cmbRotate->currentText(), QString("N/A"));
+    QCOMPARE(d.m_btnFullImage->GetCheck(), 1);
+    QCOMPARE(d.m_btnFullScreen->GetCheck(), 0);
+    QVERIFY(!d.m_cmbSampleRate->isEnabled());
+    QVERIFY(!d.m_cmbGraphicRate->isEnabled());
+    QVERIFY(!d.m_btnAudioMono->isEnabled());
+    QVERIFY(d.m_cmbSize->isEnabled() && d.m_cmbRotate->isEnabled());
+  }
+
+  void FillsTheBlockFromTheControls() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi"});
+    f.dialog->SetItemTimes(0, 12, 3723);
+    const TranscodeParams block = Fill(f);
+    QCOMPARE(block.hostWindow, f.dialog->HostWindow());
+    QCOMPARE(block.hostDC, QrfHostDC{0});
+    QCOMPARE(block.startTime, std::int64_t{120'000'000});
+    QCOMPARE(block.endTime, std::int64_t{37'230'000'000});
+    QCOMPARE(block.targetWidth, 160);
+    QCOMPARE(block.targetHeight, 120);
+    QCOMPARE(int{block.fitWhole}, 1);
+    QCOMPARE(block.sampleRate, 22050);
+    QCOMPARE(block.channels, 2);
+    QCOMPARE(block.frameRate, 15);
+    QCOMPARE(block.graphicRate, 25);
+    QCOMPARE(block.rotation, 0);
+    QCOMPARE(block.previewInterval, 0);
+    QCOMPARE(int{block.graphicOptimizer}, 0);
+    QVERIFY(block.frameHook == SetScaleFilter);
+  }
+
+  void ReadsTheSizeText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("upper-case X") << "96X64" << 96 << 64;
+    QTest::newRow("lower-case x") << "96x64" << 96 << 96;
+    QTest::newRow("no number") << "big" << 0 << 0;
+  }
+  void ReadsTheSizeText() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    DialogFixture f;
+    f.dialog->m_cmbSize->addItem(text);
+    f.dialog->m_cmbSize->setCurrentIndex(f.dialog->m_cmbSize->count() - 1);
+    const TranscodeParams block = Fill(f);
+    QCOMPARE(block.targetWidth, width);
+    QCOMPARE(block.targetHeight, height);
+  }
+
+  void MapsSampleRateItems_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("hertz");
+    QTest::newRow("8kHz") << 0 << 8000;
+    QTest::newRow("11kHz") << 1 << 11025;
+    QTest::newRow("22kHz") << 2 << 22050;
+    QTest::newRow("44kHz") << 3 << 44100;
+    QTest::newRow("none") << -1 << 22050;
+  }
+  void MapsSampleRateItems() {
+    QFETCH(int, item);
+    QFETCH(int, hertz);
+    DialogFixture f;
+    f.dialog->m_cmbSampleRate->setCurrentIndex(item);
+    QCOMPARE(Fill(f).sampleRate, hertz);
+  }
+
+  void TakesConfigValuesIntoTheBlock_data() {
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<int>("accuracy");
+    QTest::addColumn<int>("mirror");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("optimizer");
+    QTest::newRow("accuracy above 100") << QByteArray("Compression Accuracy=150\n") << 100 << 0 << 0 << 0;
+    QTest::newRow("negative accuracy") << QByteArray("Compression Accuracy=-5\n") << -5 << 0 << 0 << 0;
+    QTest::newRow("mirror, interval, optimizer")
+        << QByteArray("Graphic Mirror=2\nPreview Interval=-3\nGraphic Optimizer=7\n") << 0 << 2 << -3 << 1;
+  }
+  void TakesConfigValuesIntoTheBlock() {
+    QFETCH(QByteArray, keys);
+    QFETCH(int, accuracy);
+    QFETCH(int, mirror);
+    QFETCH(int, interval);
+    QFETCH(int, optimizer);
+    DialogFixture f((QByteArray(kTestConfig) + keys).constData());
+    const TranscodeParams block = Fill(f);
+    QCOMPARE(block.compressionAccuracy, accuracy);
+    QCOMPARE(block.mirror, mirror);
+    QCOMPARE(block.previewInterval, interval);
+    QCOMPARE(int{block.graphicOptimizer}, optimizer);
+  }
+
+  void ChoosesTheScaleFilterByTheThreshold_data() {
+    QTest::addColumn<int>("rateItem");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("at the threshold") << 4 << int{ILU_LINEAR};
+    QTest::newRow("above it") << 5 << int{ILU_SCALE_BSPLINE};
+  }
+  void ChoosesTheScaleFilterByTheThreshold() {
+    QFETCH(int, rateItem);
+    QFETCH(int, filter);
+    DialogFixture f;
+    f.dialog->m_cmbGraphicRate->setCurrentIndex(rateItem);
+    Fill(f);
+    QCOMPARE(g_nScaleFilter.load(), filter);
+  }
+
+  void RotationAlwaysReachesTheBlock() {
+    DialogFixture f;
+    for (int item : {1, 2, 3, 0}) {
+      f.dialog->m_cmbRotate->setCurrentIndex(item);
+      QCOMPARE(Fill(f).rotation, item);
+    }
+  }
+
+  void FixedProfilePicksTheRateOfEachSize() {
+    DialogFixture f;
+    CMainDialog& d = *f.dialog;
+    Choose(d.m_cmbQuality, 0);  // "5,3,2"
+    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 3);
+    QCOMPARE(d.m_cmbFrameRate->currentIndex(), 3);
+    QCOMPARE(d.m_btnAudioStereo->GetCheck(), 1);
+    QCOMPARE(d.m_btnAudioMono->GetCheck(), 0);
+    const int expected[] = {5, 3, 2, 2};
+    for (int size = 0; size < 4; ++size) {
+      Choose(d.m_cmbSize, size);
+      QCOMPARE(d.m_cmbGraphicRate->currentIndex(), expected[size]);
+    }
+    QVERIFY(!d.m_cmbGraphicRate->isEnabled());
+  }
+
+  void EditableProfileLoadsOnceAndKeepsChanges() {
+    DialogFixture f;
+    CMainDialog& d = *f.dialog;
+    Choose(d.m_cmbQuality, 3);
+    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 1);
+    QCOMPARE(d.m_cmbGraphicRate->currentIndex(), 6);
+    QCOMPARE(d.m_btnAudioMono->GetCheck(), 1);
+    for (QWidget* control : std::initializer_list<QWidget*>{d.m_cmbSampleRate, d.m_btnAudioStereo,
+                                                            d.m_btnAudioMono, d.m_cmbGraphicRate,
+                                                            d.m_cmbFrameRate}) {
+      QVERIFY(control->isEnabled());
+    }
+    Choose(d.m_cmbGraphicRate, 1);
+    Choose(d.m_cmbSampleRate, 3);
+    Choose(d.m_cmbSize, 0);
+    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 3);
+    QCOMPARE(d.m_cmbGraphicRate->currentIndex(), 1);
+    // Back to a fixed profile and again to the editable one: loaded afresh.
+    Choose(d.m_cmbQuality, 1);
+    Choose(d.m_cmbQuality, 3);
+    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 1);
+  }
+
+  void LabelsTheSelectedProfileWithItsSize_data() {
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("22050 Hz stereo 25 KB/s")
+        << QByteArray("Predefine Sampling0=22050\nPredefine Channel0=2\nPredefine Compression0=0\n")
+        << "G(163MB/Hr)";
+    QTest::newRow("44100 Hz stereo 50 KB/s")
+        << QByteArray("Predefine Sampling0=44100\nPredefine Channel0=2\nPredefine Compression0=1\n")
+        << "G(327MB/Hr)";
+    QTest::newRow("8000 Hz mono 25 KB/s")
+        << QByteArray("Predefine Sampling0=8000\nPredefine Channel0=1\nPredefine Compression0=0\n")
+        << "G(101MB/Hr)";
+  }
+  void LabelsTheSelectedProfileWithItsSize() {
+    QFETCH(QByteArray, profile);
+    QFETCH(QString, label);
+    const QByteArray config = "[Transcoding Option]\nGraphic Rate=25 KB/Sec,50 KB/Sec\n"
+                              "Predefine0=Good\nPredefine1=Plain\nCustomize Define=1\n"
+                              "Predefine FrameRate0=0\n" + profile;
+    DialogFixture f(config.constData());
+    QCOMPARE(f.dialog->m_cmbQuality->itemText(0), label);
+    QCOMPARE(f.dialog->m_cmbQuality->itemText(1), QString("Plain"));
+  }
+
+  void EstimateHoldsLargeRates() {
+    DialogFixture f(
+        "[Transcoding Option]\nGraphic Rate=4000 KB/Sec\nPredefine0=Huge\nCustomize Define=1\n"
+        "Predefine Compression0=0\nPredefine Sampling0=44100\n");
+    // (22050 * 2 + 4000 * 1024) * 3600 / 1024 / 1024 overflows 32 bits.
+    QCOMPARE(f.dialog->m_cmbQuality->itemText(0), QString("H(14213MB/Hr)"));
+  }
+
+  void MissingConfigGivesTheDefaults() {
+    DialogFixture f(nullptr);
+    CMainDialog& d = *f.dialog;
+    QCOMPARE(d.m_cmbSize->count(), 1);
+    QCOMPARE(d.m_cmbSize->currentText(), QString("96X64"));
+    QCOMPARE(d.m_cmbQuality->count(), 0);
+    QCOMPARE(d.m_cmbGraphicRate->count(), 1);
+    QCOMPARE(d.m_cmbGraphicRate->itemText(0), QString("25 KB/Sec"));
+    QCOMPARE(d.m_cmbFrameRate->itemText(0), QString("14 Frame/Sec"));
+    QVERIFY(!d.m_cmbSampleRate->isEnabled());
+    const TranscodeParams block = Fill(f);
+    QCOMPARE(block.graphicRate, 0);  // profile item 5 is not in the list
+    QCOMPARE(block.frameRate, 0);
+    QCOMPARE(block.sampleRate, 22050);
+  }
+
+  void DisableKeysActOnlyOnOne_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("disabled");
+    QTest::newRow("1") << 1 << true;
+    QTest::newRow("2") << 2 << false;
+    QTest::newRow("0") << 0 << false;
+  }
+  void DisableKeysActOnlyOnOne() {
+    QFETCH(int, value);
+    QFETCH(bool, disabled);
+    QByteArray keys;
+    for (const char* key : {"Disable Resolution", "Disable Predefine", "Disable Rotation", "Disable Image Option"}) {
+      keys += QByteArray(key) + "=" + QByteArray::number(value) + "\n";
+    }
+    DialogFixture f((QByteArray(kTestConfig) + keys).constData());
+    CMainDialog& d = *f.dialog;
+    for (QWidget* control : std::initializer_list<QWidget*>{d.m_cmbSize, d.m_cmbQuality, d.m_cmbRotate,
+                                                            d.m_btnFullImage, d.m_btnFullScreen}) {
+      QCOMPARE(control->isEnabled(), !disabled);
+    }
+  }
+
+  void PairsMoveTheirCheckMark() {
+    DialogFixture f;
+    CMainDialog& d = *f.dialog;
+    d.m_btnFullScreen->click();
+    QCOMPARE(d.m_btnFullScreen->GetCheck(), 1);
+    QCOMPARE(d.m_btnFullImage->GetCheck(), 0);
+    QCOMPARE(int{Fill(f).fitWhole}, 0);
+    Choose(d.m_cmbQuality, 3);
+    d.m_btnAudioStereo->click();
+    QCOMPARE(d.m_btnAudioStereo->GetCheck(), 1);
+    QCOMPARE(d.m_btnAudioMono->GetCheck(), 0);
+    QCOMPARE(Fill(f).channels, 2);
+  }
+};
+
+QTEST_MAIN(ConversionOptionsTest)
+#include "conversion_options_test.moc"

@@ -1,0 +1,292 @@
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+
+#include "control_ids.h"
+#include "platform/bitmap.h"
+#include "platform/host_dc.h"
+#include "program_globals.h"
+#include "skin/skin_button.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_progress.h"
+#include "skin/skin_slider_ctrl.h"
+#include "status_texts.h"
+#include "support/dialog_fixture.h"
+
+namespace {
+
+constexpr int kStatus = 4;
+constexpr std::intptr_t kFailed = static_cast<std::int32_t>(0x80004005);
+
+QString Status(const DialogFixture& f, int row) { return f.Text(row, kStatus); }
+
+void ExpectIdleLook(const DialogFixture& f) {
+  QCOMPARE(f.dialog->m_btnTransItem->text(), QString("Transform"));
+  QVERIFY(f.dialog->m_btnSetAsStart->isEnabled());
+  QVERIFY(f.dialog->m_Slider->isEnabled());
+}
+
+}  // namespace
+
+class ConversionQueueTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void ConvertWithNothingCheckedCallsNothing() {
+    DialogFixture f;
+    f.AddRows({"/a.avi"});
+    f.Check(0, false);
+    f.dialog->OnConvertStop();
+    QCOMPARE(f.dialog->m_btnTransItem->text(), QString("Stop"));
+    DialogFixture::Pump();
+    ExpectIdleLook(f);
+    QVERIFY(f.library.opened.empty());
+    QVERIFY(f.library.jobs.empty());
+  }
+
+  void ConvertsCheckedRowsFromTheTop() {
+    DialogFixture f;
+    g_strOutputFolder = "/out/";
+    f.AddRows({"/clips/a.avi", "/clips/b.mp4"});
+    f.Convert();
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    QCOMPARE(f.library.opened[0].source, QString("/clips/a.avi"));
+    QCOMPARE(f.library.opened[0].destination, QString("/out/a.QRF"));
+    QCOMPARE(Status(f, 0), QString("Converting"));
+    QCOMPARE(f.Text(0, 1), QString("0:00:00"));
+    QCOMPARE(f.Text(0, 2), QString("0:01:00"));
+    const TranscodeParams& job = f.library.jobs.at(0);
+    QCOMPARE(job.hostWindow, f.dialog->HostWindow());
+    QVERIFY(job.hostDC != 0);
+    QCOMPARE(job.startTime, std::int64_t{0});
+    // The untouched slider covers everything: the job runs to the very end.
+    QCOMPARE(job.endTime, FakeSource{}.duration);
+
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(Status(f, 0), QString("Finish"));
+    QVERIFY(!f.Checked(0));
+    QCOMPARE(f.library.opened.size(), std::size_t{2});
+    QCOMPARE(Status(f, 1), QString("Converting"));
+
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(Status(f, 1), QString("Finish"));
+    QCOMPARE(f.library.opened.size(), std::size_t{2});
+    ExpectIdleLook(f);
+  }
+
+  void WritesTheSizeOfTheFinishedFile() {
+    DialogFixture f;
+    g_strOutputFolder = f.folder.path() + "/";
+    WriteFile(f.folder.filePath("a.QRF"), std::string(5000, 'x').c_str());
+    f.AddRows({"/clips/a.avi"});
+    f.Convert();
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(f.Text(0, 3), QString("4"));
+  }
+
+  void FailedOpenStaysCheckedAndIsRetried() {
+    DialogFixture f;
+    f.library.sources["/clips/bad.avi"] = {static_cast<std::int32_t>(0x8004025C), 0};
+    f.AddRows({"/clips/bad.avi", "/clips/good.avi"});
+    f.Convert();
+    QCOMPARE(Status(f, 0), OpenErrorText(static_cast<std::int32_t>(0x8004025C)));
+    QVERIFY(f.Checked(0));
+    QCOMPARE(Status(f, 1), QString("Converting"));
+
+    f.dialog->m_listItems->SetItemText(0, kStatus, "stale");
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    // The next scan opens the failing row again and then runs out of rows.
+    QCOMPARE(f.library.opened.size(), std::size_t{3});
+    QCOMPARE(f.library.opened[2].source, QString("/clips/bad.avi"));
+    QCOMPARE(Status(f, 0), OpenErrorText(static_cast<std::int32_t>(0x8004025C)));
+    QVERIFY(f.Checked(0));
+    QCOMPARE(f.library.jobs.size(), std::size_t{1});
+    ExpectIdleLook(f);
+  }
+
+  void StopMarksCancelAndStartsNothingElse() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.dialog->OnConvertStop();
+    DialogFixture::Pump();
+    f.dialog->OnConvertStop();
+    QCOMPARE(f.library.stops, 1);
+    QCOMPARE(Status(f, 0), QString("Cancel"));
+    ExpectIdleLook(f);
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(Status(f, 0), QString("Cancel"));
+    QVERIFY(f.Checked(0));
+    QVERIFY(f.Text(0, 3).isEmpty());
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    QVERIFY(!f.dialog->m_bConverting);
+  }
+
+  void DeletingTheConvertingRowRestartsAfterTheLastMessage() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Check(1, false);
+    f.Convert();
+    f.dialog->OnDeleteChecked();
+    QCOMPARE(f.library.stops, 1);
+    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 1);
+    f.Check(0, true);
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(f.library.opened.size(), std::size_t{2});
+    QCOMPARE(f.library.opened[1].source, QString("/clips/b.avi"));
+    QCOMPARE(Status(f, 0), QString("Converting"));
+  }
+
+  void DeleteAllEndsTheRun() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Convert();
+    f.dialog->OnDeleteAll();
+    QCOMPARE(f.library.stops, 1);
+    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 0);
+    f.dialog->AddFiles({"/clips/c.avi"});
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    ExpectIdleLook(f);
+  }
+
+  void RateTooLowKeepsItsTextAndMovesOn() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Convert();
+    f.Post(WM_TRANSCODE_FAILED, FAIL_RATE_TOO_LOW);
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(Status(f, 0), QString("Please select larger graphic data size or smaller frame rate."));
+    QVERIFY(!f.Checked(0));
+    QCOMPARE(Status(f, 1), QString("Converting"));
+  }
+
+  void FailureWithoutAQueuedFileGoesToTheFocusedRow() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Post(WM_TRANSCODE_FAILED, FAIL_RESULT, kFailed);
+    QVERIFY(Status(f, 0).isEmpty() && Status(f, 1).isEmpty());
+    QCOMPARE(f.dialog->OnTranscodeFailed(FAIL_RESULT, kFailed), -1);
+    f.Select(1);
+    QCOMPARE(f.dialog->OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
+    QCOMPARE(Status(f, 1), QString("Failed result = 0x80004005"));
+  }
+
+  void ProgressAbove100CountsAs100() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi"});
+    f.Convert();
+    f.Post(WM_TRANSCODE_PROGRESS, 40);
+    QCOMPARE(f.dialog->m_StaticProgress->GetPos(), 40u);
+    QCOMPARE(Status(f, 0), QString("Converting"));
+    f.Post(WM_TRANSCODE_PROGRESS, 250);
+    QCOMPARE(f.dialog->m_StaticProgress->GetPos(), 100u);
+    QCOMPARE(Status(f, 0), QString("Finish"));
+  }
+
+  void ProgressPicturesAreOwnedAndFreed() {
+    const int before = platform::LiveHostBitmaps();
+    {
+      DialogFixture f;
+      f.AddRows({"/clips/a.avi"});
+      f.dialog->StartConversion();
+      DialogFixture::Pump();
+      const std::uint8_t pixels[4 * 3 * 2] = {};
+      for (int percent : {10, 20}) {
+        const auto bitmap = platform::CreateHostBitmapFromBGR(4, 2, pixels, 12, false);
+        f.Post(WM_TRANSCODE_PROGRESS, static_cast<std::uintptr_t>(percent),
+               static_cast<std::intptr_t>(bitmap));
+        QCOMPARE(f.dialog->m_hPreviewBitmap, bitmap);
+      }
+      QCOMPARE(platform::LiveHostBitmaps(), before + 1);
+      f.Post(WM_TRANSCODE_PROGRESS, 100);
+      QCOMPARE(f.dialog->m_hPreviewBitmap, QrfBitmap{0});
+      // One more arrives but the window closes before handling it.
+      platform::PostHostMessage(f.dialog->HostWindow(), WM_TRANSCODE_PROGRESS, 50,
+                                static_cast<std::intptr_t>(
+                                    platform::CreateHostBitmapFromBGR(4, 2, pixels, 12, false)));
+    }
+    QCOMPARE(platform::LiveHostBitmaps(), before);
+    QCOMPARE(platform::OutstandingHostDCs(), 0);
+  }
+
+  void MissingRatesNeverReachTheLibrary() {
+    // The profile names frame-rate item 9, which the list lacks.
+    DialogFixture f(
+        "[Transcoding Option]\nPredefine0=Only\nPredefine FrameRate0=9\nConversion Ready Time=0\n");
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Convert();
+    QVERIFY(f.library.opened.empty());
+    for (int row : {0, 1}) {
+      QCOMPARE(Status(f, row), QString("Please select a frame rate and a graphic data rate."));
+      QVERIFY(f.Checked(row));
+    }
+    ExpectIdleLook(f);
+  }
+
+  void RefusedJobDoesNotHangTheQueue() {
+    DialogFixture f;
+    f.library.transcodeResult = 0;
+    f.AddRows({"/clips/a.avi"});
+    f.Convert();
+    QCOMPARE(Status(f, 0), QString("Failed result = 0x80004005"));
+    QVERIFY(!f.dialog->m_bConverting);
+    QCOMPARE(platform::OutstandingHostDCs(), 0);
+    ExpectIdleLook(f);
+  }
+
+  void MenuOffersConvertOrStopByState() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi"});
+    QAction* convert = nullptr;
+    QAction* stop = nullptr;
+    for (QAction* action : f.dialog->m_menuBar->actions().first()->menu()->actions()) {
+      if (action->text() == "&Convert") convert = action;
+      if (action->text() == "&Stop") stop = action;
+    }
+    QVERIFY(convert != nullptr && stop != nullptr);
+    QVERIFY(convert->isEnabled() && !stop->isEnabled());
+    convert->trigger();
+    DialogFixture::Pump();
+    QVERIFY(!convert->isEnabled() && stop->isEnabled());
+    stop->trigger();
+    QVERIFY(convert->isEnabled() && !stop->isEnabled());
+    QCOMPARE(f.library.stops, 1);
+  }
+
+  void FailureTexts_data() {
+    QTest::addColumn<quintptr>("kind");
+    QTest::addColumn<qintptr>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("result") << quintptr{0} << qintptr{kFailed} << "Failed result = 0x80004005";
+    QTest::newRow("result 0x1") << quintptr{0} << qintptr{1} << "Failed result = 0x1";
+    QTest::newRow("rate too low") << quintptr{1} << qintptr{0}
+                                  << "Please select larger graphic data size or smaller frame rate.";
+    QTest::newRow("unknown kind") << quintptr{7} << qintptr{0x1f} << "Unknown error = 0x7, 0x1f";
+  }
+  void FailureTexts() {
+    QFETCH(quintptr, kind);
+    QFETCH(qintptr, code);
+    QFETCH(QString, text);
+    QCOMPARE(FailureText(kind, code), text);
+  }
+
+  void OpenErrorTexts_data() {
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no codec") << qint32(0x80040265)
+                              << "No codec is available for this video format. Please install "
+                                 "the codec and the latest FFmpeg libraries";
+    QTest::newRow("no audio") << qint32(0x8004025C)
+                              << "No audio codec is available for this file. Please install a correct codec";
+    QTest::newRow("no video") << qint32(0x8004025D)
+                              << "No video codec is available for this file. Please install a correct codec";
+    QTest::newRow("other") << qint32(0x80004005) << "Unknown error = 0x80004005";
+  }
+  void OpenErrorTexts() {
+    QFETCH(qint32, result);
+    QFETCH(QString, text);
+    QCOMPARE(OpenErrorText(result), text);
+  }
+};
+
+QTEST_MAIN(ConversionQueueTest)
+#include "conversion_queue_test.moc"

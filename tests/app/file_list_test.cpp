@@ -1,0 +1,94 @@
+#include <QTest>
+
+#include "destination_name.h"
+#include "skin/skin_list_ctrl.h"
+#include "support/dialog_fixture.h"
+
+class FileListTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void AddsNewFilesOnTopInReverseOrderChecked() {
+    DialogFixture f;
+    f.dialog->AddFiles({"/clips/old.avi"});
+    f.Check(0, false);
+    f.dialog->AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
+    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 4);
+    const QStringList expected{"/clips/c.mov", "/clips/b.mp4", "/clips/a.avi", "/clips/old.avi"};
+    for (int row = 0; row < 4; ++row) {
+      QCOMPARE(f.Text(row, 0), expected[row]);
+      QCOMPARE(f.Checked(row), row < 3);
+      for (int column = 1; column < 5; ++column) QVERIFY(f.Text(row, column).isEmpty());
+    }
+  }
+
+  void SkipsPathsAlreadyListed() {
+    DialogFixture f;
+    f.dialog->AddFiles({"/clips/a.avi"});
+    f.dialog->AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
+    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 2);
+    QCOMPARE(f.Text(0, 0), QString("/clips/b.avi"));
+    QCOMPARE(f.Text(1, 0), QString("/clips/a.avi"));
+  }
+
+  void TellsApartNamesThatDifferOnlyInCase() {
+    // Two such names are two files here.
+    DialogFixture f;
+    f.dialog->AddFiles({"/clips/a.avi", "/clips/A.avi"});
+    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 2);
+  }
+
+  void CheckCommandsTouchTheRightRows() {
+    DialogFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    f.dialog->CheckRows(false, false);
+    QVERIFY(!f.Checked(0) && !f.Checked(1) && !f.Checked(2));
+    f.Select(1);
+    f.dialog->CheckRows(true, true);
+    QVERIFY(!f.Checked(0) && f.Checked(1) && !f.Checked(2));
+    f.dialog->CheckRows(true, false);
+    f.dialog->CheckRows(false, true);
+    QVERIFY(f.Checked(0) && !f.Checked(1) && f.Checked(2));
+  }
+
+  void DeletesCheckedRowsOnly() {
+    DialogFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    f.Check(1, false);
+    f.dialog->OnDeleteChecked();
+    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 1);
+    QCOMPARE(f.Text(0, 0), QString("/b.avi"));
+  }
+
+  void NamesTheDestination_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("no output folder") << "" << "/clips/a.avi" << "a.QRF";
+    QTest::newRow("output folder") << "/out/" << "/clips/a.avi" << "/out/a.QRF";
+    QTest::newRow("several dots") << "/out/" << "/clips/clip.part1.avi" << "/out/clip.part1.QRF";
+    QTest::newRow("no extension") << "/out/" << "/clips/movie" << "/out/movie.QRF";
+    QTest::newRow("dot in the folder") << "" << "/clips.d/movie" << "movie.QRF";
+  }
+  void NamesTheDestination() {
+    QFETCH(QString, folder);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QCOMPARE(DestinationFor(folder, source), destination);
+  }
+
+  void WritesTheChosenFolderWithOneSlash_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << "/home/u/Videos" << "/home/u/Videos/";
+    QTest::newRow("trailing slashes") << "/home/u/Videos//" << "/home/u/Videos/";
+    QTest::newRow("root") << "/" << "/";
+  }
+  void WritesTheChosenFolderWithOneSlash() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, stored);
+    QCOMPARE(NormaliseOutputFolder(chosen), stored);
+  }
+};
+
+QTEST_MAIN(FileListTest)
+#include "file_list_test.moc"

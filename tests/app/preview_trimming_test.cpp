@@ -1,0 +1,188 @@
+#include <QTest>
+
+#include "platform/host_dc.h"
+#include "preview_placement.h"
+#include "skin/skin_combo_box.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_progress.h"
+#include "skin/skin_slider_ctrl.h"
+#include "status_texts.h"
+#include "support/dialog_fixture.h"
+
+namespace {
+
+constexpr std::int64_t kSecond = 10'000'000;
+
+// A row of a source of the given length, clicked.
+void ShowRow(DialogFixture& f, std::int64_t duration) {
+  f.library.sources["/clips/a.avi"] = {0, duration};
+  f.AddRows({"/clips/a.avi"});
+  f.Select(0);
+}
+
+}  // namespace
+
+class PreviewTrimmingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void ClickedRowShowsItsSource() {
+    DialogFixture f;
+    ShowRow(f, 95 * kSecond + 4'000'000);
+    CSkinSliderCtrl& slider = *f.dialog->m_Slider;
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    QVERIFY(f.library.opened[0].destination.isEmpty());
+    QCOMPARE(slider.minimum(), 0);
+    QCOMPARE(slider.GetRangeMax(), 95);
+    QCOMPARE(slider.tickInterval(), 19);
+    QCOMPARE(slider.GetSelectionStart(), 0);
+    QCOMPARE(slider.GetSelectionEnd(), 95);
+    QCOMPARE(f.Text(0, 1), QString("0:00:00"));
+    QCOMPARE(f.Text(0, 2), QString("0:01:35"));
+    QCOMPARE(f.dialog->m_StaticProgress->GetPos(), 0u);
+    QCOMPARE(f.library.previews.size(), std::size_t{1});
+    const auto& preview = f.library.previews[0];
+    QCOMPARE(preview.position, std::int64_t{0});
+    QCOMPARE(preview.width, f.dialog->m_rcPreview.width());
+    QCOMPARE(preview.height, f.dialog->m_rcPreview.height());
+    QCOMPARE(preview.mirror, 0);
+    QVERIFY(f.dialog->m_hPreviewBitmap != 0);
+    QCOMPARE(platform::OutstandingHostDCs(), 0);
+  }
+
+  void RowWithTimesKeepsThem() {
+    DialogFixture f;
+    f.library.sources["/clips/a.avi"] = {0, 95 * kSecond};
+    f.AddRows({"/clips/a.avi"});
+    f.dialog->SetItemTimes(0, 10, 60);
+    f.Select(0);
+    QCOMPARE(f.dialog->m_Slider->GetSelectionStart(), 10);
+    QCOMPARE(f.dialog->m_Slider->GetSelectionEnd(), 60);
+    QCOMPARE(f.dialog->m_Slider->GetPos(), 10);
+    QCOMPARE(f.library.previews.at(0).position, 10 * kSecond);
+  }
+
+  void ShortSourceHasAnEmptyRange() {
+    DialogFixture f;
+    ShowRow(f, 6'000'000);
+    QCOMPARE(f.dialog->m_Slider->GetRangeMax(), 0);
+    QCOMPARE(f.Text(0, 2), QString("0:00:00"));
+  }
+
+  void RowThatFailsToOpenShowsWhy() {
+    DialogFixture f;
+    f.library.sources["/clips/bad.avi"] = {static_cast<std::int32_t>(0x80040265), 0};
+    f.AddRows({"/clips/bad.avi"});
+    f.dialog->SetItemTimes(0, 1, 2);
+    f.Select(0);
+    QVERIFY(f.Text(0, 1).isEmpty());
+    QVERIFY(f.Text(0, 2).isEmpty());
+    QCOMPARE(f.Text(0, 4), OpenErrorText(static_cast<std::int32_t>(0x80040265)));
+    QVERIFY(f.library.previews.empty());
+  }
+
+  void RowsAreNotOpenedDuringAConversion() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Convert();
+    f.Select(1);
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+  }
+
+  void SetStartAndEndFollowTheRules_data() {
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selEnd");
+    QTest::addColumn<bool>("isStart");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("start after the end is refused") << 10 << 60 << true << 70 << "0:00:10" << "0:01:00";
+    QTest::newRow("start at the end is refused") << 10 << 60 << true << 60 << "0:00:10" << "0:01:00";
+    QTest::newRow("start before the end") << 10 << 60 << true << 20 << "0:00:20" << "0:01:00";
+    QTest::newRow("any start with end 0") << 0 << 0 << true << 30 << "0:00:30" << "0:00:00";
+    QTest::newRow("end at 0 with start 0") << 0 << 60 << false << 0 << "0:00:00" << "0:00:00";
+    QTest::newRow("end before the start is refused") << 20 << 60 << false << 10 << "0:00:20" << "0:01:00";
+    QTest::newRow("end after the start") << 20 << 60 << false << 80 << "0:00:20" << "0:01:20";
+  }
+  void SetStartAndEndFollowTheRules() {
+    QFETCH(int, selStart);
+    QFETCH(int, selEnd);
+    QFETCH(bool, isStart);
+    QFETCH(int, position);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    DialogFixture f;
+    ShowRow(f, 95 * kSecond);
+    f.dialog->m_Slider->SetSelection(selStart, selEnd);
+    f.dialog->m_Slider->SetPos(position);
+    if (isStart) {
+      f.dialog->OnSetAsStart();
+    } else {
+      f.dialog->OnSetAsEnd();
+    }
+    QCOMPARE(f.Text(0, 1), start);
+    QCOMPARE(f.Text(0, 2), end);
+  }
+
+  void TrimPointsNeedAFocusedRow() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi"});
+    f.dialog->m_Slider->SetPos(30);
+    f.dialog->OnSetAsStart();
+    f.dialog->OnSetAsEnd();
+    QVERIFY(f.Text(0, 1).isEmpty());
+  }
+
+  void TrimmedRowConvertsItsRange() {
+    DialogFixture f;
+    ShowRow(f, 95 * kSecond);
+    f.dialog->m_Slider->SetPos(20);
+    f.dialog->OnSetAsStart();
+    f.dialog->m_Slider->SetPos(50);
+    f.dialog->OnSetAsEnd();
+    f.Convert();
+    const TranscodeParams& job = f.library.jobs.at(0);
+    QCOMPARE(job.startTime, 20 * kSecond);
+    QCOMPARE(job.endTime, 50 * kSecond);
+  }
+
+  void RotationFollowsTheProfile() {
+    DialogFixture f;
+    ShowRow(f, 95 * kSecond);
+    CMainDialog& d = *f.dialog;
+    d.m_cmbRotate->setCurrentIndex(3);
+    emit d.m_cmbRotate->activated(3);
+    QCOMPARE(f.library.previews.back().rotation, 3);
+    d.OnSliderScrolled();  // a fixed profile previews unrotated
+    QCOMPARE(f.library.previews.back().rotation, 0);
+    d.m_cmbQuality->setCurrentIndex(3);
+    emit d.m_cmbQuality->activated(3);  // the editable profile
+    QCOMPARE(f.library.previews.back().rotation, 3);
+  }
+
+  void SliderMovesShowThatSecond() {
+    DialogFixture f;
+    ShowRow(f, 95 * kSecond);
+    f.dialog->m_Slider->SetPos(42);
+    f.dialog->OnSliderScrolled();
+    QCOMPARE(f.library.previews.back().position, 42 * kSecond);
+  }
+
+  void PlacesThePictureInTheRectangle_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("wide in a square") << QSize(320, 240) << QRect(0, 0, 200, 200) << QRect(0, 25, 200, 150);
+    QTest::newRow("tall in a square") << QSize(240, 320) << QRect(10, 20, 200, 200) << QRect(35, 20, 150, 200);
+    QTest::newRow("same aspect") << QSize(160, 120) << QRect(0, 0, 320, 240) << QRect(0, 0, 320, 240);
+    QTest::newRow("odd remainder") << QSize(100, 33) << QRect(0, 0, 100, 100) << QRect(0, 33, 100, 33);
+  }
+  void PlacesThePictureInTheRectangle() {
+    QFETCH(QSize, picture);
+    QFETCH(QRect, area);
+    QFETCH(QRect, placed);
+    QCOMPARE(PreviewPlacement(picture.width(), picture.height(), area), placed);
+  }
+};
+
+QTEST_MAIN(PreviewTrimmingTest)
+#include "preview_trimming_test.moc"

@@ -1,0 +1,45 @@
+// A main window over a config.ini of the test's own, driven through the
+// same posted messages the library sends.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+
+#include "main_dialog.h"
+#include "support/fake_library.h"
+
+// A config.ini of three fixed profiles and an editable one, with no
+// settling time.
+extern const char* const kTestConfig;
+
+class DialogFixture {
+ public:
+  // Drives the stand-in unless another library is given.
+  explicit DialogFixture(const char* config = kTestConfig, LibraryCalls* calls = nullptr);
+  ~DialogFixture();
+
+  // Rows are given from the top; the list holds them in that order.
+  void AddRows(const QStringList& paths);
+
+  // Presses Convert and lets the queue start its first file.
+  void Convert();
+
+  // Posts as the library would, then handles everything queued.
+  void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam = 0);
+  static void Pump();
+
+  QString Text(int row, int column) const;
+  bool Checked(int row) const;
+  void Check(int row, bool checked);
+  void Select(int row);  // as a click on the row does
+
+  QTemporaryDir folder;
+  FakeLibraryCalls library;
+  std::unique_ptr<CMainDialog> dialog;
+};
+
+// Writes text as the file's whole content.
+void WriteFile(const QString& path, const char* text);
