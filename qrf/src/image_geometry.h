@@ -2,6 +2,7 @@
 // crop, scale, and extend the height for stacking.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/bitmap.h"
@@ -12,8 +13,13 @@ namespace qrf {
 // From the decoded size and g_params, sets VideoCapture's six size fields.
 void ComputeFrameGeometry(int width, int height);
 
-// Loads one decoded picture into frameImage and leaves the output picture
-// there, outputWidth x paddedHeight. Caller holds ImageLock().
+// Bytes of one decoded picture of the job (bottom-up B,G,R rows padded to
+// 4 bytes); 0 when the geometry holds no picture.
+std::size_t DecodedPictureBytes();
+
+// Loads one decoded picture (DecodedPictureBytes() long) into frameImage and
+// leaves the output picture there, 8-bit B,G,R, outputWidth x paddedHeight.
+// Caller holds ImageLock().
 void TransformFrame(const std::uint8_t* buffer);
 
 // The Preview export's picture: frameImage rotated, mirrored and scaled to
@@ -21,5 +27,9 @@ void TransformFrame(const std::uint8_t* buffer);
 // Caller holds ImageLock().
 platform::HostBitmap PreviewTransform(int width, int height, int rotation, int mirror,
                                       platform::HostDC dc);
+
+// The bound image as a bitmap, rows top-down as a viewer sees it (0 on
+// failure). Caller holds ImageLock().
+platform::HostBitmap BoundImageBitmap();
 
 }  // namespace qrf

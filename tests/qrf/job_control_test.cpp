@@ -157,6 +157,7 @@ TEST_F(JobControl, AStopBeforeTheJobBeganFailsItOnce) {
 TEST_F(JobControl, AJobStoppedByTheHostEndsWithOneProgress100AndNoFailure) {
   ASSERT_EQ(Open(destination_), 0);  // the double never completes
   TranscodeParams p = Params();
+  p.endTime = state_->duration;  // an empty range would end at once
   ASSERT_EQ(Transcode(&p), 1);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(StopTranscode(), 1);
@@ -240,14 +241,14 @@ TEST_F(JobControl, PreviewModeAttachesThePreviewCaptureAndRunsOverAnEmptyRange) 
   EXPECT_NE(state_->videoCallback, nullptr);
   EXPECT_EQ(state_->runs.load(), 1);
   ASSERT_FALSE(state_->positions.empty());
-  EXPECT_EQ(state_->positions.front(), std::make_pair<std::int64_t, std::int64_t>(0, 0));
+  using Range = std::pair<std::int64_t, std::int64_t>;
+  EXPECT_EQ(state_->positions.front(), Range(0, 0));
 
   // A seek within the source, none beyond it.
   Preview(5'000'000, 0, 16, 16, 0, 0);
   Preview(state_->duration + 1, 0, 16, 16, 0, 0);
   ASSERT_EQ(state_->positions.size(), 2u);
-  EXPECT_EQ(state_->positions.back(),
-            std::make_pair<std::int64_t, std::int64_t>(5'000'000, 5'000'001));
+  EXPECT_EQ(state_->positions.back(), Range(5'000'000, 5'000'001));
 }
 
 TEST_F(JobControl, OpeningForConversionDeletesAnOlderOutputAtOnce) {

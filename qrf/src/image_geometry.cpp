@@ -1,0 +1,160 @@
+#include "image_geometry.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "library_state.h"
+#include "picture_rotation.h"
+#include "sample_capture.h"
+
+namespace qrf {
+namespace {
+
+constexpr int kPixelBytes = 3;
+
+bool SwapsSides(int rotation) { return rotation == 1 || rotation == 3; }
+
+struct Size {
+  int width;
+  int height;
+};
+
+// The decoded picture's size: the rotated source size turned back.
+Size DecodedSize() {
+  const VideoCaptureObject& v = VideoCapture;
+  if (SwapsSides(g_params.rotation)) return {v.sourceHeight, v.sourceWidth};
+  return {v.sourceWidth, v.sourceHeight};
+}
+
+// Decoded rows are padded to 4 bytes, as bitmaps are.
+std::size_t DecodedStride(int width) {
+  return (static_cast<std::size_t>(width) * kPixelBytes + 3) & ~std::size_t{3};
+}
+
+// Loads the bottom-up rows into the bound image in their stored order, which
+// is the image library's own lower-left origin.
+void LoadDecodedPicture(const std::uint8_t* buffer, Size size) {
+  const std::size_t stride = DecodedStride(size.width);
+  const std::size_t rowBytes = static_cast<std::size_t>(size.width) * kPixelBytes;
+  auto* pixels = const_cast<std::uint8_t*>(buffer);  // ilTexImage copies, never writes
+  static std::vector<std::uint8_t> packed;  // the image lock serialises every caller
+  if (stride != rowBytes) {
+    packed.resize(rowBytes * static_cast<std::size_t>(size.height));
+    for (int row = 0; row < size.height; ++row) {
+      std::copy_n(buffer + stride * row, rowBytes, packed.data() + rowBytes * row);
+    }
+    pixels = packed.data();
+  }
+  ilTexImage(size.width, size.height, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE, pixels);
+}
+
+void RotateAndMirror(int rotation, int mirror) {
+  RotateBoundImage(rotation);
+  if (mirror == 1) {
+    iluMirror();
+  } else if (mirror == 2) {
+    iluFlipImage();
+  }
+}
+
+// frameImage is bound and outputWidth x outputHeight. Adds the rows up to
+// paddedHeight below the picture (as a viewer sees it), mirroring its bottom
+// rows so that the JPEG has no hard edge there.
+void ExtendToPaddedHeight() {
+  const VideoCaptureObject& v = VideoCapture;
+  const int extra = v.paddedHeight - v.outputHeight;
+  if (extra <= 0) return;
+  // A picture lower than its padding can lend only the rows it has.
+  const int mirrored = std::min(extra, v.outputHeight);
+
+  ilBindImage(g_images.previewImage);
+  ilCopyImage(g_images.frameImage);
+  iluCrop(0, 0, 0, v.outputWidth, mirrored, 1);
+  iluFlipImage();
+  ILubyte* bottomRows = ilGetData();
+
+  ilBindImage(g_images.frameImage);
+  iluImageParameter(ILU_PLACEMENT, ILU_UPPER_LEFT);
+  iluEnlargeCanvas(v.outputWidth, v.paddedHeight, 1);
+  ilSetPixels(0, extra - mirrored, 0, v.outputWidth, mirrored, 1, IL_BGR, IL_UNSIGNED_BYTE,
+              bottomRows);
+}
+
+}  // namespace
+
+void ComputeFrameGeometry(int width, int height) {
+  VideoCaptureObject& v = VideoCapture;
+  if (SwapsSides(g_params.rotation)) std::swap(width, height);
+  v.sourceWidth = width;
+  v.sourceHeight = height;
+  // No upscaling. A target below one pixel (or a picture squeezed below one
+  // by its aspect) keeps one, so no size later divides by zero.
+  v.outputWidth = std::min(width, std::max(1, g_params.targetWidth));
+  v.outputHeight = std::min(height, std::max(1, g_params.targetHeight));
+  const double rx = static_cast<double>(width) / v.outputWidth;
+  const double ry = static_cast<double>(height) / v.outputHeight;
+
+  if (g_params.fitWhole) {
+    v.cropWidth = width;
+    v.cropHeight = height;
+    double s = ry > rx ? ry : rx;
+    if (height / s < v.outputHeight) {
+      v.outputHeight = std::max(1, static_cast<int>(height / s));
+      s = std::max(s, static_cast<double>(height) / v.outputHeight);
+    }
+    if (width / s < v.outputWidth) v.outputWidth = std::max(1, static_cast<int>(width / s));
+  } else {
+    const double s = ry < rx ? ry : rx;
+    v.cropWidth = static_cast<int>(v.outputWidth * s);
+    v.cropHeight = static_cast<int>(v.outputHeight * s);
+  }
+}
+
+std::size_t DecodedPictureBytes() {
+  const Size size = DecodedSize();
+  if (size.width <= 0 || size.height <= 0) return 0;
+  return DecodedStride(size.width) * static_cast<std::size_t>(size.height);
+}
+
+void TransformFrame(const std::uint8_t* buffer) {
+  const VideoCaptureObject& v = VideoCapture;
+  ilBindImage(g_images.frameImage);
+  LoadDecodedPicture(buffer, DecodedSize());
+  RotateAndMirror(g_params.rotation, g_params.mirror);
+  if (g_params.frameHook) {
+    g_params.frameHook(g_images.frameImage);
+    ilBindImage(g_images.frameImage);
+  }
+  if (v.sourceWidth != v.cropWidth || v.sourceHeight != v.cropHeight) {
+    iluCrop((v.sourceWidth - v.cropWidth) / 2, (v.sourceHeight - v.cropHeight) / 2, 0,
+            v.cropWidth, v.cropHeight, 1);
+  }
+  iluScale(v.outputWidth, v.outputHeight, 1);
+  // The hook may have changed the format; the strip is B,G,R.
+  MakeBoundImageBGR();
+  ExtendToPaddedHeight();
+}
+
+platform::HostBitmap PreviewTransform(int width, int height, int rotation, int mirror,
+                                      platform::HostDC /*dc: bitmaps here suit every DC*/) {
+  if (width <= 0 || height <= 0) return 0;
+  ilBindImage(g_images.previewImage);
+  ilCopyImage(g_images.frameImage);
+  RotateAndMirror(rotation, mirror);
+  iluScale(width, height, 1);
+  return BoundImageBitmap();
+}
+
+platform::HostBitmap BoundImageBitmap() {
+  MakeBoundImageBGR();
+  const int width = ilGetInteger(IL_IMAGE_WIDTH);
+  const int height = ilGetInteger(IL_IMAGE_HEIGHT);
+  const bool bottomUp = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
+  return platform::CreateHostBitmapFromBGR(width, height, ilGetData(), width * kPixelBytes,
+                                           bottomUp);
+}
+
+}  // namespace qrf

@@ -1,0 +1,299 @@
+#include "frame_coding.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "image_geometry.h"
+#include "library_state.h"
+#include "qrf/support/picture_fixtures.h"
+#include "sample_capture.h"
+
+namespace qrf {
+namespace {
+
+using testing::Bgr;
+using testing::MakeDecodedPicture;
+using testing::NumberedPixel;
+using testing::PictureJob;
+using testing::ViewerPixel;
+
+struct GroupingCase {
+  int frameRate, height;
+  bool optimizer;
+  int recordsPerSecond, picturesPerRecord, recordSize, paddedHeight;
+};
+
+class PrepareRecordsTest : public ::testing::TestWithParam<GroupingCase> {};
+
+TEST_P(PrepareRecordsTest, GroupsASecondIntoRecords) {
+  const GroupingCase& c = GetParam();
+  g_params = TranscodeParams{};
+  g_params.frameRate = c.frameRate;
+  g_params.graphicRate = 25600;
+  g_params.graphicOptimizer = c.optimizer;
+  g_params.compressionAccuracy = 80;
+  VideoCaptureObject& v = VideoCapture;
+  v.outputHeight = c.height;
+  v.pictureInterval = 1.0 / c.frameRate;
+  PrepareRecords();
+
+  EXPECT_EQ(v.picturesPerRecord, c.picturesPerRecord);
+  EXPECT_EQ(v.recordSize, c.recordSize);
+  EXPECT_DOUBLE_EQ(v.recordFraction, 1.0 / c.recordsPerSecond);
+  EXPECT_EQ(v.paddedHeight, c.paddedHeight);
+  // The header's F = b x N.
+  EXPECT_EQ(static_cast<int>(1.0 / v.recordFraction) * v.picturesPerRecord,
+            c.recordsPerSecond * c.picturesPerRecord);
+  EXPECT_GT(v.pictureInterval, 0.0);
+  EXPECT_LE(v.pictureInterval, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grouping, PrepareRecordsTest,
+    ::testing::Values(
+        GroupingCase{15, 64, false, 2, 7, 12800, 64},   // F = 14
+        GroupingCase{14, 64, false, 2, 7, 12800, 64},
+        GroupingCase{10, 64, false, 1, 10, 25600, 64},
+        GroupingCase{10, 128, false, 2, 5, 12800, 128},
+        GroupingCase{15, 64, true, 1, 15, 25600, 64},
+        GroupingCase{10, 54, false, 1, 10, 25600, 64},
+        GroupingCase{10, 72, false, 2, 5, 12800, 80},
+        // Settled here: a record of a height above 640 holds one picture,
+        // frame rates are kept within 1..255.
+        GroupingCase{10, 720, false, 10, 1, 2560, 720},
+        GroupingCase{0, 64, false, 1, 1, 25600, 64},
+        GroupingCase{-3, 64, true, 1, 1, 25600, 64},
+        GroupingCase{300, 16, true, 1, 255, 25600, 16}));
+
+TEST(PrepareRecordsStartTest, StartsTheJobsCountersAndSearch) {
+  g_params = TranscodeParams{};
+  g_params.frameRate = 10;
+  g_params.graphicRate = 25600;
+  g_params.compressionAccuracy = 85;
+  VideoCaptureObject& v = VideoCapture;
+  v.outputHeight = 64;
+  v.nextDueTime = 5;
+  v.acceptedCount = 9;
+  v.picturesInRecord = 3;
+  v.lastSampleTime = 4;
+  v.progressEnabled = false;
+  v.writeFailed = true;
+  PrepareRecords();
+  EXPECT_EQ(v.nextDueTime, -1.0);
+  EXPECT_EQ(v.acceptedCount, 0);
+  EXPECT_EQ(v.picturesInRecord, 0);
+  EXPECT_EQ(v.lastSampleTime, 0.0);
+  EXPECT_TRUE(v.progressEnabled);
+  EXPECT_FALSE(v.writeFailed);
+  EXPECT_EQ(v.highQuality, 75);
+  EXPECT_EQ(v.lowQuality, 1);
+  EXPECT_EQ(v.highSize, 0);
+  EXPECT_EQ(v.lowSize, 0);
+  EXPECT_DOUBLE_EQ(v.accuracy, 0.85);
+  EXPECT_EQ(TrialEncodesThisJob(), 0);
+}
+
+// A picture with detail everywhere, so that the JPEG size follows the quality.
+Bgr BusyPixel(int x, int y) {
+  return {static_cast<std::uint8_t>((x * 37 + y * 11) ^ (x * y)),
+          static_cast<std::uint8_t>((x * 5) ^ (y * 23)), static_cast<std::uint8_t>(x * y * 3)};
+}
+
+Bgr FlatPixel(int, int) { return {10, 20, 30}; }
+
+class FrameCodingTest : public testing::PictureJobTest {
+ protected:
+  FrameCodingTest() {
+    job_ = PictureJob{.decodedWidth = 96, .decodedHeight = 64, .targetWidth = 96,
+                      .targetHeight = 64};
+  }
+
+  void StartWithStrip() {
+    Start();
+    std::lock_guard lock(ImageLock());
+    CreateRecordStrip();
+  }
+
+  // Transforms the picture and places it into every slot, then codes the record.
+  void FillAndEncode(const testing::PictureColours& colours) {
+    const auto decoded = MakeDecodedPicture(job_.decodedWidth, job_.decodedHeight, colours);
+    std::lock_guard lock(ImageLock());
+    TransformFrame(decoded.data());
+    while (VideoCapture.picturesInRecord < VideoCapture.picturesPerRecord) PlaceFrame();
+    EncodeRecord();
+  }
+
+  std::vector<platform::HostMessage> Messages() {
+    std::vector<platform::HostMessage> out;
+    while (auto m = host_.Wait(std::chrono::milliseconds(0))) out.push_back(*m);
+    return out;
+  }
+};
+
+class PlaceFrameTest : public FrameCodingTest, public ::testing::WithParamInterface<int> {};
+
+// Each band of the strip shows its whole picture in its top rows, the
+// padding below it: slot 0 at the top as a viewer sees the strip.
+TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
+  const int height = GetParam();
+  const int padded = (height + 15) / 16 * 16;
+  job_ = PictureJob{.decodedWidth = 96, .decodedHeight = height, .targetWidth = 96,
+                    .targetHeight = height, .frameRate = 2};
+  StartWithStrip();
+  ASSERT_EQ(VideoCapture.picturesPerRecord, 2);
+  const auto first = MakeDecodedPicture(96, height, NumberedPixel);
+  const auto second = MakeDecodedPicture(96, height, [](int x, int y) {
+    Bgr p = NumberedPixel(x, y);
+    p.r = 0xC3;
+    return p;
+  });
+  std::lock_guard lock(ImageLock());
+  for (const auto* picture : {&first, &second}) {
+    TransformFrame(picture->data());
+    PlaceFrame();
+  }
+  EXPECT_EQ(VideoCapture.picturesInRecord, 2);
+  EXPECT_DOUBLE_EQ(VideoCapture.nextDueTime, -1.0 + 2 * 0.5);
+  ASSERT_EQ(testing::SizeOf(g_images.recordImage), (testing::ImageSize{96, 2 * padded}));
+  for (int band = 0; band < 2; ++band) {
+    const std::uint8_t red = band == 0 ? 0x5A : 0xC3;
+    for (int y = 0; y < padded; ++y) {
+      SCOPED_TRACE(::testing::Message() << "band " << band << " row " << y);
+      const int from = y < height ? y : 2 * height - 1 - y;
+      const Bgr pixel = ViewerPixel(g_images.recordImage, 7, band * padded + y);
+      EXPECT_EQ(pixel.b, from);
+      EXPECT_EQ(pixel.g, 7);
+      EXPECT_EQ(pixel.r, red);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PlaceFrameTest, ::testing::Values(54, 72, 64));
+
+TEST_F(FrameCodingTest, RecordIsExactlyRecordSizeAndItsJpegDecodesToTheStrip) {
+  job_.frameRate = 10;  // 10 pictures of 64 rows: 96 x 640
+  StartWithStrip();
+  for (int record = 0; record < 3; ++record) FillAndEncode(BusyPixel);
+
+  const int recordSize = VideoCapture.recordSize;
+  ASSERT_EQ(recordSize, 25600);
+  const auto file = testing::FileBytes(video_);
+  ASSERT_EQ(file.size(), 3u * recordSize);
+  for (int index = 0; index < 3; ++index) {
+    SCOPED_TRACE(index);
+    const auto record = testing::ReadRecord(file, recordSize, index);
+    ASSERT_TRUE(record);
+    EXPECT_LE(record->lengthField, static_cast<std::uint32_t>(recordSize - 3));
+    EXPECT_GE(record->lengthField, 0.8 * (recordSize - 3));
+    const auto jpeg = testing::DecodeJpeg(record->bytes.data() + 3, record->lengthField);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->size, (testing::ImageSize{96, 640}));
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(g_runState, Running);
+  EXPECT_GE(VideoCapture.chosenQuality, 1);
+  EXPECT_LE(VideoCapture.chosenQuality, 99);
+}
+
+TEST_F(FrameCodingTest, AlikeRecordsNeedFewTrialEncodes) {
+  StartWithStrip();
+  FillAndEncode(BusyPixel);
+  const int first = TrialEncodesThisJob();
+  for (int record = 0; record < 5; ++record) FillAndEncode(BusyPixel);
+  const int later = TrialEncodesThisJob() - first;
+  EXPECT_LE(later, 5 * 3) << "first record took " << first;
+}
+
+TEST_F(FrameCodingTest, FirstRecordTriesQuality75First) {
+  job_.compressionAccuracy = 0;  // the first size that fits is taken
+  job_.graphicRate = 1 << 20;
+  StartWithStrip();
+  FillAndEncode(BusyPixel);
+  EXPECT_EQ(VideoCapture.chosenQuality, 75);
+  EXPECT_EQ(TrialEncodesThisJob(), 1);
+}
+
+TEST_F(FrameCodingTest, FullAccuracyEndsBelowTheRoomAtTheBracketsLowEnd) {
+  job_.compressionAccuracy = 100;
+  StartWithStrip();
+  FillAndEncode(BusyPixel);
+  const auto record = testing::ReadRecord(testing::FileBytes(video_), VideoCapture.recordSize, 0);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(VideoCapture.chosenQuality, VideoCapture.lowQuality);
+  EXPECT_LT(record->lengthField, static_cast<std::uint32_t>(VideoCapture.recordSize - 3));
+}
+
+TEST_F(FrameCodingTest, StripBelowTheBandAtQuality99GetsFillerFromItsPixels) {
+  StartWithStrip();
+  FillAndEncode(FlatPixel);
+  EXPECT_EQ(VideoCapture.chosenQuality, 99);
+  const auto file = testing::FileBytes(video_);
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(VideoCapture.recordSize));
+  const auto record = testing::ReadRecord(file, VideoCapture.recordSize, 0);
+  ASSERT_TRUE(record);
+  ASSERT_LT(record->lengthField, 0.8 * (VideoCapture.recordSize - 3));
+  // The filler starts with the strip's first raw pixels.
+  const std::size_t filler = 3 + record->lengthField;
+  const std::uint8_t pattern[3] = {10, 20, 30};
+  for (std::size_t i = 0; i < 4096; ++i) ASSERT_EQ(record->bytes[filler + i], pattern[i % 3]) << i;
+}
+
+TEST_F(FrameCodingTest, StripTooLargeAtQuality1FailsTheRateAndStops) {
+  job_.graphicRate = 400;  // 400 bytes a record
+  StartWithStrip();
+  FillAndEncode(BusyPixel);
+
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, static_cast<std::uint32_t>(WM_TRANSCODE_FAILED));
+  EXPECT_EQ(messages[0].wParam, static_cast<std::uintptr_t>(FAIL_RATE_TOO_LOW));
+  EXPECT_EQ(messages[0].lParam, 0);
+  EXPECT_EQ(g_runState, StopRequested);
+  EXPECT_EQ(VideoCapture.chosenQuality, 1);
+  EXPECT_EQ(VideoCapture.picturesInRecord, 0);
+
+  const auto file = testing::FileBytes(video_);
+  ASSERT_EQ(file.size(), 400u);  // the length field, then the JPEG cut at the room
+  const auto record = testing::ReadRecord(file, 400, 0);
+  EXPECT_GT(record->lengthField, 397u);
+  EXPECT_EQ(record->bytes[3], 0xFF);  // a JPEG's start-of-image marker
+  EXPECT_EQ(record->bytes[4], 0xD8);
+}
+
+TEST_F(FrameCodingTest, FailedWriteMarksTheJobAndStopsIt) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  StartWithStrip();
+  VideoCapture.videoFile = full;
+  FillAndEncode(BusyPixel);
+  EXPECT_TRUE(VideoCapture.writeFailed);
+  EXPECT_EQ(g_runState, StopRequested);
+  EXPECT_TRUE(Messages().empty());  // the conversion loop reports it
+  VideoCapture.videoFile = nullptr;
+  std::fclose(full);
+}
+
+TEST_F(FrameCodingTest, RecordTooLargeForItsLengthFieldFailsTheJob) {
+  job_.graphicRate = 1 << 30;
+  job_.graphicOptimizer = true;
+  StartWithStrip();
+  FillAndEncode(FlatPixel);
+  EXPECT_TRUE(VideoCapture.writeFailed);
+  EXPECT_EQ(g_runState, StopRequested);
+  EXPECT_TRUE(testing::FileBytes(video_).empty());
+}
+
+TEST_F(FrameCodingTest, DefaultWriteFunctionsAreBackAfterARecord) {
+  StartWithStrip();
+  FillAndEncode(BusyPixel);
+  std::lock_guard lock(ImageLock());
+  ilBindImage(g_images.recordImage);
+  std::vector<std::uint8_t> lump(1 << 20);
+  EXPECT_GT(ilSaveL(IL_JPG, lump.data(), static_cast<ILuint>(lump.size())), 0u);
+}
+
+}  // namespace
+}  // namespace qrf

@@ -1,0 +1,296 @@
+#include "image_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "library_state.h"
+#include "platform/bitmap.h"
+#include "qrf/support/picture_fixtures.h"
+#include "sample_capture.h"
+
+namespace qrf {
+namespace {
+
+using testing::Bgr;
+using testing::ImageSize;
+using testing::MakeDecodedPicture;
+using testing::NumberedPixel;
+using testing::ViewerPixel;
+
+class ImageGeometryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitImageLibrary(); }
+  static void TearDownTestSuite() { ShutImageLibrary(); }
+
+  void SetUp() override {
+    g_params = TranscodeParams{};
+    g_params.fitWhole = 1;
+  }
+
+  // The job's geometry for a decoded picture, padded as PrepareRecords does.
+  static void UseGeometry(int width, int height, int targetWidth, int targetHeight) {
+    g_params.targetWidth = targetWidth;
+    g_params.targetHeight = targetHeight;
+    ComputeFrameGeometry(width, height);
+    VideoCapture.paddedHeight = (VideoCapture.outputHeight + 15) / 16 * 16;
+  }
+
+  static void Transform(const std::vector<std::uint8_t>& decoded) {
+    std::lock_guard lock(ImageLock());
+    TransformFrame(decoded.data());
+  }
+};
+
+struct GeometryCase {
+  int width, height, rotation;
+  bool fitWhole;
+  int targetWidth, targetHeight;
+  int sourceWidth, sourceHeight, cropWidth, cropHeight, outputWidth, outputHeight;
+};
+
+class ComputeFrameGeometryTest : public ImageGeometryTest,
+                                 public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(ComputeFrameGeometryTest, SetsTheSixSizes) {
+  const GeometryCase& c = GetParam();
+  g_params.rotation = c.rotation;
+  g_params.fitWhole = c.fitWhole ? 1 : 0;
+  g_params.targetWidth = c.targetWidth;
+  g_params.targetHeight = c.targetHeight;
+  ComputeFrameGeometry(c.width, c.height);
+  const VideoCaptureObject& v = VideoCapture;
+  EXPECT_EQ(v.sourceWidth, c.sourceWidth);
+  EXPECT_EQ(v.sourceHeight, c.sourceHeight);
+  EXPECT_EQ(v.cropWidth, c.cropWidth);
+  EXPECT_EQ(v.cropHeight, c.cropHeight);
+  EXPECT_EQ(v.outputWidth, c.outputWidth);
+  EXPECT_EQ(v.outputHeight, c.outputHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ComputeFrameGeometryTest,
+    ::testing::Values(
+        // 320 x 240 into 96 x 64: the whole picture shrinks the box to its
+        // aspect; filling the box cuts a centred 320 x 213.
+        GeometryCase{320, 240, 0, true, 96, 64, 320, 240, 320, 240, 85, 64},
+        GeometryCase{320, 240, 0, false, 96, 64, 320, 240, 320, 213, 96, 64},
+        GeometryCase{320, 240, 2, true, 96, 64, 320, 240, 320, 240, 85, 64},
+        // A quarter turn makes it a 240 x 320 source before any size is worked out.
+        GeometryCase{320, 240, 1, true, 96, 64, 240, 320, 240, 320, 48, 64},
+        GeometryCase{320, 240, 3, true, 96, 64, 240, 320, 240, 320, 48, 64},
+        GeometryCase{320, 240, 1, false, 96, 64, 240, 320, 240, 160, 96, 64},
+        GeometryCase{320, 240, 3, false, 96, 64, 240, 320, 240, 160, 96, 64},
+        // Never enlarged.
+        GeometryCase{80, 48, 0, true, 96, 64, 80, 48, 80, 48, 80, 48},
+        GeometryCase{80, 48, 0, false, 96, 64, 80, 48, 80, 48, 80, 48},
+        // Exactly the target's aspect: the target, nothing cut.
+        GeometryCase{192, 128, 0, true, 96, 64, 192, 128, 192, 128, 96, 64},
+        // Sizes that would round to nothing keep one pixel.
+        GeometryCase{10000, 2, 0, true, 96, 64, 10000, 2, 10000, 2, 96, 1},
+        GeometryCase{320, 240, 0, true, 0, -5, 320, 240, 320, 240, 1, 1}));
+
+TEST_F(ImageGeometryTest, DecodedPictureBytesCountsPaddedRowsOfTheUnturnedPicture) {
+  g_params.rotation = 1;
+  UseGeometry(33, 10, 96, 64);  // turned: 10 x 33
+  EXPECT_EQ(DecodedPictureBytes(), 100u * 10);  // 99 bytes a row, padded to 100
+  g_params.rotation = 0;
+  UseGeometry(32, 10, 96, 64);
+  EXPECT_EQ(DecodedPictureBytes(), 96u * 10);
+}
+
+// Rows below the picture mirror its bottom rows: the first padding row
+// repeats the last picture row.
+int ExpectedSourceRow(int outputRow, int outputHeight) {
+  return outputRow < outputHeight ? outputRow : 2 * outputHeight - 1 - outputRow;
+}
+
+class PaddingTest : public ImageGeometryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PaddingTest, PictureOnTopAndMirroredRowsBelow) {
+  const int height = GetParam();
+  const int padded = (height + 15) / 16 * 16;
+  UseGeometry(96, height, 96, 80);
+  Transform(MakeDecodedPicture(96, height, NumberedPixel));
+
+  ASSERT_EQ(testing::SizeOf(g_images.frameImage), (ImageSize{96, padded}));
+  for (int y = 0; y < padded; ++y) {
+    SCOPED_TRACE(y);
+    const int from = ExpectedSourceRow(y, height);
+    EXPECT_EQ(ViewerPixel(g_images.frameImage, 0, y), NumberedPixel(0, from));
+    EXPECT_EQ(ViewerPixel(g_images.frameImage, 95, y), NumberedPixel(95, from));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PaddingTest, ::testing::Values(72, 64, 54, 17));
+
+TEST_F(ImageGeometryTest, PictureLowerThanItsPaddingLendsEveryRow) {
+  UseGeometry(8, 3, 96, 64);
+  Transform(MakeDecodedPicture(8, 3, NumberedPixel));
+  ASSERT_EQ(testing::SizeOf(g_images.frameImage), (ImageSize{8, 16}));
+  for (int y = 0; y < 6; ++y) {
+    EXPECT_EQ(ViewerPixel(g_images.frameImage, 2, y), NumberedPixel(2, ExpectedSourceRow(y, 3)));
+  }
+}
+
+struct CropCase {
+  int width, height, targetWidth, targetHeight;
+  int firstColumn, firstRow;  // of the source, as a viewer sees it
+};
+
+class CropTest : public ImageGeometryTest, public ::testing::WithParamInterface<CropCase> {};
+
+TEST_P(CropTest, TakesTheCentredRegionAtTheStoredOffset) {
+  const CropCase& c = GetParam();
+  g_params.fitWhole = 0;
+  UseGeometry(c.width, c.height, c.targetWidth, c.targetHeight);
+  ASSERT_EQ(VideoCapture.cropWidth, c.targetWidth);  // no scaling blurs the rows
+  ASSERT_EQ(VideoCapture.cropHeight, c.targetHeight);
+  Transform(MakeDecodedPicture(c.width, c.height, NumberedPixel));
+  EXPECT_EQ(ViewerPixel(g_images.frameImage, 0, 0), NumberedPixel(c.firstColumn, c.firstRow));
+  EXPECT_EQ(ViewerPixel(g_images.frameImage, c.targetWidth - 1, c.targetHeight - 1),
+            NumberedPixel(c.firstColumn + c.targetWidth - 1, c.firstRow + c.targetHeight - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, CropTest,
+    ::testing::Values(
+        // 101 rows cut to 64 from stored row (101 - 64) / 2 = 18 on: 19 rows
+        // stay above the region as a viewer sees it, 18 below.
+        CropCase{96, 101, 96, 64, 0, 19},
+        CropCase{101, 64, 64, 64, 18, 0}));
+
+int g_hookCalls = 0;
+std::uint32_t g_hookImage = 0;
+ImageSize g_hookSize;
+
+void RecordingHook(std::uint32_t image) {
+  ++g_hookCalls;
+  g_hookImage = image;
+  g_hookSize = testing::SizeOf(image);
+  ilBindImage(g_images.previewImage);  // the transform binds frameImage again
+}
+
+TEST_F(ImageGeometryTest, FrameHookSeesFrameImageOncePerPictureBeforeCropAndScale) {
+  g_params.frameHook = RecordingHook;
+  g_params.rotation = 1;
+  g_params.fitWhole = 0;
+  UseGeometry(64, 48, 32, 32);
+  g_hookCalls = 0;
+  const auto decoded = MakeDecodedPicture(64, 48, NumberedPixel);
+  Transform(decoded);
+  Transform(decoded);
+  EXPECT_EQ(g_hookCalls, 2);
+  EXPECT_EQ(g_hookImage, g_images.frameImage);
+  EXPECT_EQ(g_hookSize, (ImageSize{48, 64}));  // turned, not yet cut or scaled
+  EXPECT_EQ(testing::SizeOf(g_images.frameImage), (ImageSize{32, 32}));
+}
+
+// A 3 x 2 picture as a viewer sees it:
+//   A B C
+//   D E F
+Bgr Letter(char letter) { return {static_cast<std::uint8_t>(letter), 0, 0}; }
+Bgr LetterPixel(int x, int y) { return Letter("ABCDEF"[y * 3 + x]); }
+
+struct TurnCase {
+  int rotation, mirror;
+  const char* rows;  // the result as a viewer sees it, rows separated by '|'
+};
+
+std::vector<std::string> SplitRows(const char* rows) {
+  std::vector<std::string> out(1);
+  for (const char* p = rows; *p; ++p) {
+    if (*p == '|') {
+      out.emplace_back();
+    } else {
+      out.back() += *p;
+    }
+  }
+  return out;
+}
+
+const TurnCase kTurns[] = {
+    {0, 0, "ABC|DEF"},
+    {1, 0, "CF|BE|AD"},      // "Rotate Left 90": the right edge comes to the top
+    {2, 0, "FED|CBA"},       // "Rotate 180"
+    {3, 0, "DA|EB|FC"},      // "Rotate Right 90": the left edge comes to the top
+    {0, 1, "CBA|FED"},       // left-right mirror
+    {0, 2, "DEF|ABC"},       // top-bottom flip
+    {0, 7, "ABC|DEF"},       // any other mirror value: none
+    {1, 1, "FC|EB|DA"},      // turned first, then mirrored
+    {3, 2, "FC|EB|DA"},
+};
+
+class TurnTest : public ImageGeometryTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(TurnTest, TransformFrameTurnsAsAViewerSeesIt) {
+  const TurnCase& c = GetParam();
+  g_params.rotation = c.rotation;
+  g_params.mirror = c.mirror;
+  UseGeometry(3, 2, 96, 64);
+  Transform(MakeDecodedPicture(3, 2, LetterPixel));
+  const auto rows = SplitRows(c.rows);
+  for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+    for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
+      EXPECT_EQ(ViewerPixel(g_images.frameImage, x, y), Letter(rows[y][x])) << x << "," << y;
+    }
+  }
+}
+
+TEST_P(TurnTest, PreviewTurnsTheSameWay) {
+  const TurnCase& c = GetParam();
+  {
+    std::lock_guard lock(ImageLock());
+    ilBindImage(g_images.frameImage);
+    auto decoded = MakeDecodedPicture(3, 2, LetterPixel);
+    decoded.erase(decoded.begin() + 9, decoded.begin() + 12);  // drop the first row's padding
+    ilTexImage(3, 2, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, decoded.data());
+  }
+  const auto rows = SplitRows(c.rows);
+  const int width = static_cast<int>(rows[0].size());
+  const int height = static_cast<int>(rows.size());
+  platform::HostBitmap bitmap;
+  {
+    std::lock_guard lock(ImageLock());
+    bitmap = PreviewTransform(width, height, c.rotation, c.mirror, 0);
+  }
+  const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+  ASSERT_EQ(view.width, width);
+  ASSERT_EQ(view.height, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      EXPECT_EQ(view.pixels[y * width + x], 0xFF000000u | static_cast<std::uint8_t>(rows[y][x]))
+          << x << "," << y;
+    }
+  }
+  platform::DeleteHostBitmap(bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(RotationAndMirror, TurnTest, ::testing::ValuesIn(kTurns),
+                         [](const auto& info) {
+                           return "Rotation" + std::to_string(info.param.rotation) + "Mirror" +
+                                  std::to_string(info.param.mirror);
+                         });
+
+TEST_F(ImageGeometryTest, PreviewScalesToExactlyTheSizeAskedFor) {
+  std::lock_guard lock(ImageLock());
+  ilBindImage(g_images.frameImage);
+  const auto decoded = MakeDecodedPicture(64, 48, NumberedPixel);
+  ilTexImage(64, 48, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, const_cast<std::uint8_t*>(decoded.data()));
+  for (const auto& [width, height] : {std::pair{100, 30}, std::pair{17, 200}}) {
+    const platform::HostBitmap bitmap = PreviewTransform(width, height, 1, 0, 0);
+    const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+    EXPECT_EQ(view.width, width);
+    EXPECT_EQ(view.height, height);
+    platform::DeleteHostBitmap(bitmap);
+  }
+  const int live = platform::LiveHostBitmaps();
+  EXPECT_EQ(PreviewTransform(0, 10, 0, 0, 0), 0u);
+  EXPECT_EQ(PreviewTransform(10, -1, 0, 0, 0), 0u);
+  EXPECT_EQ(platform::LiveHostBitmaps(), live);
+}
+
+}  // namespace
+}  // namespace qrf

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame_coding.h"
+#include "library_state.h"
+#include "platform/bitmap.h"
+#include "qrf/support/graph_recorder.h"
+#include "qrf/support/media_clips.h"
+#include "qrf/support/picture_fixtures.h"
+#include "sample_capture.h"
+
+namespace qrf {
+namespace {
+
+using testing::Bgr;
+using testing::FakeSample;
+using testing::PictureJob;
+
+struct Progress {
+  int percent;
+  bool thumbnail;
+  friend bool operator==(const Progress&, const Progress&) = default;
+};
+
+void PrintTo(const Progress& p, std::ostream* os) {
+  *os << p.percent << (p.thumbnail ? "+thumbnail" : "");
+}
+
+// A grey picture: each sample of a test can carry its own level.
+Bgr Grey(int level) {
+  const auto l = static_cast<std::uint8_t>(level);
+  return {l, l, l};
+}
+
+class PictureSchedulingTest : public testing::PictureJobTest {
+ protected:
+  void TearDown() override {
+    for (const auto& [percent, bitmap] : thumbnails_) platform::DeleteHostBitmap(bitmap);
+    PictureJobTest::TearDown();
+  }
+
+  FakeSample Sample(int level) const {
+    return FakeSample(testing::MakeDecodedPicture(job_.decodedWidth, job_.decodedHeight,
+                                                  [level](int, int) { return Grey(level); }));
+  }
+
+  // Delivers one sample; returns how often its pixels were fetched.
+  int Deliver(double time, int level = 128) {
+    FakeSample sample = Sample(level);
+    EXPECT_EQ(VideoCapture.SampleCB(time, &sample), kOk);
+    return sample.pointerRequests();
+  }
+
+  // Progress messages posted so far, in order; keeps their bitmaps for checks.
+  std::vector<Progress> TakeProgress() {
+    std::vector<Progress> out;
+    while (auto m = host_.Wait(std::chrono::milliseconds(0))) {
+      EXPECT_EQ(m->message, static_cast<std::uint32_t>(WM_TRANSCODE_PROGRESS));
+      out.push_back({static_cast<int>(m->wParam), m->lParam != 0});
+      if (m->lParam != 0) {
+        thumbnails_.emplace_back(out.back().percent, static_cast<platform::HostBitmap>(m->lParam));
+      }
+    }
+    return out;
+  }
+
+  // The grey level of band k of record index, as decoded from ".video".
+  int BandLevel(int index, int band) {
+    const auto record =
+        testing::ReadRecord(testing::FileBytes(video_), VideoCapture.recordSize, index);
+    EXPECT_TRUE(record);
+    if (!record) return -1;
+    const auto jpeg = testing::DecodeJpeg(record->bytes.data() + 3, record->lengthField);
+    EXPECT_TRUE(jpeg);
+    if (!jpeg) return -1;
+    return jpeg->at(jpeg->size.width / 2, band * VideoCapture.paddedHeight + 8).g;
+  }
+
+  std::vector<std::pair<int, platform::HostBitmap>> thumbnails_;
+};
+
+TEST_F(PictureSchedulingTest, FasterSourceHasPicturesSkipped) {
+  job_.frameRate = 10;
+  Start();
+  ASSERT_EQ(VideoCapture.picturesPerRecord, 10);
+  int fetched = 0;
+  for (int i = 0; i < 25; ++i) fetched += Deliver(i / 25.0, 10 * i);
+
+  // Due every 0.1 s from the first sample: 25 fps samples 0, 3, 5, 8, ...
+  EXPECT_EQ(VideoCapture.acceptedCount, 10);
+  EXPECT_EQ(fetched, 10);  // a skipped sample's pixels are never asked for
+  EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 23 / 25.0);
+  EXPECT_EQ(VideoCapture.picturesInRecord, 0);
+  const int accepted[] = {0, 3, 5, 8, 10, 13, 15, 18, 20, 23};
+  for (int band = 0; band < 10; ++band) {
+    EXPECT_NEAR(BandLevel(0, band), 10 * accepted[band], 3) << "band " << band;
+  }
+}
+
+TEST_F(PictureSchedulingTest, SlowerSourceHasPicturesRepeatedButCountedOnce) {
+  job_.frameRate = 10;
+  Start();
+  for (int i = 0; i <= 5; ++i) Deliver(i / 5.0, 40 * i);
+
+  // 0, then two slots for each later sample: 11 slots from 6 pictures.
+  EXPECT_EQ(VideoCapture.acceptedCount, 6);
+  EXPECT_EQ(VideoCapture.picturesInRecord, 1);
+  EXPECT_EQ(testing::FileBytes(video_).size(), static_cast<std::size_t>(VideoCapture.recordSize));
+  const int sampleOfBand[] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5};
+  for (int band = 0; band < 10; ++band) {
+    EXPECT_NEAR(BandLevel(0, band), 40 * sampleOfBand[band], 3) << "band " << band;
+  }
+}
+
+TEST_F(PictureSchedulingTest, SamplesBeforeTheWindowOnlyMoveTheLastTime) {
+  job_.windowStart = 2.0;
+  job_.previewInterval = 1;
+  Start();
+  EXPECT_EQ(Deliver(0.5), 0);
+  EXPECT_EQ(Deliver(1.0), 0);
+  EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 1.0);
+  EXPECT_EQ(VideoCapture.nextDueTime, -1.0);
+  EXPECT_EQ(VideoCapture.acceptedCount, 0);
+  EXPECT_TRUE(TakeProgress().empty());
+
+  // The first sample inside starts the schedule, well after windowStart.
+  EXPECT_EQ(Deliver(2.7), 1);
+  EXPECT_EQ(VideoCapture.acceptedCount, 1);
+  EXPECT_DOUBLE_EQ(VideoCapture.nextDueTime, 2.8);
+}
+
+TEST_F(PictureSchedulingTest, SamplesAfterTheWindowAreIgnored) {
+  job_.windowEnd = 1.0;
+  Start();
+  Deliver(0.0);
+  EXPECT_EQ(Deliver(1.5), 0);
+  EXPECT_EQ(VideoCapture.acceptedCount, 1);
+  EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 1.5);
+}
+
+TEST_F(PictureSchedulingTest, ProgressAtEveryStepOnceWithAThumbnail) {
+  job_.windowEnd = 100.0;
+  job_.frameRate = 1;
+  job_.previewInterval = 5;
+  Start();
+  for (const double t : {0.0, 3.0, 12.0, 15.0, 15.5, 17.0, 20.0, 45.0}) Deliver(t);
+  EXPECT_EQ(TakeProgress(),
+            (std::vector<Progress>{{15, true}, {20, true}, {45, true}}));
+  EXPECT_EQ(VideoCapture.lastPercent, 45);
+}
+
+TEST_F(PictureSchedulingTest, ThumbnailIsTheOutputPictureTopRowFirst) {
+  job_.windowEnd = 1.0;
+  job_.previewInterval = 1;
+  job_.decodedHeight = 24;  // 24 rows, padded to 32
+  job_.targetHeight = 24;
+  Start();
+  FakeSample sample(testing::MakeDecodedPicture(32, 24, [](int, int y) {
+    return y == 0 ? Bgr{0, 0, 255} : Grey(0);
+  }));
+  VideoCapture.SampleCB(0.0, &sample);
+  VideoCapture.SampleCB(0.5, &sample);
+  ASSERT_EQ(TakeProgress(), (std::vector<Progress>{{50, true}}));
+  const platform::HostBitmapView view = platform::ViewHostBitmap(thumbnails_[0].second);
+  ASSERT_EQ(view.width, 32);
+  ASSERT_EQ(view.height, 32);
+  EXPECT_EQ(view.pixels[0], 0xFFFF0000u);  // red top row
+  EXPECT_EQ(view.pixels[32], 0xFF000000u);
+}
+
+struct EndCase {
+  int previewInterval;
+  std::optional<Progress> posted;
+};
+
+class WindowEndTest : public PictureSchedulingTest, public ::testing::WithParamInterface<EndCase> {};
+
+// A sample exactly at the end gives 100, which only the job's end may post.
+TEST_P(WindowEndTest, SampleAtTheEndIsPostedAs99) {
+  job_.windowEnd = 4.0;
+  job_.previewInterval = GetParam().previewInterval;
+  Start();
+  Deliver(0.0);
+  Deliver(4.0);
+  const auto progress = TakeProgress();
+  if (GetParam().posted) {
+    EXPECT_EQ(progress, std::vector<Progress>{*GetParam().posted});
+    EXPECT_EQ(VideoCapture.lastPercent, 99);
+  } else {
+    EXPECT_TRUE(progress.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, WindowEndTest,
+    ::testing::Values(EndCase{1, Progress{99, true}}, EndCase{5, Progress{99, false}},
+                      EndCase{4, Progress{99, false}}, EndCase{100, Progress{99, false}},
+                      EndCase{3, std::nullopt}));
+
+TEST_F(PictureSchedulingTest, IntervalBelowOneCountsAsOne) {
+  job_.windowEnd = 100.0;
+  job_.frameRate = 1;
+  job_.previewInterval = 0;
+  Start();
+  for (const double t : {0.0, 1.0, 2.0, 2.5, 7.0}) Deliver(t);
+  EXPECT_EQ(TakeProgress(), (std::vector<Progress>{{1, true}, {2, true}, {7, true}}));
+}
+
+TEST_F(PictureSchedulingTest, WindowOfNoLengthPostsNoProgress) {
+  job_.windowStart = 5.0;
+  job_.windowEnd = 5.0;
+  job_.previewInterval = 1;
+  Start();
+  Deliver(5.0);
+  EXPECT_EQ(VideoCapture.acceptedCount, 1);
+  EXPECT_TRUE(TakeProgress().empty());
+}
+
+TEST_F(PictureSchedulingTest, FrameRateBelowOneTakesOnePictureASecond) {
+  job_.frameRate = 0;
+  Start();
+  for (int i = 0; i < 10; ++i) Deliver(i * 0.25);
+  EXPECT_EQ(VideoCapture.acceptedCount, 3);  // 0, 1 and 2 s
+  EXPECT_EQ(testing::FileBytes(video_).size(), 3u * VideoCapture.recordSize);
+}
+
+TEST_F(PictureSchedulingTest, SamplesAreIgnoredOnceAStopIsRequested) {
+  job_.previewInterval = 1;
+  Start();
+  for (int i = 0; i < 5; ++i) Deliver(i * 0.1);  // half a record
+  TakeProgress();
+  RequestStop();
+  for (int i = 5; i < 30; ++i) EXPECT_EQ(Deliver(i * 0.1), 0);
+  EXPECT_EQ(VideoCapture.acceptedCount, 5);
+  EXPECT_EQ(VideoCapture.picturesInRecord, 5);
+  EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 0.4);
+  EXPECT_TRUE(testing::FileBytes(video_).empty());
+  EXPECT_TRUE(TakeProgress().empty());
+}
+
+TEST_F(PictureSchedulingTest, RecordThatStopsTheJobEndsTheSample) {
+  job_.graphicRate = 100;  // not even quality 1 fits
+  job_.frameRate = 1;
+  job_.previewInterval = 1;
+  Start();
+  Deliver(0.0);
+  Deliver(5.0);  // five slots fall due, but the first record stops the job
+  EXPECT_EQ(g_runState, StopRequested);
+  EXPECT_EQ(testing::FileBytes(video_).size(), 100u);
+  int failures = 0;
+  while (auto m = host_.Wait(std::chrono::milliseconds(0))) {
+    failures += m->message == WM_TRANSCODE_FAILED;
+    if (m->message == WM_TRANSCODE_PROGRESS && m->lParam) {
+      platform::DeleteHostBitmap(static_cast<platform::HostBitmap>(m->lParam));
+    }
+  }
+  EXPECT_EQ(failures, 1);
+}
+
+TEST_F(PictureSchedulingTest, SampleWithoutUsablePixelsIsIgnored) {
+  Start();
+  FakeSample failing = Sample(1);
+  failing.FailGetPointer();
+  VideoCapture.SampleCB(0.0, &failing);
+  FakeSample shortSample = Sample(1);
+  shortSample.ClaimLength(32 * 32 * 3 - 1);
+  VideoCapture.SampleCB(0.1, &shortSample);
+  VideoCapture.SampleCB(0.2, nullptr);
+  EXPECT_EQ(VideoCapture.acceptedCount, 0);
+  EXPECT_EQ(VideoCapture.nextDueTime, -1.0);
+}
+
+TEST_F(PictureSchedulingTest, NothingIsTakenWithoutAVideoFile) {
+  Start();
+  VideoCapture.videoFile = nullptr;
+  Deliver(0.0);
+  EXPECT_EQ(VideoCapture.acceptedCount, 0);
+  EXPECT_DOUBLE_EQ(VideoCapture.nextDueTime, 0.0);  // the schedule still starts
+}
+
+// --- real clips through the decoding graph --------------------------------
+
+// The number drawn on the picture in band k of a decoded record: its top
+// outputHeight rows, bottom-up as the clips' reader wants them.
+int BandPictureNumber(const testing::DecodedJpeg& strip, int band, int height) {
+  const int width = strip.size.width;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * 3 * height);
+  const int top = band * VideoCapture.paddedHeight;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Bgr p = strip.at(x, top + y);
+      std::uint8_t* out = &rows[(static_cast<std::size_t>(height - 1 - y) * width + x) * 3];
+      out[0] = p.b;
+      out[1] = p.g;
+      out[2] = p.r;
+    }
+  }
+  return testing::PictureNumber(rows.data(), width, height, static_cast<std::size_t>(width) * 3);
+}
+
+class ClipConversion : public PictureSchedulingTest,
+                       public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
+  HRESULT status = kFail;
+  auto graph = RenderSourceFile(testing::MediaPath(GetParam()), true, &status);
+  ASSERT_TRUE(graph) << status;
+  VideoMediaType format;
+  std::int64_t duration = 0;
+  ASSERT_EQ(graph->GetConnectedVideoType(&format), kOk);
+  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  testing::SampleRecorder sound;
+  graph->SetCallback(Grabber::Video, &VideoCapture);
+  graph->SetCallback(Grabber::Audio, &sound);
+
+  // Pictures at most 160 x 120, padded to 128 rows: 5 to a record, 2 records
+  // a second.
+  job_ = PictureJob{.decodedWidth = format.biWidth, .decodedHeight = format.biHeight,
+                    .targetWidth = 160, .targetHeight = 120, .frameRate = 10,
+                    .previewInterval = 10, .windowEnd = duration / 1e7};
+  Start();
+  ASSERT_EQ(VideoCapture.outputHeight, 120);
+  ASSERT_EQ(VideoCapture.picturesPerRecord, 5);
+  ASSERT_TRUE(testing::RunToCompletion(*graph, 0, duration));
+  graph.reset();  // no callback runs after this
+
+  const auto file = testing::FileBytes(video_);
+  const int recordSize = VideoCapture.recordSize;
+  ASSERT_EQ(file.size() % recordSize, 0u);
+  const int records = static_cast<int>(file.size() / recordSize);
+  EXPECT_GE(records, 5);
+  std::vector<int> numbers;
+  for (int index = 0; index < records; ++index) {
+    const auto record = testing::ReadRecord(file, recordSize, index);
+    ASSERT_LE(record->lengthField, static_cast<std::uint32_t>(recordSize - 3));
+    const auto strip = testing::DecodeJpeg(record->bytes.data() + 3, record->lengthField);
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->size, (testing::ImageSize{VideoCapture.outputWidth, 5 * 128}));
+    for (int band = 0; band < 5; ++band) numbers.push_back(BandPictureNumber(*strip, band, 120));
+  }
+  // 25 pictures a second sampled at 10: slot j holds the picture due at j / 10 s
+  // from the first (one later when a time lands a hair before its slot).
+  for (std::size_t j = 0; j < numbers.size(); ++j) {
+    const int expected = numbers[0] + static_cast<int>(std::ceil(2.5 * j - 1e-9));
+    EXPECT_GE(numbers[j], expected) << "slot " << j;
+    EXPECT_LE(numbers[j], expected + 1) << "slot " << j;
+  }
+
+  const auto progress = TakeProgress();
+  ASSERT_FALSE(progress.empty());
+  for (std::size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_TRUE(progress[i].percent >= 10 && progress[i].percent <= 99) << progress[i].percent;
+    EXPECT_TRUE(progress[i].thumbnail || progress[i].percent == 99);
+    if (i > 0) {
+      EXPECT_GT(progress[i].percent, progress[i - 1].percent);
+    }
+  }
+  const platform::HostBitmapView thumbnail = platform::ViewHostBitmap(thumbnails_.back().second);
+  EXPECT_EQ(thumbnail.width, VideoCapture.outputWidth);
+  EXPECT_EQ(thumbnail.height, 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipConversion,
+                         ::testing::Values("clip.avi", "clip.mpg", "clip.flv", "clip.wmv",
+                                           "clip.rm", "clip.mov", "clip.vob", "clip.mp4",
+                                           "clip.m4v", "odd_size.avi"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace qrf

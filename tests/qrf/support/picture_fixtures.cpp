@@ -1,0 +1,129 @@
+#include "qrf/support/picture_fixtures.h"
+
+#include <IL/il.h>
+
+#include "frame_coding.h"
+#include "image_geometry.h"
+#include "library_state.h"
+#include "sample_capture.h"
+
+namespace qrf::testing {
+
+std::vector<std::uint8_t> MakeDecodedPicture(int width, int height, const PictureColours& colours) {
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  std::vector<std::uint8_t> bytes(stride * height, 0xEE);
+  for (int stored = 0; stored < height; ++stored) {
+    for (int x = 0; x < width; ++x) {
+      const Bgr c = colours(x, height - 1 - stored);
+      std::uint8_t* p = &bytes[stride * stored + static_cast<std::size_t>(x) * 3];
+      p[0] = c.b;
+      p[1] = c.g;
+      p[2] = c.r;
+    }
+  }
+  return bytes;
+}
+
+Bgr NumberedPixel(int x, int y) {
+  return {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x), 0x5A};
+}
+
+Bgr ViewerPixel(ILuint image, int x, int y) {
+  ilBindImage(image);
+  const int width = ilGetInteger(IL_IMAGE_WIDTH);
+  const int height = ilGetInteger(IL_IMAGE_HEIGHT);
+  const int stored = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT ? height - 1 - y : y;
+  const ILubyte* p = ilGetData() + (static_cast<std::size_t>(stored) * width + x) * 3;
+  return {p[0], p[1], p[2]};
+}
+
+ImageSize SizeOf(ILuint image) {
+  ilBindImage(image);
+  return {ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
+}
+
+HRESULT FakeSample::GetPointer(std::uint8_t** data) {
+  ++pointerRequests_;
+  if (fails_) return kFail;
+  *data = bytes_.data();
+  return kOk;
+}
+
+void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window) {
+  g_params = TranscodeParams{};
+  g_params.hostWindow = window;
+  g_params.targetWidth = job.targetWidth;
+  g_params.targetHeight = job.targetHeight;
+  g_params.fitWhole = job.fitWhole ? 1 : 0;
+  g_params.frameRate = job.frameRate;
+  g_params.graphicRate = job.graphicRate;
+  g_params.compressionAccuracy = job.compressionAccuracy;
+  g_params.rotation = job.rotation;
+  g_params.mirror = job.mirror;
+  g_params.previewInterval = job.previewInterval;
+  g_params.graphicOptimizer = job.graphicOptimizer ? 1 : 0;
+
+  VideoCaptureObject& v = VideoCapture;
+  v.videoFile = video;
+  v.pictureInterval = 1.0 / job.frameRate;
+  v.windowStart = job.windowStart;
+  v.windowEnd = job.windowEnd;
+  v.lastPercent = 0;
+  ComputeFrameGeometry(job.decodedWidth, job.decodedHeight);
+  PrepareRecords();
+  g_runState = Running;
+}
+
+void PictureJobTest::SetUpTestSuite() { InitImageLibrary(); }
+void PictureJobTest::TearDownTestSuite() { ShutImageLibrary(); }
+
+void PictureJobTest::SetUp() {
+  video_ = std::tmpfile();
+  ASSERT_NE(video_, nullptr);
+}
+
+void PictureJobTest::TearDown() {
+  g_runState = Idle;
+  VideoCapture.videoFile = nullptr;
+  if (video_) std::fclose(video_);
+}
+
+std::vector<std::uint8_t> FileBytes(std::FILE* file) {
+  std::fflush(file);
+  const long end = std::ftell(file);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(0L, end)));
+  std::rewind(file);
+  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+  bytes.resize(read);
+  std::fseek(file, 0, SEEK_END);
+  return bytes;
+}
+
+std::optional<DecodedJpeg> DecodeJpeg(const std::uint8_t* data, std::size_t length) {
+  ILuint image = 0;
+  ilGenImages(1, &image);
+  ilBindImage(image);
+  std::optional<DecodedJpeg> decoded;
+  if (ilLoadL(IL_JPG, data, static_cast<ILuint>(length)) &&
+      ilConvertImage(IL_BGR, IL_UNSIGNED_BYTE)) {
+    decoded.emplace();
+    decoded->size = SizeOf(image);
+    for (int y = 0; y < decoded->size.height; ++y) {
+      for (int x = 0; x < decoded->size.width; ++x) decoded->pixels.push_back(ViewerPixel(image, x, y));
+    }
+  }
+  ilDeleteImages(1, &image);
+  return decoded;
+}
+
+std::optional<RecordView> ReadRecord(const std::vector<std::uint8_t>& file, int recordSize,
+                                     int index) {
+  const std::size_t start = static_cast<std::size_t>(recordSize) * index;
+  if (start + recordSize > file.size()) return std::nullopt;
+  RecordView record;
+  record.bytes.assign(file.begin() + start, file.begin() + start + recordSize);
+  record.lengthField = record.bytes[0] | (record.bytes[1] << 8) | (record.bytes[2] << 16);
+  return record;
+}
+
+}  // namespace qrf::testing

@@ -1,0 +1,127 @@
+// Pictures, samples and a job set-up for the picture pipeline's tests.
+#pragma once
+
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "decoding_graph.h"
+#include "platform/host_message_queue.h"
+#include "platform/host_window.h"
+
+namespace qrf::testing {
+
+struct Bgr {
+  std::uint8_t b = 0;
+  std::uint8_t g = 0;
+  std::uint8_t r = 0;
+  friend bool operator==(const Bgr&, const Bgr&) = default;
+};
+
+// Colour of the pixel at column x, row y counted from the top as a viewer
+// sees the picture.
+using PictureColours = std::function<Bgr(int x, int y)>;
+
+// A picture as the video grabber delivers it: B,G,R, rows bottom-up, each
+// row padded to 4 bytes.
+std::vector<std::uint8_t> MakeDecodedPicture(int width, int height, const PictureColours& colours);
+
+// Blue carries the row from the top, green the column: every pixel tells
+// where it came from.
+Bgr NumberedPixel(int x, int y);
+
+// The pixel of an image at column x, row y from the top as a viewer sees it.
+// Binds the image.
+Bgr ViewerPixel(ILuint image, int x, int y);
+
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+ImageSize SizeOf(ILuint image);  // binds the image
+
+// A grabber sample over a caller's buffer; counts how often its pixels are
+// asked for.
+class FakeSample final : public MediaSample {
+ public:
+  explicit FakeSample(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  HRESULT GetPointer(std::uint8_t** data) override;
+  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(length_); }
+
+  void FailGetPointer() { fails_ = true; }
+  void ClaimLength(std::size_t length) { length_ = length; }
+  int pointerRequests() const { return pointerRequests_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t length_ = bytes_.size();
+  bool fails_ = false;
+  int pointerRequests_ = 0;
+};
+
+// A job as the conversion loop sets it up before the graph runs: fields of
+// g_params the picture pipeline reads, and the loop's part of VideoCapture.
+struct PictureJob {
+  int decodedWidth = 32;
+  int decodedHeight = 32;
+  int targetWidth = 32;
+  int targetHeight = 32;
+  bool fitWhole = true;
+  int frameRate = 10;
+  int graphicRate = 25600;  // bytes per second
+  int compressionAccuracy = 80;
+  int rotation = 0;
+  int mirror = 0;
+  int previewInterval = 5;
+  bool graphicOptimizer = false;
+  double windowStart = 0.0;
+  double windowEnd = 10.0;
+};
+
+// Sets g_params and VideoCapture for the job (geometry, records), writes to
+// video, posts to window and leaves RunState at Running.
+void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window);
+
+// The image library is up for the whole suite; each test has its own
+// ".video" stand-in (gone when closed) and host window, and ends Idle.
+class PictureJobTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  void Start() { StartPictureJob(job_, video_, host_.window()); }
+
+  PictureJob job_;
+  std::FILE* video_ = nullptr;
+  platform::HostMessageQueue host_;
+};
+
+// Everything written to the file so far.
+std::vector<std::uint8_t> FileBytes(std::FILE* file);
+
+// A JPEG decoded by the image library into a picture of its own.
+struct DecodedJpeg {
+  ImageSize size;
+  std::vector<Bgr> pixels;  // rows top-down as a viewer sees them
+  Bgr at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * size.width + x]; }
+};
+std::optional<DecodedJpeg> DecodeJpeg(const std::uint8_t* data, std::size_t length);
+
+// The JPEG of the record at index, with its length field; nothing when the
+// file holds no such record.
+struct RecordView {
+  std::uint32_t lengthField = 0;
+  std::vector<std::uint8_t> bytes;  // the whole record
+};
+std::optional<RecordView> ReadRecord(const std::vector<std::uint8_t>& file, int recordSize,
+                                     int index);
+
+}  // namespace qrf::testing
