@@ -1,0 +1,49 @@
+// What the user asked qrfconv for, as typed: nothing here reads a file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qrfconv {
+
+enum class Action { Convert, Help, Version, Inspect };
+
+// Values given on the command line; anything left empty comes from
+// config.ini the way the program presets its options.
+struct OptionOverrides {
+  std::optional<int> width;
+  std::optional<int> height;
+  std::optional<bool> fitWhole;
+  std::optional<int> frameRate;
+  std::optional<int> graphicRate;  // KB per second
+  std::optional<int> sampleRate;
+  std::optional<int> channels;
+  std::optional<int> rotation;
+  std::optional<int> mirror;
+  std::optional<int> accuracy;
+  bool optimizer = false;
+  std::optional<std::int64_t> startSeconds;
+  std::optional<std::int64_t> endSeconds;
+  std::optional<std::string> profile;
+};
+
+struct CommandLine {
+  Action action = Action::Convert;
+  OptionOverrides overrides;
+  std::string configPath;    // empty: the program's own config.ini
+  std::string outputFolder;  // empty: the current folder
+  bool quiet = false;
+  std::vector<std::string> files;
+};
+
+// Fills *result from the arguments after the program name. Returns a
+// one-line message naming the offending option, or nothing when all is well.
+std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args,
+                                            CommandLine* result);
+
+// "H:MM:SS" or whole seconds; nothing when the text is neither.
+std::optional<std::int64_t> ParseTime(const std::string& text);
+
+}  // namespace qrfconv

@@ -1,0 +1,27 @@
+// qrfconv: converts video files into QRF files from a terminal or a script.
+#include <unistd.h>
+
+#include <csignal>
+
+#include "qrfconv.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  struct sigaction action {};
+  action.sa_handler = [](int) { g_interrupted.store(true); };
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  qrfconv::Console console;
+  console.terminal = isatty(STDERR_FILENO) == 1;
+  // Returning from main (not _exit) lets the private temporary folder go.
+  return qrfconv::RunQrfconv(std::vector<std::string>(argv + 1, argv + argc), console,
+                             g_interrupted);
+}

@@ -1,0 +1,46 @@
+#include "progress_line.h"
+
+namespace qrfconv {
+namespace {
+
+constexpr const char* kEraseLine = "\r\033[K";
+
+}  // namespace
+
+std::string FormatDuration(std::chrono::seconds duration) {
+  const long long s = duration.count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
+void ProgressLine::Start(const std::string& name) {
+  name_ = name;
+  started_ = std::chrono::steady_clock::now();
+  Update(0);
+}
+
+void ProgressLine::Update(int percent) {
+  if (!enabled_) return;
+  const auto elapsed = std::chrono::steady_clock::now() - started_;
+  std::string remaining = "-:--:--";
+  if (percent > 0) {
+    remaining = FormatDuration(
+        std::chrono::duration_cast<std::chrono::seconds>(elapsed * (100 - percent) / percent));
+  }
+  std::fprintf(terminal_, "%s%s  %3d%%  elapsed %s  remaining %s", kEraseLine, name_.c_str(),
+               percent,
+               FormatDuration(std::chrono::duration_cast<std::chrono::seconds>(elapsed)).c_str(),
+               remaining.c_str());
+  std::fflush(terminal_);
+  drawn_ = true;
+}
+
+void ProgressLine::Clear() {
+  if (!drawn_) return;
+  std::fputs(kEraseLine, terminal_);
+  std::fflush(terminal_);
+  drawn_ = false;
+}
+
+}  // namespace qrfconv

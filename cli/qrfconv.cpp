@@ -1,0 +1,168 @@
+#include "qrfconv.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "command_line.h"
+#include "conversion_settings.h"
+#include "file_converter.h"
+#include "platform/host_message_queue.h"
+#include "progress_line.h"
+#include "qrf/qrf.h"
+#include "qrf_inspection.h"
+
+#ifndef QRFCONV_VERSION
+#define QRFCONV_VERSION "unknown"
+#endif
+
+namespace qrfconv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = R"(Usage: qrfconv [OPTIONS] FILE...
+       qrfconv --inspect FILE.QRF...
+
+Converts each video FILE, one after another, into OUTDIR/NAME.QRF, where NAME
+is the file's name without its last extension. Without options it converts
+the way the program qrf_transcode does with its config.ini as it starts: the
+"Default Resolution" size, the "Default Predefine" profile's rates and
+channels, the whole picture fitted, no rotation. Options override one value
+each; every value is checked before the first file is touched.
+
+Picture:
+  --size WxH            largest output picture, e.g. 160x120 (height at most
+                        640 unless --optimizer); the profile's graphic rate is
+                        the one of the listed size closest in area
+  --fit whole|screen    whole: fit the whole picture (default); screen: fill
+                        the size and cut the picture to it
+  --rotate 0|left|180|right
+  --mirror none|lr|tb   mirror left-right or flip top-bottom
+  --fps N               pictures per second, 1 to 255
+  --rate KB/s           picture data per second, 1 to 16383
+  --accuracy PERCENT    how full a record's JPEG must be, 0 to 100
+  --optimizer           one record per second
+Sound:
+  --sample-rate HZ      8000, 11025, 22050 or 44100
+  --mono, --stereo      most channels (never more than the source has)
+Range:
+  --start TIME          H:MM:SS or whole seconds (default: the beginning)
+  --end TIME            H:MM:SS or whole seconds (default: the end)
+Settings:
+  --profile NAME        a profile ("Predefine0".."Predefine9") of config.ini
+  --config FILE         read this config.ini instead of the program's
+  -o DIR                output folder (default: the current folder)
+Other:
+  -q, --quiet           no progress line; only failed files are reported
+  --inspect             check QRF files instead of converting: print the
+                        header fields, the audio format, record count and
+                        durations, and decode every record's JPEG
+  -h, --help            this text
+  --version             the version
+
+Each file ends with one line: destination, size in KB and the outcome in the
+program's status words ("Finish" or the failure text). Ctrl-C stops the
+running file; nothing of it is left behind.
+
+Exit status: 0 every file converted (or inspected sound), 1 some file failed,
+2 a usage error, 130 stopped by Ctrl-C.
+)";
+
+int Inspect(const std::vector<std::string>& files, const Console& console) {
+  int status = kExitConverted;
+  for (const std::string& file : files) {
+    const QrfInspection inspection = InspectQrf(file);
+    std::fputs(DescribeInspection(file, inspection).c_str(), console.out);
+    if (!inspection.Sound()) status = kExitSomeFailed;
+  }
+  return status;
+}
+
+std::string SizeText(const std::string& path) {
+  std::error_code error;
+  const auto bytes = fs::file_size(path, error);
+  return error ? "-" : std::to_string(bytes / 1024) + " KB";
+}
+
+// A destination that is the source itself would be deleted before it is read.
+bool IsSameFile(const std::string& source, const std::string& destination) {
+  std::error_code error;
+  return fs::equivalent(source, destination, error);
+}
+
+std::optional<std::string> CheckOutputFolder(const std::string& folder) {
+  if (folder.empty()) return std::nullopt;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return "-o: " + folder + " is not a folder";
+  return std::nullopt;
+}
+
+int ConvertAll(const CommandLine& line, const ConversionSettings& settings, const Console& console,
+               const std::atomic<bool>& interrupt) {
+  platform::HostMessageQueue host;
+  ProgressLine progress(console.err, console.terminal && !line.quiet);
+  int status = kExitConverted;
+  for (const std::string& source : line.files) {
+    if (interrupt.load()) break;
+    const std::string destination = DestinationFor(source, line.outputFolder);
+    FileOutcome outcome;
+    if (IsSameFile(source, destination)) {
+      outcome = {FileResult::Failed, "Not converted: the destination is the source itself"};
+    } else {
+      progress.Start(destination);
+      outcome = ConvertFile(
+          host, source, destination, settings, [&](int percent) { progress.Update(percent); },
+          interrupt);
+      progress.Clear();
+    }
+    if (outcome.result != FileResult::Converted) status = kExitSomeFailed;
+    if (!line.quiet || outcome.result != FileResult::Converted) {
+      std::fprintf(console.out, "%s  %s  %s\n", destination.c_str(), SizeText(destination).c_str(),
+                   outcome.status.c_str());
+      std::fflush(console.out);
+    }
+  }
+  CloseTranscoder();
+  return interrupt.load() ? kExitInterrupted : status;
+}
+
+}  // namespace
+
+std::string DestinationFor(const std::string& source, const std::string& outputFolder) {
+  std::string name = fs::path(source).filename().string();
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  std::string destination = outputFolder;
+  if (!destination.empty() && destination.back() != '/') destination += '/';
+  return destination + name + ".QRF";
+}
+
+int RunQrfconv(const std::vector<std::string>& args, const Console& console,
+               const std::atomic<bool>& interrupt) {
+  CommandLine line;
+  if (const auto error = ParseCommandLine(args, &line)) {
+    std::fprintf(console.err, "qrfconv: %s\n", error->c_str());
+    return kExitUsage;
+  }
+  switch (line.action) {
+    case Action::Help:
+      std::fputs(kUsage, console.out);
+      return kExitConverted;
+    case Action::Version:
+      std::fprintf(console.out, "qrfconv %s\n", QRFCONV_VERSION);
+      return kExitConverted;
+    case Action::Inspect:
+      return Inspect(line.files, console);
+    case Action::Convert:
+      break;
+  }
+  ConversionSettings settings;
+  std::optional<std::string> error = CheckOutputFolder(line.outputFolder);
+  if (!error) error = ResolveSettings(line, ChooseConfigPath(line), &settings);
+  if (error) {
+    std::fprintf(console.err, "qrfconv: %s\n", error->c_str());
+    return kExitUsage;
+  }
+  return ConvertAll(line, settings, console, interrupt);
+}
+
+}  // namespace qrfconv

@@ -1,0 +1,31 @@
+// The whole of a qrfconv run, from arguments to exit status, so tests can
+// drive it without a process of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qrfconv {
+
+inline constexpr int kExitConverted = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
+
+struct Console {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool terminal = false;  // err is a terminal: show the progress line
+};
+
+// args: the arguments after the program name. `interrupt` is set by
+// Ctrl-C: the running file is stopped and no further file starts.
+int RunQrfconv(const std::vector<std::string>& args, const Console& console,
+               const std::atomic<bool>& interrupt);
+
+// OUTDIR/<source name without its last extension>.QRF
+std::string DestinationFor(const std::string& source, const std::string& outputFolder);
+
+}  // namespace qrfconv

@@ -1,0 +1,46 @@
+#include "status_text.h"
+
+#include <cstdio>
+
+#include "qrf/qrf.h"
+
+namespace qrfconv {
+namespace {
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+}  // namespace
+
+std::string OpenErrorText(std::int32_t result) {
+  switch (result) {
+    case QRF_E_CANNOT_RENDER:
+      return "No codec is available for this video format. Please install the codec and the "
+             "latest Microsoft DirectX(TM)";
+    case QRF_E_NO_AUDIO:
+      return "No audio codec is available for this file. Please install a correct codec";
+    case QRF_E_NO_VIDEO:
+      return "No video codec is available for this file. Please install a correct codec";
+    default:
+      return Format("Unknown error = 0x%lx",
+                    static_cast<unsigned long>(static_cast<std::uint32_t>(result)));
+  }
+}
+
+std::string FailureText(std::uintptr_t kind, std::intptr_t code) {
+  const auto code32 = static_cast<unsigned>(static_cast<std::uint32_t>(code));
+  switch (kind) {
+    case FAIL_RESULT:
+      return Format("Failed result = 0x%x", code32);
+    case FAIL_RATE_TOO_LOW:
+      return "Please select larger graphic data size or smaller frame rate.";
+    default:
+      return Format("Unknown error = 0x%x, 0x%0x", static_cast<unsigned>(kind), code32);
+  }
+}
+
+}  // namespace qrfconv

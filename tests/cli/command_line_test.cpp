@@ -1,0 +1,299 @@
+// qrfconv's options: how they parse, what they default to from config.ini,
+// and the one-line refusals of bad values.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "conversion_settings.h"
+#include "qrfconv.h"
+#include "support/scratch_folder.h"
+
+namespace qrfconv {
+namespace {
+
+using testing::ScratchFolder;
+
+std::optional<std::string> Parse(std::vector<std::string> args, CommandLine* line) {
+  return ParseCommandLine(args, line);
+}
+
+TEST(CommandLine, ValidOptionsSetTheirValues) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool(const CommandLine&)> holds;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{"a.avi"},
+       [](auto& l) { return l.files == std::vector<std::string>{"a.avi"} && !l.overrides.width; },
+       "plain file"},
+      {{"--size", "160x120", "a"},
+       [](auto& l) { return *l.overrides.width == 160 && *l.overrides.height == 120; },
+       "size"},
+      {{"--size=96X64", "a"},
+       [](auto& l) { return *l.overrides.width == 96 && *l.overrides.height == 64; },
+       "size with = and X"},
+      {{"--fit", "screen", "a"},
+       [](auto& l) { return *l.overrides.fitWhole == false; },
+       "fit screen"},
+      {{"--fit=whole", "a"}, [](auto& l) { return *l.overrides.fitWhole == true; }, "fit whole"},
+      {{"--fps", "15", "a"}, [](auto& l) { return *l.overrides.frameRate == 15; }, "fps"},
+      {{"--rate", "25", "a"}, [](auto& l) { return *l.overrides.graphicRate == 25; }, "rate"},
+      {{"--sample-rate", "11025", "a"},
+       [](auto& l) { return *l.overrides.sampleRate == 11025; },
+       "sample rate"},
+      {{"--mono", "a"}, [](auto& l) { return *l.overrides.channels == 1; }, "mono"},
+      {{"--stereo", "a"}, [](auto& l) { return *l.overrides.channels == 2; }, "stereo"},
+      {{"--mono", "--stereo", "a"},
+       [](auto& l) { return *l.overrides.channels == 2; },
+       "last one wins"},
+      {{"--rotate", "left", "a"},
+       [](auto& l) { return *l.overrides.rotation == 1; },
+       "rotate left"},
+      {{"--rotate", "180", "a"}, [](auto& l) { return *l.overrides.rotation == 2; }, "rotate 180"},
+      {{"--rotate", "right", "a"},
+       [](auto& l) { return *l.overrides.rotation == 3; },
+       "rotate right"},
+      {{"--rotate", "0", "a"}, [](auto& l) { return *l.overrides.rotation == 0; }, "no rotation"},
+      {{"--mirror", "lr", "a"}, [](auto& l) { return *l.overrides.mirror == 1; }, "mirror lr"},
+      {{"--mirror", "tb", "a"}, [](auto& l) { return *l.overrides.mirror == 2; }, "mirror tb"},
+      {{"--accuracy", "0", "a"}, [](auto& l) { return *l.overrides.accuracy == 0; }, "accuracy"},
+      {{"--optimizer", "a"}, [](auto& l) { return l.overrides.optimizer; }, "optimizer"},
+      {{"--start", "0:01:05", "a"},
+       [](auto& l) { return *l.overrides.startSeconds == 65; },
+       "start time"},
+      {{"--end", "3723", "a"},
+       [](auto& l) { return *l.overrides.endSeconds == 3723; },
+       "end seconds"},
+      {{"--profile", "Long play", "a"},
+       [](auto& l) { return *l.overrides.profile == "Long play"; },
+       "profile"},
+      {{"--config", "x.ini", "a"}, [](auto& l) { return l.configPath == "x.ini"; }, "config"},
+      {{"-o", "out", "a"}, [](auto& l) { return l.outputFolder == "out"; }, "output folder"},
+      {{"-q", "a"}, [](auto& l) { return l.quiet; }, "quiet"},
+      {{"--", "--size", "-q"},
+       [](auto& l) {
+         return l.files == std::vector<std::string>{"--size", "-q"};
+       },
+       "operands after --"},
+      {{"--help"}, [](auto& l) { return l.action == Action::Help; }, "help"},
+      {{"--version"}, [](auto& l) { return l.action == Action::Version; }, "version"},
+      {{"--inspect", "a.QRF"}, [](auto& l) { return l.action == Action::Inspect; }, "inspect"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    const auto error = Parse(c.args, &line);
+    EXPECT_FALSE(error) << c.what << ": " << error.value_or("");
+    EXPECT_TRUE(c.holds(line)) << c.what;
+  }
+}
+
+TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--size", "160", "a"}, "--size"},
+      {{"--size", "0x120", "a"}, "--size"},
+      {{"--size", "160x-1", "a"}, "--size"},
+      {{"--size", "x", "a"}, "--size"},
+      {{"--fit", "all", "a"}, "--fit"},
+      {{"--fps", "0", "a"}, "--fps"},
+      {{"--fps", "256", "a"}, "--fps"},
+      {{"--fps", "12.5", "a"}, "--fps"},
+      {{"--rate", "0", "a"}, "--rate"},
+      {{"--rate", "16384", "a"}, "--rate"},
+      {{"--rate", "25KB", "a"}, "--rate"},
+      {{"--sample-rate", "16000", "a"}, "--sample-rate"},
+      {{"--rotate", "90", "a"}, "--rotate"},
+      {{"--mirror", "both", "a"}, "--mirror"},
+      {{"--accuracy", "101", "a"}, "--accuracy"},
+      {{"--accuracy", "-1", "a"}, "--accuracy"},
+      {{"--start", "1:5:00", "a"}, "--start"},
+      {{"--start", "0:60:00", "a"}, "--start"},
+      {{"--end", "-3", "a"}, "--end"},
+      {{"--end", "soon", "a"}, "--end"},
+      {{"--profile", "", "a"}, "--profile"},
+      {{"-o", "", "a"}, "-o"},
+      {{"--fps"}, "--fps"},
+      {{"--colour", "a"}, "--colour"},
+      {{"--mono=1", "a"}, "--mono"},
+      {{"--start", "5", "--end", "5", "a"}, "--end"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    const auto error = Parse(c.args, &line);
+    ASSERT_TRUE(error) << c.args[0];
+    EXPECT_NE(error->find(c.named), std::string::npos) << *error;
+    EXPECT_EQ(error->find('\n'), std::string::npos) << *error;
+  }
+}
+
+TEST(CommandLine, NeedsFilesToWorkOn) {
+  CommandLine line;
+  EXPECT_TRUE(Parse({}, &line));
+  EXPECT_TRUE(Parse({"--size", "96x64"}, &line));
+  EXPECT_TRUE(Parse({"--inspect"}, &line));
+  EXPECT_FALSE(Parse({"--help"}, &line));
+}
+
+TEST(CommandLine, TimesAreHoursMinutesSecondsOrWholeSeconds) {
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+      {"0", 0},       {"65", 65},      {"0:01:05", 65}, {"1:02:03", 3723}, {"10:00:00", 36000},
+      {"1:2:03", {}}, {"1:02", {}},    {"1:02:3", {}},  {"", {}},          {"-1", {}},
+      {"1.5", {}},    {"a:bc:de", {}},
+  };
+  for (const auto& [text, seconds] : cases) EXPECT_EQ(ParseTime(text), seconds) << text;
+}
+
+TEST(CommandLine, DestinationDropsOnlyTheLastExtension) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/clips/a.avi", "", "a.QRF"},
+      {"/clips/a.avi", "/out", "/out/a.QRF"},
+      {"/clips/a.avi", "/out/", "/out/a.QRF"},
+      {"clip.part1.avi", "", "clip.part1.QRF"},
+      {"noextension", "o", "o/noextension.QRF"},
+      {"/x.y/file", "", "file.QRF"},
+  };
+  for (const auto& [source, folder, destination] : cases) {
+    EXPECT_EQ(DestinationFor(source, folder), destination) << source;
+  }
+}
+
+// The shipped profiles' shape: a size list, rate lists, two profiles.
+constexpr const char* kConfig = R"([Transcoding Option]
+Resolution=96X64,128X128,160X120
+Default Resolution=2
+Graphic Rate=5 KB/Sec,10 KB/Sec,20 KB/Sec,40 KB/Sec
+Frame Rate=10 Frame/Sec,12 Frame/Sec,15 Frame/Sec
+Predefine0=Good
+Predefine1=Long play
+Default Predefine=0
+Predefine Compression0=1,2,3
+Predefine Sampling0=44100
+Predefine FrameRate0=2
+Predefine Channel0=2
+Predefine Compression1=0,0,1
+Predefine Sampling1=11025
+Predefine FrameRate1=0
+Predefine Channel1=1
+Compression Accuracy=150
+Graphic Mirror=2
+Preview Interval=5
+Compression Threshold=25
+Conversion Ready Time=7
+)";
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::WriteText(config_, kConfig); }
+
+  std::optional<std::string> Resolve(std::vector<std::string> args, ConversionSettings* s) {
+    args.insert(args.begin(), {"--config", config_});
+    args.push_back("a.avi");
+    CommandLine line;
+    if (auto error = ParseCommandLine(args, &line)) return error;
+    return ResolveSettings(line, ChooseConfigPath(line), s);
+  }
+
+  ScratchFolder folder_;
+  std::string config_ = folder_ / "config.ini";
+};
+
+TEST_F(Settings, DefaultsAreTheProgramsStartingOptions) {
+  ConversionSettings s;
+  ASSERT_FALSE(Resolve({}, &s));
+  const TranscodeParams& p = s.params;
+  EXPECT_EQ(p.targetWidth, 160);  // "Default Resolution" 2
+  EXPECT_EQ(p.targetHeight, 120);
+  EXPECT_EQ(p.fitWhole, 1);
+  EXPECT_EQ(p.rotation, 0);
+  EXPECT_EQ(p.sampleRate, 44100);  // profile "Good"
+  EXPECT_EQ(p.channels, 2);
+  EXPECT_EQ(p.frameRate, 15);
+  EXPECT_EQ(p.graphicRate, 40);  // its third size's rate item, 3
+  EXPECT_EQ(p.compressionAccuracy, 100);
+  EXPECT_EQ(p.mirror, 2);
+  EXPECT_EQ(p.previewInterval, 5);
+  EXPECT_EQ(p.graphicOptimizer, 0);
+  EXPECT_EQ(s.readyTimeMs, 7);
+  EXPECT_TRUE(s.smoothScaling);  // 40 KB/s is above the threshold
+  EXPECT_FALSE(s.startSeconds);
+  EXPECT_FALSE(s.endSeconds);
+}
+
+TEST_F(Settings, OptionsOverrideSingleValues) {
+  ConversionSettings s;
+  ASSERT_FALSE(Resolve({"--profile", "Long play", "--size", "96x64", "--stereo", "--fps", "12",
+                        "--fit", "screen", "--rotate", "right", "--mirror", "none", "--accuracy",
+                        "70", "--start", "5", "--end", "0:00:09"},
+                       &s));
+  const TranscodeParams& p = s.params;
+  EXPECT_EQ(p.targetWidth, 96);
+  EXPECT_EQ(p.targetHeight, 64);
+  EXPECT_EQ(p.sampleRate, 11025);  // from the profile
+  EXPECT_EQ(p.graphicRate, 5);     // the profile's rate for the first size
+  EXPECT_EQ(p.channels, 2);        // overridden
+  EXPECT_EQ(p.frameRate, 12);
+  EXPECT_EQ(p.fitWhole, 0);
+  EXPECT_EQ(p.rotation, 3);
+  EXPECT_EQ(p.mirror, 0);
+  EXPECT_EQ(p.compressionAccuracy, 70);
+  EXPECT_EQ(*s.startSeconds, 5);
+  EXPECT_EQ(*s.endSeconds, 9);
+  EXPECT_FALSE(s.smoothScaling);
+}
+
+TEST_F(Settings, UnlistedSizeTakesTheRateOfTheClosestListedSize) {
+  ConversionSettings s;
+  ASSERT_FALSE(Resolve({"--size", "120x120"}, &s));  // closest in area: 128X128
+  EXPECT_EQ(s.params.graphicRate, 20);
+}
+
+TEST_F(Settings, UnusableValuesAreRefusedNamingTheOption) {
+  ConversionSettings s;
+  struct Case {
+    std::string config;
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {kConfig, {"--profile", "Best"}, "--profile"},
+      {kConfig, {"--size", "320x700"}, "--optimizer"},
+      {"[Transcoding Option]\nPredefine0=Only\nPredefine FrameRate0=9\n", {}, "--fps"},
+      {"[Transcoding Option]\nPredefine0=Only\nPredefine FrameRate0=0\nPredefine Compression0=9\n",
+       {},
+       "--rate"},
+      {"[Transcoding Option]\nResolution=big\n", {}, "--size"},
+  };
+  for (const Case& c : cases) {
+    testing::WriteText(config_, c.config);
+    const auto error = Resolve(c.args, &s);
+    ASSERT_TRUE(error) << c.named;
+    EXPECT_NE(error->find(c.named), std::string::npos) << *error;
+  }
+  testing::WriteText(config_, kConfig);
+  EXPECT_FALSE(Resolve({"--size", "320x700", "--optimizer"}, &s));
+}
+
+TEST_F(Settings, WithoutProfilesTheRatesMustBeGiven) {
+  testing::WriteText(config_, "[Transcoding Option]\nResolution=96X64\n");
+  ConversionSettings s;
+  EXPECT_TRUE(Resolve({}, &s));
+  ASSERT_FALSE(Resolve({"--fps", "10", "--rate", "25"}, &s));
+  EXPECT_EQ(s.params.sampleRate, 22050);  // the program's initial 22 kHz, mono
+  EXPECT_EQ(s.params.channels, 1);
+}
+
+TEST_F(Settings, MissingConfigFileIsAUsageError) {
+  CommandLine line;
+  ASSERT_FALSE(ParseCommandLine({"--config", folder_ / "none.ini", "a.avi"}, &line));
+  ConversionSettings s;
+  const auto error = ResolveSettings(line, ChooseConfigPath(line), &s);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("--config"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qrfconv

@@ -1,0 +1,269 @@
+// Whole conversions of the generated clips through the five exports, each
+// result read back and checked the way `qrfconv --inspect` checks it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "file_converter.h"
+#include "platform/bitmap.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+#include "qrf/qrf.h"
+#include "qrf_inspection.h"
+#include "support/scratch_folder.h"
+
+namespace qrfconv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ScratchFolder;
+using testing::TestClip;
+
+constexpr std::int64_t kUnitsPerSecond = 10'000'000;
+
+ConversionSettings Settings(int width, int height, int frameRate) {
+  ConversionSettings s;
+  TranscodeParams& p = s.params;
+  p.targetWidth = width;
+  p.targetHeight = height;
+  p.fitWhole = 1;
+  p.sampleRate = 22050;
+  p.channels = 2;
+  p.frameRate = frameRate;
+  p.graphicRate = 25;
+  p.compressionAccuracy = 80;
+  p.previewInterval = 5;
+  return s;
+}
+
+// The header values the rules give for a 320x240 source.
+struct Expected {
+  int width, height, perRecord, headerRate, recordSize;
+};
+
+Expected Rules(const ConversionSettings& s, int outputWidth, int outputHeight) {
+  const TranscodeParams& p = s.params;
+  const int bytes = p.graphicRate * 1024;
+  if (p.graphicOptimizer) return {outputWidth, outputHeight, p.frameRate, p.frameRate, bytes};
+  const int q = std::max(1, 640 / outputHeight);
+  const int b = (p.frameRate + q - 1) / q;
+  return {outputWidth, outputHeight, p.frameRate / b, b * (p.frameRate / b), bytes / b};
+}
+
+std::vector<std::string> TemporaryFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(platform::PrivateTempFolder())) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void TearDown() override { CloseTranscoder(); }
+
+  // Converts and checks the parts every good result shares.
+  QrfInspection Convert(const std::string& clip, const ConversionSettings& settings,
+                        const std::string& name = "out.QRF") {
+    const std::string destination = scratch_ / name;
+    const FileOutcome outcome =
+        ConvertFile(host_, TestClip(clip), destination, settings, {}, never_);
+    EXPECT_EQ(outcome.result, FileResult::Converted) << clip << ": " << outcome.status;
+    EXPECT_EQ(outcome.status, "Finish");
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{}) << clip;
+    const QrfInspection inspection = InspectQrf(destination);
+    EXPECT_TRUE(inspection.Sound()) << DescribeInspection(clip, inspection);
+    return inspection;
+  }
+
+  // The messages of a job up to its last: kinds and codes of failures, and
+  // the last progress value.
+  std::vector<std::pair<std::uintptr_t, std::int32_t>> WaitForEnd() {
+    std::vector<std::pair<std::uintptr_t, std::int32_t>> failures;
+    while (const auto m = host_.Wait(60s)) {
+      if (m->message == WM_TRANSCODE_FAILED) failures.emplace_back(m->wParam, m->lParam);
+      if (m->message != WM_TRANSCODE_PROGRESS) continue;
+      if (m->lParam) platform::DeleteHostBitmap(static_cast<platform::HostBitmap>(m->lParam));
+      if (m->wParam == 100) return failures;
+    }
+    ADD_FAILURE() << "no 100 message";
+    return failures;
+  }
+
+  std::int64_t Open(const std::string& clip, const std::string& destination) {
+    std::int64_t duration = 0;
+    EXPECT_EQ(NewTranscoder(host_.window(), platform::Utf8ToUtf16(TestClip(clip)).c_str(),
+                            platform::Utf8ToUtf16(destination).c_str(), &duration),
+              QRF_S_OK);
+    return duration;
+  }
+
+  void Start(std::int64_t duration, int previewInterval = 5) {
+    TranscodeParams p = Settings(96, 64, 15).params;
+    p.hostWindow = host_.window();
+    p.endTime = duration;
+    p.previewInterval = previewInterval;
+    ASSERT_EQ(Transcode(&p), 1);
+  }
+
+  ScratchFolder scratch_;
+  platform::HostMessageQueue host_;
+  std::atomic<bool> never_{false};
+};
+
+TEST_F(EndToEnd, EveryOfferedContainerConverts) {
+  const ConversionSettings settings = Settings(96, 64, 15);
+  const Expected rules = Rules(settings, 85, 64);  // the whole 4:3 picture in 96x64
+  for (const char* clip : {"clip.avi", "clip.mpg", "clip.flv", "clip.wmv", "clip.rm", "clip.mov",
+                           "clip.vob", "clip.mp4", "clip.m4v"}) {
+    SCOPED_TRACE(clip);
+    const QrfInspection r = Convert(clip, settings);
+    EXPECT_EQ(r.width, rules.width);
+    EXPECT_EQ(r.height, rules.height);
+    EXPECT_EQ(r.picturesPerRecord, rules.perRecord);
+    EXPECT_EQ(r.framesPerSecond, rules.headerRate);
+    EXPECT_EQ(r.recordSize, rules.recordSize);
+    EXPECT_EQ(r.sampleRate, 22050);
+    EXPECT_EQ(r.channels, 2);
+    // Three seconds of source; one record is the tolerance.
+    const double record = static_cast<double>(r.picturesPerRecord) / r.framesPerSecond;
+    EXPECT_NEAR(r.PictureSeconds(), 3.0, record);
+    EXPECT_NEAR(r.AudioSeconds(), 3.0, record);
+  }
+}
+
+TEST_F(EndToEnd, HeaderFollowsTheChosenOptions) {
+  struct Case {
+    const char* what;
+    ConversionSettings settings;
+    int width, height;
+  };
+  std::vector<Case> cases = {
+      {"whole", Settings(96, 64, 15), 85, 64},
+      {"screen", Settings(96, 64, 15), 96, 64},
+      {"left", Settings(96, 64, 10), 48, 64},
+      {"right, screen", Settings(96, 64, 12), 96, 64},
+      {"optimizer", Settings(160, 120, 12), 160, 120},
+      {"no upscaling", Settings(640, 480, 10), 320, 240},
+      {"mono, 8 kHz", Settings(128, 128, 10), 128, 96},
+  };
+  cases[1].settings.params.fitWhole = 0;
+  cases[2].settings.params.rotation = 1;
+  cases[3].settings.params.rotation = 3;
+  cases[3].settings.params.fitWhole = 0;
+  cases[4].settings.params.graphicOptimizer = 1;
+  cases[5].settings.params.graphicRate = 60;
+  cases[6].settings.params.channels = 1;
+  cases[6].settings.params.sampleRate = 8000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QrfInspection r = Convert("clip.mp4", c.settings);
+    const Expected rules = Rules(c.settings, c.width, c.height);
+    EXPECT_EQ(r.width, rules.width);
+    EXPECT_EQ(r.height, rules.height);
+    EXPECT_EQ(r.picturesPerRecord, rules.perRecord);
+    EXPECT_EQ(r.framesPerSecond, rules.headerRate);
+    EXPECT_EQ(r.recordSize, rules.recordSize);
+    EXPECT_EQ(r.sampleRate, c.settings.params.sampleRate);
+    EXPECT_EQ(r.channels, c.settings.params.channels);
+    EXPECT_EQ(r.pictureCount % r.picturesPerRecord, 0);
+  }
+}
+
+TEST_F(EndToEnd, SourceChannelsLimitTheOutput) {
+  const ConversionSettings settings = Settings(96, 64, 10);
+  EXPECT_EQ(Convert("mono_8k.avi", settings).channels, 1);
+  EXPECT_EQ(Convert("six_channels.mp4", settings).channels, 2);
+}
+
+// Every picture of the clip shows its number in ten black or white blocks
+// across its top quarter; red fills the second quarter.
+int PictureNumber(const RecordPicture& strip, int band, int height) {
+  const int top = band * ((height + 15) / 16 * 16);
+  const std::uint8_t* red = strip.Pixel(strip.width / 2, top + height * 3 / 8);
+  EXPECT_GT(red[0], 160);
+  EXPECT_LT(red[1], 96);
+  int number = 0;
+  for (int bit = 0; bit < 10; ++bit) {
+    const std::uint8_t* block = strip.Pixel((2 * bit + 1) * strip.width / 20, top + height / 8);
+    if (block[0] + block[1] + block[2] > 3 * 128) number |= 1 << bit;
+  }
+  return number;
+}
+
+TEST_F(EndToEnd, TrimKeepsOnlyThePicturesOfTheRange) {
+  ConversionSettings settings = Settings(96, 64, 10);
+  settings.startSeconds = 1;
+  settings.endSeconds = 3;
+  const QrfInspection r = Convert("conversion_10s.avi", settings);
+  EXPECT_NEAR(r.PictureSeconds(), 2.0, 0.1);
+  EXPECT_NEAR(r.AudioSeconds(), 2.0, static_cast<double>(r.picturesPerRecord) / r.framesPerSecond);
+
+  std::vector<int> numbers;
+  for (std::int64_t k = 0; k < r.recordCount; ++k) {
+    const std::optional<RecordPicture> strip = ReadRecordPicture(scratch_ / "out.QRF", r, k);
+    ASSERT_TRUE(strip);
+    for (int band = 0; band < r.picturesPerRecord; ++band) {
+      numbers.push_back(PictureNumber(*strip, band, r.height));
+    }
+  }
+  ASSERT_EQ(numbers.size(), 20u);
+  // 25 pictures a second: the range holds pictures 25 to 75, one in 2.5.
+  EXPECT_GE(numbers.front(), 25);
+  EXPECT_LE(numbers.front(), 26);
+  EXPECT_LE(numbers.back(), 75);
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+}
+
+TEST_F(EndToEnd, EmptyDestinationFailsThenEnds) {
+  const std::int64_t duration = Open("clip.mp4", "");
+  Start(duration);
+  const auto failures = WaitForEnd();
+  EXPECT_EQ(failures,
+            (std::vector<std::pair<std::uintptr_t, std::int32_t>>{{FAIL_RESULT, QRF_E_FAIL}}));
+}
+
+TEST_F(EndToEnd, StopDuringCaptureLeavesNoFiles) {
+  const std::string destination = scratch_ / "out.QRF";
+  const std::int64_t duration = Open("conversion_10s.avi", destination);
+  Start(duration, 1);
+  for (;;) {
+    const auto m = host_.Wait(60s);
+    ASSERT_TRUE(m);
+    if (m->message != WM_TRANSCODE_PROGRESS) continue;
+    if (m->lParam) platform::DeleteHostBitmap(static_cast<platform::HostBitmap>(m->lParam));
+    ASSERT_LT(m->wParam, 100u) << "the job ended before it could be stopped";
+    break;
+  }
+  StopTranscode();
+  EXPECT_TRUE(WaitForEnd().empty());
+  EXPECT_FALSE(fs::exists(destination));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+TEST_F(EndToEnd, FailureAfterTheDestinationOpenedRemovesEverything) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string destination = scratch_ / "out.QRF";
+  const std::int64_t duration = Open("conversion_10s.avi", destination);
+  // A pipe whose reader goes away: writing the destination fails part way.
+  ASSERT_EQ(mkfifo(destination.c_str(), 0600), 0);
+  Start(duration);
+  std::FILE* reader = std::fopen(destination.c_str(), "rb");
+  ASSERT_NE(reader, nullptr);
+  char head[16];
+  EXPECT_EQ(std::fread(head, 1, sizeof head, reader), sizeof head);
+  std::fclose(reader);
+  const auto failures = WaitForEnd();
+  EXPECT_EQ(failures,
+            (std::vector<std::pair<std::uintptr_t, std::int32_t>>{{FAIL_RESULT, QRF_E_FAIL}}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(destination)));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qrfconv

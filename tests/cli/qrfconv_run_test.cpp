@@ -1,0 +1,230 @@
+// The qrfconv program as a script runs it: exit statuses, its lines of
+// output, a batch with a file that fails, and Ctrl-C.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "qrf_inspection.h"
+#include "qrfconv.h"
+#include "support/scratch_folder.h"
+
+namespace qrfconv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchFolder;
+using testing::TestClip;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One qrfconv process, its output in files, its private temporary folder
+// under a folder of the test's own.
+class Qrfconv {
+ public:
+  Qrfconv(const ScratchFolder& scratch, std::vector<std::string> args)
+      : out_(scratch / "stdout"), err_(scratch / "stderr"), temp_(scratch / "tmp") {
+    fs::create_directories(temp_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+      setenv("TMPDIR", temp_.c_str(), 1);
+      const std::string program = std::string(QRF_BINARY_DIR) + "/bin/qrfconv";
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  void Interrupt() { kill(pid_, SIGINT); }
+  std::string Out() const { return ReadAll(out_); }
+  std::string Err() const { return ReadAll(err_); }
+  // Files the process left in its temporary folder, its private one included.
+  std::vector<std::string> TemporaryFiles() const {
+    std::vector<std::string> files;
+    try {
+      for (const auto& entry : fs::recursive_directory_iterator(temp_)) {
+        files.push_back(entry.path().string());
+      }
+    } catch (const fs::filesystem_error&) {
+      // A folder went away while it was read: the process is still at work.
+      return TemporaryFiles();
+    }
+    return files;
+  }
+  bool CaptureRunning() const {
+    for (const std::string& file : TemporaryFiles()) {
+      if (fs::path(file).filename() == ".video") return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string out_;
+  std::string err_;
+  std::string temp_;
+  pid_t pid_ = -1;
+};
+
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class QrfconvRun : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> args) {
+    Qrfconv program(scratch_, std::move(args));
+    const int status = program.Wait();
+    out_ = program.Out();
+    err_ = program.Err();
+    EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
+    return status;
+  }
+
+  ScratchFolder scratch_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(QrfconvRun, HelpAndVersion) {
+  EXPECT_EQ(Run({"--help"}), kExitConverted);
+  EXPECT_NE(out_.find("Usage: qrfconv [OPTIONS] FILE..."), std::string::npos);
+  for (const char* option : {"--size", "--fit", "--fps", "--rate", "--sample-rate", "--mono",
+                             "--rotate", "--mirror", "--accuracy", "--optimizer", "--start",
+                             "--end", "--profile", "--config", "-o", "-q", "--inspect"}) {
+    EXPECT_NE(out_.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(Run({"--version"}), kExitConverted);
+  EXPECT_EQ(out_.rfind("qrfconv ", 0), 0u);
+}
+
+TEST_F(QrfconvRun, UsageErrorsExitWithTwoAndOneLine) {
+  const std::vector<std::string> cases[] = {
+      {},
+      {"--fps", "0", TestClip("clip.mp4")},
+      {"--bogus", TestClip("clip.mp4")},
+      {"--profile", "No such profile", TestClip("clip.mp4")},
+      {"-o", scratch_ / "missing-folder", TestClip("clip.mp4")},
+      {"--config", scratch_ / "missing.ini", TestClip("clip.mp4")},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Run(args), kExitUsage) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(Lines(err_), 1) << err_;
+    EXPECT_EQ(err_.rfind("qrfconv: ", 0), 0u) << err_;
+    EXPECT_EQ(out_, "");
+  }
+  EXPECT_FALSE(fs::exists(scratch_ / "clip.QRF"));
+}
+
+TEST_F(QrfconvRun, AFileThatFailsAmongGoodOnesFailsTheRunOnly) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  EXPECT_EQ(Run({"-o", out, TestClip("clip.avi"), TestClip("not_video.avi"), TestClip("clip.mp4")}),
+            kExitSomeFailed);
+  std::istringstream lines(out_);
+  std::string line;
+  std::vector<std::string> results;
+  while (std::getline(lines, line)) results.push_back(line);
+  ASSERT_EQ(results.size(), 3u) << out_;
+  EXPECT_EQ(results[0].rfind(out + "/clip.QRF  ", 0), 0u) << results[0];
+  EXPECT_TRUE(results[0].ends_with(" KB  Finish")) << results[0];
+  EXPECT_EQ(results[1].rfind(out + "/not_video.QRF  -  No codec is available", 0), 0u)
+      << results[1];
+  EXPECT_TRUE(results[2].ends_with(" KB  Finish")) << results[2];
+
+  // Both good files became whole QRF files; the failed one left nothing.
+  EXPECT_EQ(Run({"--inspect", out + "/clip.QRF"}), kExitConverted) << out_;
+  EXPECT_NE(out_.find("OK"), std::string::npos);
+  EXPECT_FALSE(fs::exists(out + "/not_video.QRF"));
+}
+
+TEST_F(QrfconvRun, QuietShowsOnlyFailures) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  EXPECT_EQ(Run({"-q", "-o", out, TestClip("clip.mp4")}), kExitConverted);
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(Run({"-q", "-o", out, TestClip("video_only.mp4")}), kExitSomeFailed);
+  EXPECT_NE(out_.find("No audio codec is available"), std::string::npos) << out_;
+}
+
+TEST_F(QrfconvRun, InspectRefusesADamagedFile) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  ASSERT_EQ(Run({"-q", "-o", out, TestClip("clip.mp4")}), kExitConverted);
+  const std::string good = out + "/clip.QRF";
+  const QrfInspection inspection = InspectQrf(good);
+  ASSERT_TRUE(inspection.Sound());
+
+  struct Damage {
+    const char* what;
+    std::int64_t offset;  // negative: cut the file this many bytes short
+    std::uint8_t value;
+  };
+  const std::int64_t records = inspection.audioBytes + 51;
+  const Damage damages[] = {
+      {"cut short", -5, 0},
+      {"bad magic", inspection.audioBytes, 'X'},
+      {"fixed byte", inspection.audioBytes + 15, 0},
+      {"length field", records + 2, 0xFF},
+      {"JPEG start", records + 3, 0},
+  };
+  for (const Damage& d : damages) {
+    const std::string damaged = scratch_ / "damaged.QRF";
+    fs::copy_file(good, damaged, fs::copy_options::overwrite_existing);
+    if (d.offset < 0) {
+      fs::resize_file(damaged, fs::file_size(damaged) + d.offset);
+    } else {
+      std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(d.offset);
+      file.put(static_cast<char>(d.value));
+    }
+    EXPECT_EQ(Run({"--inspect", damaged}), kExitSomeFailed) << d.what;
+    EXPECT_NE(out_.find("problem:"), std::string::npos) << d.what << "\n" << out_;
+  }
+}
+
+TEST_F(QrfconvRun, SourceThatWouldBeItsOwnDestinationIsLeftAlone) {
+  const std::string source = scratch_ / "clip.QRF";
+  fs::copy_file(TestClip("clip.mp4"), source);
+  EXPECT_EQ(Run({"-o", scratch_.path().string(), source}), kExitSomeFailed);
+  EXPECT_EQ(fs::file_size(source), fs::file_size(TestClip("clip.mp4")));
+}
+
+TEST_F(QrfconvRun, CtrlCStopsTheRunningFileAndLeavesNothing) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  // A long job: many large pictures a second.
+  Qrfconv program(scratch_, {"-o", out, "--size", "320x240", "--fps", "30", "--rate", "200",
+                             TestClip("conversion_10s.avi"), TestClip("clip.mp4")});
+  while (!program.CaptureRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  program.Interrupt();
+  EXPECT_EQ(program.Wait(), kExitInterrupted);
+  EXPECT_NE(program.Out().find("conversion_10s.QRF  -  Cancel"), std::string::npos)
+      << program.Out();
+  EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator())
+      << "no destination, no next file";
+  EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace qrfconv

@@ -1,0 +1,32 @@
+// The outcome texts qrfconv shares with the program's file list.
+#include "status_text.h"
+
+#include <gtest/gtest.h>
+
+#include "qrf/qrf.h"
+
+namespace qrfconv {
+namespace {
+
+TEST(StatusText, OpenErrors) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {QRF_E_CANNOT_RENDER,
+       "No codec is available for this video format. Please install the codec and the latest "
+       "Microsoft DirectX(TM)"},
+      {QRF_E_NO_AUDIO, "No audio codec is available for this file. Please install a correct codec"},
+      {QRF_E_NO_VIDEO, "No video codec is available for this file. Please install a correct codec"},
+      {QRF_E_FAIL, "Unknown error = 0x80004005"},
+      {static_cast<std::int32_t>(0x8007000E), "Unknown error = 0x8007000e"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(OpenErrorText(code), text);
+}
+
+TEST(StatusText, JobFailures) {
+  EXPECT_EQ(FailureText(FAIL_RESULT, QRF_E_FAIL), "Failed result = 0x80004005");
+  EXPECT_EQ(FailureText(FAIL_RATE_TOO_LOW, 0),
+            "Please select larger graphic data size or smaller frame rate.");
+  EXPECT_EQ(FailureText(7, 0x2a), "Unknown error = 0x7, 0x2a");
+}
+
+}  // namespace
+}  // namespace qrfconv

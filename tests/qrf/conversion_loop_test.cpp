@@ -1,0 +1,566 @@
+// The conversion loop driven through the exports by a graph double that
+// feeds the capture objects synthetic pictures and sound from streaming
+// threads of its own, so every path of a job runs without a decoder.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "decoding_graph.h"
+#include "library_state.h"
+#include "platform/bitmap.h"
+#include "platform/folders.h"
+#include "platform/host_message_queue.h"
+#include "platform/text.h"
+#include "qrf/qrf.h"
+#include "sample_capture.h"
+#include "transcoder.h"
+
+namespace qrf {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr double kSourcePictureRate = 25.0;
+constexpr std::int64_t kUnitsPerSecond = 10'000'000;
+
+class BufferSample final : public MediaSample {
+ public:
+  explicit BufferSample(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  HRESULT GetPointer(std::uint8_t** data) override {
+    *data = bytes_.data();
+    return kOk;
+  }
+  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// What the double reports and how it delivers; shared with the test.
+struct FeedScript {
+  VideoMediaType video{64, 48};
+  AudioMediaType audio{2, 44100, 176400, 4, 16};
+  std::int64_t duration = 4 * kUnitsPerSecond;
+  bool durationFails = false;
+  bool completes = true;  // reports completion once both streams are delivered
+  std::map<std::string, HRESULT> failingCalls;
+  // Delivery holds at this time until the graph is stopped.
+  std::optional<double> holdAt;
+  // Runs on the audio thread once its samples are delivered.
+  std::function<void()> afterAudio;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<std::int64_t, std::int64_t>> positions;
+  bool holding = false;
+  bool stopped = false;
+  int stops = 0;
+};
+
+class FeedingGraph final : public DecodingGraph {
+ public:
+  explicit FeedingGraph(std::shared_ptr<FeedScript> script) : script_(std::move(script)) {}
+  ~FeedingGraph() override { Stop(); }
+
+  HRESULT SetCallback(Grabber g, SampleGrabberCallback* cb) override {
+    if (HRESULT hr = Call(g == Grabber::Video ? "SetCallback video" : "SetCallback audio"))
+      return hr;
+    (g == Grabber::Video ? video_ : audio_) = cb;
+    return kOk;
+  }
+  HRESULT SetOneShot(Grabber g, bool) override {
+    return Call(g == Grabber::Video ? "SetOneShot video" : "SetOneShot audio");
+  }
+  HRESULT SetBufferSamples(Grabber g, bool) override {
+    return Call(g == Grabber::Video ? "SetBufferSamples video" : "SetBufferSamples audio");
+  }
+  HRESULT GetConnectedVideoType(VideoMediaType* type) override {
+    *type = script_->video;
+    return Call("GetConnectedVideoType");
+  }
+  HRESULT GetConnectedAudioType(AudioMediaType* type) override {
+    *type = script_->audio;
+    return Call("GetConnectedAudioType");
+  }
+  HRESULT SetPositions(std::int64_t current, std::int64_t stop) override {
+    if (HRESULT hr = Call("SetPositions")) return hr;
+    std::lock_guard lock(script_->mutex);
+    script_->positions.emplace_back(current, stop);
+    current_ = current;
+    stop_ = stop;
+    return kOk;
+  }
+  HRESULT GetDuration(std::int64_t* duration) override {
+    *duration = script_->duration;
+    return script_->durationFails ? kFail : kOk;
+  }
+  HRESULT SetNoSyncSource() override { return kOk; }
+  HRESULT Run() override {
+    if (HRESULT hr = Call("Run")) return hr;
+    // The graph runs from the moment it is built; there is nothing to feed
+    // before a job attaches the capture objects.
+    if (!video_ || !audio_) return kOk;
+    Stop();
+    {
+      std::lock_guard lock(script_->mutex);
+      script_->stopped = false;
+    }
+    delivered_ = 0;
+    feeders_.emplace_back([this] { FeedVideo(); });
+    feeders_.emplace_back([this] { FeedAudio(); });
+    return kOk;
+  }
+  HRESULT StopWhenReady() override { return kOk; }
+  HRESULT Stop() override {
+    {
+      std::lock_guard lock(script_->mutex);
+      script_->stopped = true;
+      ++script_->stops;
+    }
+    script_->changed.notify_all();
+    for (std::thread& t : feeders_) t.join();
+    feeders_.clear();
+    return kOk;
+  }
+  HRESULT WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) override {
+    std::unique_lock lock(script_->mutex);
+    const bool done = script_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+      return script_->completes && delivered_ == 2;
+    });
+    *eventCode = done ? kEventComplete : 0;
+    return done ? kOk : kAbort;
+  }
+  HRESULT WaitForPicture(std::int32_t) override { return kOk; }
+
+ private:
+  HRESULT Call(const std::string& name) {
+    const auto failing = script_->failingCalls.find(name);
+    return failing == script_->failingCalls.end() ? kOk : failing->second;
+  }
+
+  // False once the graph is stopped; holds at the script's hold time.
+  bool MayDeliver(double time) {
+    std::unique_lock lock(script_->mutex);
+    if (script_->holdAt && time >= *script_->holdAt && !script_->stopped) {
+      script_->holding = true;
+      script_->changed.notify_all();
+      script_->changed.wait(lock, [&] { return script_->stopped; });
+    }
+    return !script_->stopped;
+  }
+
+  void Delivered() {
+    {
+      std::lock_guard lock(script_->mutex);
+      ++delivered_;
+    }
+    script_->changed.notify_all();
+  }
+
+  // Times run from the start position to two pictures past the stop.
+  template <typename MakeSample>
+  void Feed(SampleGrabberCallback* callback, MakeSample make) {
+    const double start = static_cast<double>(current_) / kUnitsPerSecond;
+    const double end = static_cast<double>(stop_) / kUnitsPerSecond + 2 / kSourcePictureRate;
+    for (int i = 0;; ++i) {
+      const double t = start + i / kSourcePictureRate;
+      if (t > end || !MayDeliver(t)) break;
+      BufferSample sample = make(i);
+      callback->SampleCB(t, &sample);
+    }
+  }
+
+  void FeedVideo() {
+    const VideoMediaType v = script_->video;
+    const std::size_t stride = (static_cast<std::size_t>(v.biWidth) * 3 + 3) & ~std::size_t{3};
+    Feed(video_, [&](int i) {
+      return BufferSample(
+          std::vector<std::uint8_t>(stride * v.biHeight, static_cast<std::uint8_t>(i * 7)));
+    });
+    Delivered();
+  }
+
+  void FeedAudio() {
+    const AudioMediaType a = script_->audio;
+    const auto bytes =
+        static_cast<std::size_t>(a.nSamplesPerSec / kSourcePictureRate) * a.nBlockAlign;
+    Feed(audio_, [&](int i) {
+      std::vector<std::uint8_t> pcm(bytes);
+      for (std::size_t k = 0; k < pcm.size(); ++k) pcm[k] = static_cast<std::uint8_t>(k * i);
+      return BufferSample(std::move(pcm));
+    });
+    if (script_->afterAudio) script_->afterAudio();
+    Delivered();
+  }
+
+  std::shared_ptr<FeedScript> script_;
+  SampleGrabberCallback* video_ = nullptr;
+  SampleGrabberCallback* audio_ = nullptr;
+  std::int64_t current_ = 0;
+  std::int64_t stop_ = 0;
+  int delivered_ = 0;
+  std::vector<std::thread> feeders_;
+};
+
+struct JobEnd {
+  std::vector<std::int64_t> failures;  // lParam of each WM_TRANSCODE_FAILED
+  std::vector<int> progress;           // wParam of each WM_TRANSCODE_PROGRESS
+};
+
+class ConversionLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "conversion-loop-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    destination_ = (folder_ / "out.QRF").string();
+    SetGraphOpenerForTesting([script = script_](const std::string&, bool, HRESULT* status) {
+      *status = kOk;
+      return std::make_unique<FeedingGraph>(script);
+    });
+    params_.targetWidth = 64;
+    params_.targetHeight = 48;
+    params_.fitWhole = 1;
+    params_.sampleRate = 22050;
+    params_.channels = 2;
+    params_.frameRate = 10;
+    params_.graphicRate = 20;
+    params_.compressionAccuracy = 50;
+    params_.previewInterval = 10;
+    params_.startTime = 0;
+    params_.endTime = 2 * kUnitsPerSecond;
+  }
+  void TearDown() override {
+    CloseTranscoder();
+    SetGraphOpenerForTesting(nullptr);
+    fs::remove_all(folder_);
+  }
+
+  void Open(const std::string& destination) {
+    std::int64_t duration = 0;
+    NewTranscoder(host_.window(), u"source.avi", platform::Utf8ToUtf16(destination).c_str(),
+                  &duration);
+  }
+
+  void Start() {
+    params_.hostWindow = host_.window();
+    ASSERT_EQ(Transcode(&params_), 1);
+  }
+
+  // Reads the job's messages up to its last one.
+  JobEnd WaitForEnd() {
+    JobEnd end;
+    for (;;) {
+      const std::optional<platform::HostMessage> m = host_.Wait(60s);
+      if (!m) {
+        ADD_FAILURE() << "the job never posted 100";
+        return end;
+      }
+      if (m->message == WM_TRANSCODE_FAILED) {
+        EXPECT_EQ(m->wParam, std::uintptr_t{FAIL_RESULT});
+        end.failures.push_back(static_cast<std::int32_t>(m->lParam));
+      } else if (m->message == WM_TRANSCODE_PROGRESS) {
+        if (m->lParam) platform::DeleteHostBitmap(static_cast<platform::HostBitmap>(m->lParam));
+        end.progress.push_back(static_cast<int>(m->wParam));
+        if (m->wParam == 100) return end;
+      }
+    }
+  }
+
+  JobEnd Convert() {
+    Open(destination_);
+    Start();
+    return WaitForEnd();
+  }
+
+  // The temporary files live in this process's private folder only.
+  static std::vector<std::string> TemporaryFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(platform::PrivateTempFolder())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  void ExpectNothingLeft() {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(destination_)));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  }
+
+  std::shared_ptr<FeedScript> script_ = std::make_shared<FeedScript>();
+  platform::HostMessageQueue host_;
+  TranscodeParams params_{};
+  fs::path folder_;
+  std::string destination_;
+};
+
+struct QrfParts {
+  std::vector<std::uint8_t> bytes;
+  std::size_t audioBytes = 0;
+
+  std::uint32_t At(std::size_t offset, int width) const {
+    std::uint32_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = v << 8 | bytes[offset + i];
+    return v;
+  }
+  std::uint32_t Header(std::size_t offset, int width) const {
+    return At(audioBytes + offset, width);
+  }
+};
+
+QrfParts ReadQrf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  QrfParts q;
+  q.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  if (q.bytes.size() >= 8) q.audioBytes = q.At(4, 4) + 8;
+  return q;
+}
+
+SF_INFO ReadAudioPart(const QrfParts& q, const fs::path& scratch) {
+  {
+    std::ofstream out(scratch, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(q.bytes.data()),
+              static_cast<std::streamsize>(q.audioBytes));
+  }
+  SF_INFO info{};
+  if (SNDFILE* file = sf_open(scratch.c_str(), SFM_READ, &info)) sf_close(file);
+  return info;
+}
+
+TEST_F(ConversionLoopTest, AssemblesAudioHeaderAndRecords) {
+  const JobEnd end = Convert();
+  EXPECT_TRUE(end.failures.empty());
+  ASSERT_FALSE(end.progress.empty());
+  EXPECT_EQ(end.progress.back(), 100);
+  for (std::size_t i = 0; i + 1 < end.progress.size(); ++i) {
+    EXPECT_GE(end.progress[i], 1);
+    EXPECT_LE(end.progress[i], 99);
+  }
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+
+  const QrfParts q = ReadQrf(destination_);
+  ASSERT_GT(q.bytes.size(), q.audioBytes + 51);
+  const SF_INFO audio = ReadAudioPart(q, folder_ / "audio.wav");
+  EXPECT_EQ(audio.format, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM);
+  EXPECT_EQ(audio.samplerate, 22050);
+  EXPECT_EQ(audio.channels, 2);
+  // Two seconds of sound and the audio sample that starts at the stop.
+  EXPECT_NEAR(static_cast<double>(audio.frames) / 22050, 2.04, 0.1);
+
+  EXPECT_EQ(std::memcmp(&q.bytes[q.audioBytes], "QRF002000", 9), 0);
+  EXPECT_EQ(q.Header(9, 2), 64u);      // W
+  EXPECT_EQ(q.Header(12, 2), 48u);     // H
+  EXPECT_EQ(q.Header(21, 3), 20480u);  // R: one record per second at 20 KB/s
+  EXPECT_EQ(q.Header(24, 1), 10u);     // F
+  EXPECT_EQ(q.Header(36, 1), 10u);     // N
+  EXPECT_EQ(q.Header(27, 3), 20u);     // C: pictures 0.0 .. 2.0 s, whole records
+  const std::size_t records = (q.bytes.size() - q.audioBytes - 51) / 20480;
+  EXPECT_EQ((q.bytes.size() - q.audioBytes - 51) % 20480, 0u);
+  EXPECT_EQ(records, 2u);
+  for (std::size_t k = 0; k < records; ++k) {
+    const std::size_t at = q.audioBytes + 51 + k * 20480;
+    EXPECT_LE(q.At(at, 3), 20480u - 3);
+    EXPECT_EQ(q.At(at + 3, 2), 0xD8FFu) << "record " << k << " starts a JPEG";
+  }
+}
+
+TEST_F(ConversionLoopTest, HeaderRateIsWholeRecordsPerSecondTimesPicturesPerRecord) {
+  struct Case {
+    int frameRate;
+    int height;
+    std::uint32_t picturesPerRecord;
+    std::uint32_t headerRate;
+  };
+  // 93 records a second: 1 / (1 / 93.0) lies just below 93.
+  for (const Case c : {Case{10, 48, 10, 10}, Case{15, 64, 7, 14}, Case{93, 330, 1, 93}}) {
+    script_->video = {16, c.height};
+    params_.targetHeight = c.height;
+    params_.frameRate = c.frameRate;
+    params_.graphicRate = 200;
+    params_.endTime = kUnitsPerSecond;
+    const JobEnd end = Convert();
+    EXPECT_TRUE(end.failures.empty());
+    const QrfParts q = ReadQrf(destination_);
+    ASSERT_GT(q.bytes.size(), q.audioBytes + 51);
+    EXPECT_EQ(q.Header(36, 1), c.picturesPerRecord) << c.frameRate;
+    EXPECT_EQ(q.Header(24, 1), c.headerRate) << c.frameRate;
+  }
+}
+
+TEST_F(ConversionLoopTest, GraphRangeFollowsStartEndAndDuration) {
+  struct Case {
+    std::int64_t start, end, duration;
+    bool durationFails;
+    std::pair<std::int64_t, std::int64_t> range;
+  };
+  const std::int64_t s = kUnitsPerSecond;
+  const Case cases[] = {
+      {1 * s, 3 * s, 4 * s, false, {1 * s, 3 * s}},
+      {1 * s, 9 * s, 4 * s, false, {1 * s, 9 * s}},  // the end is not cut to the duration
+      {2 * s, 2 * s, 4 * s, false, {2 * s, 2 * s}},
+      {3 * s, 1 * s, 4 * s, false, {3 * s, 3 * s}},
+      {5 * s, 1 * s, 4 * s, false, {4 * s, 4 * s}},
+      {4 * s, 4 * s, 4 * s, false, {4 * s, 4 * s}},
+      {1 * s, 3 * s, 4 * s, true, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    script_->duration = c.duration;
+    script_->durationFails = c.durationFails;
+    script_->positions.clear();
+    params_.startTime = c.start;
+    params_.endTime = c.end;
+    const JobEnd end = Convert();
+    EXPECT_TRUE(end.failures.empty());
+    std::lock_guard lock(script_->mutex);
+    ASSERT_FALSE(script_->positions.empty());
+    EXPECT_EQ(script_->positions.back(), c.range) << c.start << " " << c.end << " " << c.duration;
+  }
+}
+
+TEST_F(ConversionLoopTest, WaitEndsOnSampleTimesWithoutCompletion) {
+  script_->completes = false;
+  const JobEnd end = Convert();
+  EXPECT_TRUE(end.failures.empty());
+  EXPECT_EQ(ReadQrf(destination_).Header(27, 3), 20u);
+}
+
+TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
+  const char* calls[] = {"SetCallback video",      "SetOneShot video",
+                         "SetBufferSamples video", "SetCallback audio",
+                         "SetOneShot audio",       "SetBufferSamples audio",
+                         "SetPositions",           "GetConnectedVideoType",
+                         "GetConnectedAudioType",  "Run"};
+  HRESULT code = static_cast<HRESULT>(0x80070100);
+  for (const char* call : calls) {
+    script_->failingCalls = {{call, ++code}};
+    const JobEnd end = Convert();
+    EXPECT_EQ(end.failures, std::vector<std::int64_t>{code}) << call;
+    EXPECT_EQ(end.progress, std::vector<int>{100}) << call;
+    ExpectNothingLeft();
+  }
+}
+
+TEST_F(ConversionLoopTest, EmptyDestinationFailsAtOnce) {
+  Open("");
+  Start();
+  const JobEnd end = WaitForEnd();
+  EXPECT_EQ(end.failures, std::vector<std::int64_t>{kFail});
+  EXPECT_EQ(end.progress, std::vector<int>{100});
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+TEST_F(ConversionLoopTest, StopDuringCaptureLeavesNothing) {
+  script_->holdAt = 1.0;
+  Open(destination_);
+  Start();
+  {
+    std::unique_lock lock(script_->mutex);
+    ASSERT_TRUE(script_->changed.wait_for(lock, 30s, [&] { return script_->holding; }));
+  }
+  EXPECT_FALSE(TemporaryFiles().empty());
+  StopTranscode();
+  const JobEnd end = WaitForEnd();
+  EXPECT_TRUE(end.failures.empty());
+  EXPECT_EQ(end.progress.back(), 100);
+  ExpectNothingLeft();
+}
+
+// What a capture object does when a write fails, made real: the file size
+// limit stops ".audio" from growing past 64 KB.
+TEST_F(ConversionLoopTest, CaptureWriteFailureFailsTheJob) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limited = saved;
+  limited.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  const JobEnd end = Convert();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(end.failures, std::vector<std::int64_t>{kFail});
+  EXPECT_EQ(end.progress.back(), 100);
+  ExpectNothingLeft();
+}
+
+TEST_F(ConversionLoopTest, SoundBeyondThe32BitSizeFieldsFailsRatherThanWraps) {
+  script_->afterAudio = [] { AudioCapture.capturedBytes += std::int64_t{1} << 32; };
+  const JobEnd end = Convert();
+  EXPECT_EQ(end.failures, std::vector<std::int64_t>{kFail});
+  ExpectNothingLeft();
+}
+
+// The destination as a pipe: the test decides when its writes go through.
+class PipeDestination {
+ public:
+  explicit PipeDestination(const std::string& path) : path_(path) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+  }
+  // Blocks until the job opens the destination.
+  void Open() { in_ = std::fopen(path_.c_str(), "rb"); }
+  std::size_t Read(std::size_t bytes) {
+    std::vector<char> buffer(bytes);
+    return std::fread(buffer.data(), 1, bytes, in_);
+  }
+  std::size_t Drain() {
+    std::size_t total = 0;
+    while (std::size_t got = Read(65536)) total += got;
+    return total;
+  }
+  void Close() {
+    if (in_) std::fclose(in_);
+    in_ = nullptr;
+  }
+  ~PipeDestination() { Close(); }
+
+ private:
+  std::string path_;
+  std::FILE* in_ = nullptr;
+};
+
+TEST_F(ConversionLoopTest, WriteFailureAfterDestinationOpenedRemovesEverything) {
+  std::signal(SIGPIPE, SIG_IGN);
+  params_.graphicRate = 200;  // records far larger than a pipe holds
+  Open(destination_);
+  PipeDestination pipe(destination_);
+  Start();
+  pipe.Open();
+  EXPECT_EQ(pipe.Read(16), 16u);
+  pipe.Close();
+  const JobEnd end = WaitForEnd();
+  EXPECT_EQ(end.failures, std::vector<std::int64_t>{kFail});
+  EXPECT_EQ(end.progress.back(), 100);
+  ExpectNothingLeft();
+}
+
+// A file whose header promises more records than it holds is no QRF file:
+// a stop while the records are copied removes the destination too.
+TEST_F(ConversionLoopTest, StopDuringFinalCopyRemovesTheDestination) {
+  params_.graphicRate = 200;
+  Open(destination_);
+  PipeDestination pipe(destination_);
+  Start();
+  pipe.Open();
+  EXPECT_EQ(pipe.Read(16), 16u);
+  RequestStop();
+  const std::size_t copied = 16 + pipe.Drain();
+  const JobEnd end = WaitForEnd();
+  EXPECT_TRUE(end.failures.empty());
+  EXPECT_EQ(end.progress.back(), 100);
+  EXPECT_LT(copied, 2u * 200 * 1024) << "the copy went on after the stop";
+  ExpectNothingLeft();
+}
+
+}  // namespace
+}  // namespace qrf
