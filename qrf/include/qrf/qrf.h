@@ -55,6 +55,11 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
 #define QRF_E_CANNOT_RENDER ((int32_t)0x80040265) /* no decodable stream at all, or unreadable */
 #define QRF_E_NO_AUDIO ((int32_t)0x8004025C)   /* no audio stream a decoder accepts */
 #define QRF_E_NO_VIDEO ((int32_t)0x8004025D)   /* no video stream a decoder accepts */
+/* Any other failure of opening or decoding a source is the decoding library's
+ * (FFmpeg's) own error number, passed on unchanged: minus errno for a system
+ * error (-12: out of memory) or a negated four-character tag for its own
+ * errors (-0x41444E49, "INDA": invalid data). These never equal the codes
+ * above. */
 
 /* The parameter block of one job: 80 bytes, little-endian, fixed offsets. */
 typedef void (*QrfFrameHook)(uint32_t imageName);

@@ -1,0 +1,54 @@
+// Decoded frames into the grabbers' formats: pictures as bottom-up 24-bit
+// B,G,R rows padded to 4 bytes, sound as interleaved signed 16-bit PCM.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "decoding_graph.h"
+#include "ffmpeg_handles.h"
+
+namespace qrf::ffmpeg {
+
+class SampleConverter {
+ public:
+  virtual ~SampleConverter() = default;
+  // False when the frame cannot be converted; it is skipped then.
+  virtual bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) = 0;
+};
+
+// Every picture comes out at the connected size, whatever size, pixel
+// format or pixel aspect the decoder gives it.
+class PictureConverter final : public SampleConverter {
+ public:
+  PictureConverter(int width, int height) : width_(width), height_(height) {}
+  bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
+  VideoMediaType MediaType() const { return {width_, height_}; }
+
+ private:
+  const int width_;
+  const int height_;
+  ScalerPtr scaler_;
+};
+
+// The source's own rate and channel count; only the sample format changes
+// (a mid-stream change of rate or layout is converted back to the first).
+class SoundConverter final : public SampleConverter {
+ public:
+  SoundConverter(const AVChannelLayout& layout, int sampleRate);
+  ~SoundConverter() override;
+  bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
+  AudioMediaType MediaType() const;
+
+ private:
+  bool Prepare(const AVFrame& frame);
+
+  AVChannelLayout layout_{};
+  const int sampleRate_;
+  ResamplerPtr resampler_;
+  AVChannelLayout inputLayout_{};
+  int inputFormat_ = -1;
+  int inputRate_ = 0;
+};
+
+}  // namespace qrf::ffmpeg

@@ -1,0 +1,440 @@
+// The FFmpeg decoding graph, driven through RenderSourceFile and the
+// DecodingGraph interface with recording callbacks, on the made test clips.
+#include "decoding_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <memory>
+
+#include "support/graph_recorder.h"
+#include "support/media_clips.h"
+
+namespace qrf {
+namespace {
+
+using testing::kClipHeight;
+using testing::kClipSeconds;
+using testing::kClipWidth;
+using testing::kPictureSeconds;
+using testing::MediaPath;
+using testing::RunToCompletion;
+using testing::SampleRecorder;
+using testing::Units;
+using Samples = std::vector<SampleRecorder::Sample>;
+
+constexpr double kTimeTolerance = 0.001;
+constexpr std::size_t kPictureBytes = kClipWidth * 3 * kClipHeight;
+constexpr int kClipPictures = 75;
+// Long enough for a sanitizer build; only a hang runs into it.
+constexpr std::int32_t kPictureWaitMs = 30'000;
+
+std::unique_ptr<DecodingGraph> Render(const std::string& clip, bool conversion) {
+  HRESULT status = kFail;
+  std::unique_ptr<DecodingGraph> graph = RenderSourceFile(MediaPath(clip), conversion, &status);
+  EXPECT_EQ(status, kOk) << clip;
+  return graph;
+}
+
+Samples Between(const Samples& samples, double from, double to) {
+  Samples inside;
+  std::copy_if(samples.begin(), samples.end(), std::back_inserter(inside),
+               [&](const SampleRecorder::Sample& s) { return s.time >= from && s.time <= to; });
+  return inside;
+}
+
+long CountAfter(const Samples& samples, double time) {
+  return std::count_if(samples.begin(), samples.end(),
+                       [&](const SampleRecorder::Sample& s) { return s.time > time; });
+}
+
+std::vector<double> Times(const Samples& samples) {
+  std::vector<double> times;
+  for (const SampleRecorder::Sample& s : samples) times.push_back(s.time);
+  return times;
+}
+
+// --- every container the program offers --------------------------------
+
+struct ContainerCase {
+  const char* clip;
+  std::uint32_t sampleRate;
+};
+
+class OfferedContainer : public ::testing::TestWithParam<ContainerCase> {
+ protected:
+  void SetUp() override {
+    graph_ = Render(GetParam().clip, true);
+    ASSERT_TRUE(graph_);
+    ASSERT_EQ(graph_->GetConnectedAudioType(&sound_), kOk);
+    graph_->SetCallback(Grabber::Video, &pictures_);
+    graph_->SetCallback(Grabber::Audio, &audio_);
+    ASSERT_EQ(graph_->GetDuration(&duration_), kOk);
+  }
+
+  double SoundSeconds(const SampleRecorder::Sample& s) const {
+    return static_cast<double>(s.bytes) / sound_.nAvgBytesPerSec;
+  }
+
+  SampleRecorder pictures_{{kClipWidth, kClipHeight}};
+  SampleRecorder audio_;
+  std::unique_ptr<DecodingGraph> graph_;
+  AudioMediaType sound_;
+  std::int64_t duration_ = 0;
+};
+
+TEST_P(OfferedContainer, ConnectsPicturesAndSoundAsTheSourceHasThem) {
+  VideoMediaType video;
+  ASSERT_EQ(graph_->GetConnectedVideoType(&video), kOk);
+  EXPECT_EQ(video.biWidth, kClipWidth);
+  EXPECT_EQ(video.biHeight, kClipHeight);
+  EXPECT_EQ(sound_.nChannels, 2);
+  EXPECT_EQ(sound_.nSamplesPerSec, GetParam().sampleRate);
+  EXPECT_EQ(sound_.nBlockAlign, 4);
+  EXPECT_EQ(sound_.nAvgBytesPerSec, GetParam().sampleRate * 4);
+  EXPECT_EQ(sound_.wBitsPerSample, 16);
+}
+
+TEST_P(OfferedContainer, DeliversEverySampleAtItsTimeAndReportsTheirLength) {
+  ASSERT_TRUE(RunToCompletion(*graph_, 0, duration_));
+
+  const Samples pictures = pictures_.Samples();
+  ASSERT_EQ(pictures.size(), std::size_t{kClipPictures});
+  const double first = pictures.front().time;
+  EXPECT_GE(first, 0.0);
+  EXPECT_LT(first, 2 * kPictureSeconds);
+  for (int n = 0; n < kClipPictures; ++n) {
+    EXPECT_EQ(pictures[n].pictureNumber, n);
+    EXPECT_EQ(static_cast<std::size_t>(pictures[n].bytes), kPictureBytes);
+    EXPECT_NEAR(pictures[n].time, first + n * kPictureSeconds, kTimeTolerance) << n;
+  }
+
+  const Samples sound = audio_.Samples();
+  ASSERT_FALSE(sound.empty());
+  double seconds = 0;
+  for (std::size_t i = 0; i < sound.size(); ++i) {
+    EXPECT_EQ(sound[i].bytes % sound_.nBlockAlign, 0);
+    if (i > 0) {
+      EXPECT_NEAR(sound[i].time, sound[i - 1].time + SoundSeconds(sound[i - 1]), kTimeTolerance)
+          << i;
+    }
+    seconds += SoundSeconds(sound[i]);
+  }
+  EXPECT_NEAR(seconds, kClipSeconds, 2 * kPictureSeconds);
+
+  const double end = std::max(pictures.back().time + kPictureSeconds,
+                              sound.back().time + SoundSeconds(sound.back()));
+  EXPECT_NEAR(static_cast<double>(duration_) / testing::kUnitsPerSecond, end, kPictureSeconds);
+}
+
+TEST_P(OfferedContainer, RangeDeliversItsSamplesThenCompletes) {
+  ASSERT_TRUE(RunToCompletion(*graph_, 0, duration_));
+  const Samples allPictures = pictures_.Samples();
+  const Samples allSound = audio_.Samples();
+  pictures_.Clear();
+  audio_.Clear();
+
+  constexpr double kStart = 1.0;
+  constexpr double kStop = 2.0;
+  ASSERT_TRUE(RunToCompletion(*graph_, Units(kStart), Units(kStop)));
+  const Samples pictures = pictures_.Samples();
+  const Samples sound = audio_.Samples();
+
+  EXPECT_LE(CountAfter(pictures, kStop), 1);
+  EXPECT_LE(CountAfter(sound, kStop), 1);
+  const Samples expected = Between(allPictures, kStart, kStop);
+  const Samples got = Between(pictures, kStart, kStop);
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].pictureNumber, expected[i].pictureNumber);
+    EXPECT_NEAR(got[i].time, expected[i].time, kTimeTolerance);
+  }
+  // The sound covers the whole range with the samples a full run gives.
+  ASSERT_FALSE(sound.empty());
+  EXPECT_GE(sound.back().time + SoundSeconds(sound.back()), kStop);
+  EXPECT_EQ(Times(Between(sound, kStart, kStop)), Times(Between(allSound, kStart, kStop)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, OfferedContainer,
+    ::testing::Values(ContainerCase{"clip.avi", 44100}, ContainerCase{"clip.mpg", 44100},
+                      ContainerCase{"clip.flv", 44100}, ContainerCase{"clip.wmv", 44100},
+                      ContainerCase{"clip.rm", 44100}, ContainerCase{"clip.mov", 44100},
+                      ContainerCase{"clip.vob", 48000}, ContainerCase{"clip.mp4", 44100},
+                      ContainerCase{"clip.m4v", 44100}),
+    [](const auto& info) { return testing::ClipTestName(info.param.clip); });
+
+// --- sources that cannot be opened ----------------------------------------
+
+struct FailureCase {
+  const char* clip;
+  HRESULT status;
+};
+
+class UnopenableSource : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(UnopenableSource, FailsWithItsCodeInBothModes) {
+  for (bool conversion : {false, true}) {
+    HRESULT status = kOk;
+    EXPECT_EQ(RenderSourceFile(MediaPath(GetParam().clip), conversion, &status), nullptr);
+    EXPECT_EQ(status, GetParam().status) << (conversion ? "conversion" : "preview");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, UnopenableSource,
+                         ::testing::Values(FailureCase{"video_only.mp4", kNoAudio},
+                                           FailureCase{"audio_only.mp3", kNoVideo},
+                                           FailureCase{"not_video.avi", kCannotRender},
+                                           FailureCase{"empty.mp4", kCannotRender},
+                                           FailureCase{"no_such_clip.avi", kCannotRender}));
+
+TEST(PreviewGraph, HasNoAudioGrabber) {
+  std::unique_ptr<DecodingGraph> graph = Render("clip.avi", false);
+  ASSERT_TRUE(graph);
+  AudioMediaType sound;
+  EXPECT_TRUE(Failed(graph->GetConnectedAudioType(&sound)));
+}
+
+TEST(Grabbers, HandEverySampleOverAndKeepNone) {
+  std::unique_ptr<DecodingGraph> graph = Render("clip.avi", true);
+  ASSERT_TRUE(graph);
+  for (Grabber grabber : {Grabber::Video, Grabber::Audio}) {
+    EXPECT_EQ(graph->SetOneShot(grabber, false), kOk);
+    EXPECT_EQ(graph->SetBufferSamples(grabber, false), kOk);
+    EXPECT_TRUE(Failed(graph->SetOneShot(grabber, true)));
+    EXPECT_TRUE(Failed(graph->SetBufferSamples(grabber, true)));
+  }
+  EXPECT_EQ(graph->SetNoSyncSource(), kOk);
+}
+
+// --- unusual pictures and sound -------------------------------------------
+
+struct SoundCase {
+  const char* clip;
+  std::uint16_t channels;
+  std::uint32_t sampleRate;
+};
+
+class SoundFormat : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(SoundFormat, ArrivesAtTheSourceRateAndChannelCount) {
+  std::unique_ptr<DecodingGraph> graph = Render(GetParam().clip, true);
+  ASSERT_TRUE(graph);
+  AudioMediaType sound;
+  ASSERT_EQ(graph->GetConnectedAudioType(&sound), kOk);
+  EXPECT_EQ(sound.nChannels, GetParam().channels);
+  EXPECT_EQ(sound.nSamplesPerSec, GetParam().sampleRate);
+  EXPECT_EQ(sound.nBlockAlign, 2 * GetParam().channels);
+  EXPECT_EQ(sound.nAvgBytesPerSec, sound.nBlockAlign * GetParam().sampleRate);
+
+  SampleRecorder audio;
+  graph->SetCallback(Grabber::Audio, &audio);
+  std::int64_t duration = 0;
+  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
+  EXPECT_NEAR(static_cast<double>(audio.Bytes().size()) / sound.nAvgBytesPerSec, kClipSeconds,
+              2 * kPictureSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SoundFormat,
+                         ::testing::Values(SoundCase{"six_channels.mp4", 6, 48000},
+                                           SoundCase{"mono_8k.avi", 1, 8000},
+                                           SoundCase{"dual_mono.mpg", 2, 44100}));
+
+// How often one channel of interleaved 16-bit sound changes sign per second.
+double SignChangesPerSecond(const std::vector<std::uint8_t>& bytes, int channel, int channels,
+                            int sampleRate) {
+  const std::size_t frames = bytes.size() / (2 * channels);
+  int changes = 0;
+  std::int16_t previous = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t value;
+    std::memcpy(&value, bytes.data() + 2 * (i * channels + channel), 2);
+    if (i > 0 && (value < 0) != (previous < 0)) ++changes;
+    previous = value;
+  }
+  return changes * static_cast<double>(sampleRate) / frames;
+}
+
+TEST(DualMonoSound, ReachesTheGrabberAsTwoSeparateChannels) {
+  std::unique_ptr<DecodingGraph> graph = Render("dual_mono.mpg", true);
+  ASSERT_TRUE(graph);
+  SampleRecorder audio;
+  graph->SetCallback(Grabber::Audio, &audio);
+  std::int64_t duration = 0;
+  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
+  // 1000 Hz on the first channel, 500 Hz on the second.
+  const std::vector<std::uint8_t> bytes = audio.Bytes();
+  EXPECT_NEAR(SignChangesPerSecond(bytes, 0, 2, 44100), 2000, 100);
+  EXPECT_NEAR(SignChangesPerSecond(bytes, 1, 2, 44100), 1000, 100);
+}
+
+TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {
+  std::unique_ptr<DecodingGraph> graph = Render("odd_size.avi", true);
+  ASSERT_TRUE(graph);
+  VideoMediaType video;
+  ASSERT_EQ(graph->GetConnectedVideoType(&video), kOk);
+  EXPECT_EQ(video.biWidth, 321);  // stored size; the 2:1 pixel aspect is not applied
+  EXPECT_EQ(video.biHeight, 241);
+
+  SampleRecorder pictures(video);
+  graph->SetCallback(Grabber::Video, &pictures);
+  std::int64_t duration = 0;
+  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
+  const Samples got = pictures.Samples();
+  ASSERT_EQ(got.size(), std::size_t{kClipPictures});
+  for (int n = 0; n < kClipPictures; ++n) {
+    EXPECT_EQ(got[n].bytes, 964 * 241);
+    EXPECT_EQ(got[n].pictureNumber, n);
+  }
+}
+
+// --- running, stopping, completion ----------------------------------------
+
+class RunningGraph : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graph_ = Render("conversion_10s.avi", true);
+    ASSERT_TRUE(graph_);
+    graph_->SetCallback(Grabber::Video, &pictures_);
+    graph_->SetCallback(Grabber::Audio, &audio_);
+    ASSERT_EQ(graph_->GetDuration(&duration_), kOk);
+  }
+
+  SampleRecorder pictures_{{kClipWidth, kClipHeight}};
+  SampleRecorder audio_;
+  std::unique_ptr<DecodingGraph> graph_;
+  std::int64_t duration_ = 0;
+};
+
+TEST_F(RunningGraph, CallsEachCallbackForOneSampleAtATime) {
+  ASSERT_TRUE(RunToCompletion(*graph_, 0, duration_));
+  EXPECT_EQ(pictures_.Samples().size(), 250u);
+  EXPECT_EQ(pictures_.MostAtOnce(), 1);
+  EXPECT_EQ(audio_.MostAtOnce(), 1);
+}
+
+TEST_F(RunningGraph, WaitForCompletionTimesOutUntilTheRangeIsDone) {
+  pictures_.Pause();
+  ASSERT_EQ(graph_->SetPositions(0, duration_), kOk);
+  ASSERT_EQ(graph_->Run(), kOk);
+  pictures_.WaitUntilHeld();
+  std::int32_t event = 0;
+  EXPECT_EQ(graph_->WaitForCompletion(100, &event), kAbort);
+  pictures_.Resume();
+  for (int i = 0; i < 120 && graph_->WaitForCompletion(500, &event) == kAbort; ++i) {
+  }
+  EXPECT_EQ(event, kEventComplete);
+}
+
+TEST_F(RunningGraph, StopEndsTheRunWithoutCompletion) {
+  pictures_.Pause();
+  ASSERT_EQ(graph_->SetPositions(0, duration_), kOk);
+  ASSERT_EQ(graph_->Run(), kOk);
+  pictures_.WaitUntilHeld();
+  auto stopped = std::async(std::launch::async, [this] { return graph_->Stop(); });
+  pictures_.Resume();
+  EXPECT_EQ(stopped.get(), kOk);
+  const std::size_t delivered = pictures_.Samples().size();
+  EXPECT_LT(delivered, 250u);
+
+  std::int32_t event = -1;
+  EXPECT_EQ(graph_->WaitForCompletion(500, &event), kOk);
+  EXPECT_EQ(event, 0);
+  graph_.reset();
+  EXPECT_EQ(pictures_.Samples().size(), delivered);  // nothing came after the stop
+}
+
+TEST_F(RunningGraph, RunsAgainAfterCompletingARange) {
+  ASSERT_TRUE(RunToCompletion(*graph_, Units(4.0), Units(5.0)));
+  pictures_.Clear();
+  ASSERT_TRUE(graph_->Stop() == kOk);
+  ASSERT_TRUE(RunToCompletion(*graph_, Units(8.0), Units(8.0)));
+  const Samples got = Between(pictures_.Samples(), 8.0, 8.0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].pictureNumber, 200);
+}
+
+// --- damaged sources ------------------------------------------------------
+
+class DamagedSource : public ::testing::TestWithParam<const char*> {};
+
+// A hang, not a speed, is what the one-second bound catches.
+template <typename Call>
+bool ReturnsWithinASecond(Call call) {
+  auto done = std::async(std::launch::async, call);
+  return done.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+}
+
+TEST_P(DamagedSource, DecodesWhatItCanAndCompletes) {
+  std::unique_ptr<DecodingGraph> graph = Render(GetParam(), true);
+  ASSERT_TRUE(graph);
+  SampleRecorder pictures({kClipWidth, kClipHeight});
+  SampleRecorder audio;
+  graph->SetCallback(Grabber::Video, &pictures);
+  graph->SetCallback(Grabber::Audio, &audio);
+  std::int64_t duration = 0;
+  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  EXPECT_TRUE(RunToCompletion(*graph, 0, duration));
+  EXPECT_FALSE(pictures.Samples().empty());
+  EXPECT_TRUE(ReturnsWithinASecond([&] { graph.reset(); }));
+}
+
+TEST_P(DamagedSource, StopsPromptlyWhileRunning) {
+  std::unique_ptr<DecodingGraph> graph = Render(GetParam(), true);
+  ASSERT_TRUE(graph);
+  SampleRecorder pictures({kClipWidth, kClipHeight});
+  graph->SetCallback(Grabber::Video, &pictures);
+  pictures.Pause();
+  ASSERT_EQ(graph->SetPositions(0, Units(60.0)), kOk);
+  ASSERT_EQ(graph->Run(), kOk);
+  pictures.WaitUntilHeld();
+  pictures.Resume();
+  EXPECT_TRUE(ReturnsWithinASecond([&] { graph->Stop(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, DamagedSource, ::testing::Values("damaged.avi", "truncated.mp4"),
+                         [](const auto& info) { return testing::ClipTestName(info.param); });
+
+// --- preview seeks --------------------------------------------------------
+
+class PreviewSeek : public ::testing::TestWithParam<const char*> {};
+
+// After a seek, the last picture the callback got is the one at the
+// position: the last whose time is at or before it (the first picture for a
+// position before it).
+TEST_P(PreviewSeek, DeliversThePictureAtThePositionBeforeWaitForPictureReturns) {
+  std::unique_ptr<DecodingGraph> graph = Render(GetParam(), false);
+  ASSERT_TRUE(graph);
+  SampleRecorder pictures({kClipWidth, kClipHeight});
+  graph->SetCallback(Grabber::Video, &pictures);
+  ASSERT_EQ(graph->SetPositions(0, 0), kOk);
+  ASSERT_EQ(graph->Run(), kOk);
+  ASSERT_EQ(graph->WaitForPicture(kPictureWaitMs), kOk);
+  ASSERT_FALSE(pictures.Samples().empty());
+  EXPECT_EQ(pictures.Samples().back().pictureNumber, 0);
+  const double first = pictures.Samples().back().time;
+
+  for (double position : {1.5, 0.5, 1.02, 0.98, 2.0, 0.0, 2.99, 1.0}) {
+    ASSERT_EQ(graph->SetPositions(Units(position), Units(position) + 1), kOk);
+    ASSERT_EQ(graph->WaitForPicture(kPictureWaitMs), kOk) << position;
+    const int expected =
+        std::max(0, static_cast<int>(std::floor((position - first) / kPictureSeconds + 1e-6)));
+    EXPECT_EQ(pictures.Samples().back().pictureNumber, expected) << position;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PreviewSeek,
+                         ::testing::Values("clip.avi", "clip.mpg", "clip.flv", "clip.wmv",
+                                           "clip.rm", "clip.mov", "clip.vob", "clip.mp4",
+                                           "clip.m4v"),
+                         [](const auto& info) { return testing::ClipTestName(info.param); });
+
+}  // namespace
+}  // namespace qrf

@@ -1,0 +1,86 @@
+// Preview through the exports: a source opened for preview shows, at any
+// position, the picture whose time is the last at or before it, although
+// that picture reaches the library on a streaming thread after the seek.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/host_dc.h"
+#include "platform/host_window.h"
+#include "platform/text.h"
+#include "qrf/qrf.h"
+#include "support/media_clips.h"
+
+namespace qrf {
+namespace {
+
+using testing::kClipHeight;
+using testing::kClipWidth;
+using testing::kPictureSeconds;
+
+// The number a bitmap of a test picture shows (-1 when unreadable).
+int BitmapPictureNumber(QrfBitmap bitmap) {
+  const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+  if (view.width <= 0 || view.height <= 0) return -1;
+  // The bitmap's rows are top-down 0xffRRGGBB; the reader takes bottom-up B,G,R.
+  const std::size_t stride = static_cast<std::size_t>(view.width) * 3;
+  std::vector<std::uint8_t> rows(stride * view.height);
+  for (int y = 0; y < view.height; ++y) {
+    std::uint8_t* row = rows.data() + stride * (view.height - 1 - y);
+    for (int x = 0; x < view.width; ++x) {
+      const std::uint32_t pixel = view.pixels[y * view.width + x];
+      row[3 * x] = pixel & 0xFF;
+      row[3 * x + 1] = (pixel >> 8) & 0xFF;
+      row[3 * x + 2] = (pixel >> 16) & 0xFF;
+    }
+  }
+  return testing::PictureNumber(rows.data(), view.width, view.height, stride);
+}
+
+class PreviewExport : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    window_ = platform::RegisterHostWindow([](const platform::HostMessage&) {});
+    dc_ = platform::GetHostDC(window_);
+  }
+  void TearDown() override {
+    CloseTranscoder();
+    platform::ReleaseHostDC(window_, dc_);
+    platform::UnregisterHostWindow(window_);
+  }
+
+  int PictureAt(double seconds) {
+    const QrfBitmap bitmap =
+        Preview(std::llround(seconds * 1e7), dc_, kClipWidth, kClipHeight, 0, 0);
+    const int number = BitmapPictureNumber(bitmap);
+    platform::DeleteHostBitmap(bitmap);
+    return number;
+  }
+
+  platform::HostWindow window_ = 0;
+  platform::HostDC dc_ = 0;
+};
+
+TEST_P(PreviewExport, ShowsThePictureAtEveryPosition) {
+  const std::u16string source = platform::Utf8ToUtf16(testing::MediaPath(GetParam()));
+  std::int64_t duration = 0;
+  ASSERT_EQ(NewTranscoder(window_, source.c_str(), u"", &duration), QRF_S_OK);
+  ASSERT_GT(duration, 0);
+
+  // These clips' pictures begin less than half a picture time after the
+  // start, so halfway into the time of picture k shows picture k.
+  EXPECT_EQ(PictureAt(0.0), 0);
+  for (int k : {62, 7, 25, 24, 49, 0, 74, 1}) {
+    EXPECT_EQ(PictureAt((k + 0.5) * kPictureSeconds), k) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PreviewExport,
+                         ::testing::Values("clip.avi", "clip.mpg", "clip.rm", "clip.mov",
+                                           "clip.vob", "clip.mp4"),
+                         [](const auto& info) { return testing::ClipTestName(info.param); });
+
+}  // namespace
+}  // namespace qrf

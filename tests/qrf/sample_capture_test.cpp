@@ -1,0 +1,209 @@
+// The three grabber callback objects: their COM-style identity, the window
+// rules of AudioCapture, and PreviewCapture's picture in frameImage.
+#include "sample_capture.h"
+
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "library_state.h"
+
+namespace qrf {
+namespace {
+
+class BytesSample final : public MediaSample {
+ public:
+  explicit BytesSample(std::vector<std::uint8_t> bytes, bool readable = true)
+      : bytes_(std::move(bytes)), readable_(readable) {}
+  HRESULT GetPointer(std::uint8_t** data) override {
+    if (!readable_) return kFail;
+    *data = bytes_.data();
+    return kOk;
+  }
+  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  bool readable_;
+};
+
+// --- identity -------------------------------------------------------------
+
+StaticSampleCallback* const kObjects[] = {&VideoCapture, &AudioCapture, &PreviewCapture};
+
+TEST(CaptureObjects, AnswerForTheirOwnInterfacesWithThemselves) {
+  for (StaticSampleCallback* object : kObjects) {
+    for (const Guid& iid : {kIID_IUnknown, kIID_ISampleGrabberCB}) {
+      void* out = nullptr;
+      EXPECT_EQ(object->QueryInterface(iid, &out), kOk);
+      EXPECT_EQ(out, static_cast<SampleGrabberCallback*>(object));
+    }
+  }
+}
+
+TEST(CaptureObjects, RefuseOtherInterfacesWithANullResult) {
+  const Guid kOther{0x56A868B1, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+  for (StaticSampleCallback* object : kObjects) {
+    void* out = object;
+    EXPECT_EQ(object->QueryInterface(kOther, &out), kNoInterface);
+    EXPECT_EQ(out, nullptr);
+  }
+}
+
+TEST(CaptureObjects, CountNoReferences) {
+  for (StaticSampleCallback* object : kObjects) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(object->AddRef(), 2u);
+      EXPECT_EQ(object->Release(), 1u);
+    }
+    std::uint8_t byte = 0;
+    EXPECT_EQ(object->BufferCB(0.0, &byte, 1), kOk);
+  }
+}
+
+// --- AudioCapture ---------------------------------------------------------
+
+class AudioWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = std::tmpfile();
+    ASSERT_NE(file_, nullptr);
+    AudioCapture.capturedBytes = 0;
+    AudioCapture.lastSampleTime = 0.0;
+    AudioCapture.windowStart = 2.0;
+    AudioCapture.windowEnd = 5.0;
+    AudioCapture.writeFailed = false;
+    AudioCapture.audioFile = file_;
+    g_runState = Running;
+  }
+  void TearDown() override {
+    AudioCapture.audioFile = nullptr;
+    g_runState = Idle;
+    std::fclose(file_);
+  }
+
+  static HRESULT Deliver(double time, std::size_t bytes) {
+    BytesSample sample(std::vector<std::uint8_t>(bytes, 0x5A));
+    return AudioCapture.SampleCB(time, &sample);
+  }
+
+  long FileLength() {
+    std::fflush(file_);
+    std::fseek(file_, 0, SEEK_END);
+    return std::ftell(file_);
+  }
+
+  std::FILE* file_ = nullptr;
+};
+
+TEST_F(AudioWindow, AppendsSamplesFromTheStartToTheEndInclusive) {
+  struct Case {
+    double time;
+    bool appended;
+  };
+  const Case cases[] = {{1.99, false}, {2.0, true}, {3.5, true}, {5.0, true}, {5.01, false}};
+  std::int64_t expected = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Deliver(c.time, 8), kOk);
+    if (c.appended) expected += 8;
+    EXPECT_EQ(AudioCapture.capturedBytes.load(), expected) << c.time;
+    EXPECT_EQ(AudioCapture.lastSampleTime.load(), c.time);
+  }
+  EXPECT_EQ(FileLength(), expected);
+}
+
+TEST_F(AudioWindow, PastTheEndOnlyTheSampleTimeMoves) {
+  Deliver(6.0, 8);
+  Deliver(7.5, 8);
+  EXPECT_EQ(AudioCapture.lastSampleTime.load(), 7.5);
+  EXPECT_EQ(AudioCapture.capturedBytes.load(), 0);
+  EXPECT_EQ(FileLength(), 0);
+}
+
+TEST_F(AudioWindow, IgnoresEverythingWithoutAJob) {
+  AudioCapture.audioFile = nullptr;  // before a job, or after one
+  Deliver(3.0, 8);
+  AudioCapture.audioFile = file_;
+  g_runState = StopRequested;
+  Deliver(3.5, 8);
+  EXPECT_EQ(AudioCapture.lastSampleTime.load(), 0.0);
+  EXPECT_EQ(AudioCapture.capturedBytes.load(), 0);
+  EXPECT_EQ(FileLength(), 0);
+}
+
+TEST_F(AudioWindow, SkipsASampleWhoseDataCannotBeRead) {
+  BytesSample unreadable(std::vector<std::uint8_t>(8), false);
+  EXPECT_EQ(AudioCapture.SampleCB(3.0, &unreadable), kOk);
+  EXPECT_EQ(AudioCapture.lastSampleTime.load(), 3.0);
+  EXPECT_EQ(AudioCapture.capturedBytes.load(), 0);
+}
+
+TEST_F(AudioWindow, AFullDiskFailsTheJobInsteadOfEndingTheProcess) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  AudioCapture.audioFile = full;
+  EXPECT_EQ(Deliver(3.0, 4096), kOk);
+  EXPECT_TRUE(AudioCapture.writeFailed.load());
+  EXPECT_EQ(g_runState.load(), StopRequested);
+  EXPECT_EQ(AudioCapture.capturedBytes.load(), 0);
+  AudioCapture.audioFile = file_;
+  std::fclose(full);
+}
+
+// --- PreviewCapture -------------------------------------------------------
+
+class PreviewPicture : public ::testing::Test {
+ protected:
+  void SetUp() override { InitImageLibrary(); }
+  void TearDown() override { ShutImageLibrary(); }
+
+  // frameImage's pixels as the image library holds them.
+  static std::vector<std::uint8_t> FramePixels() {
+    std::lock_guard lock(ImageLock());
+    ilBindImage(g_images.frameImage);
+    const ILubyte* data = ilGetData();
+    const auto size = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
+    return {data, data + size};
+  }
+};
+
+TEST_F(PreviewPicture, StoresEveryPictureWithoutTheRowPadding) {
+  // 3 x 2 pictures: rows of 9 bytes stored in 12.
+  PreviewCapture.frameWidth = 3;
+  PreviewCapture.frameHeight = 2;
+  std::vector<std::uint8_t> rows(24, 0xEE);
+  for (int i = 0; i < 9; ++i) {
+    rows[i] = static_cast<std::uint8_t>(i + 1);
+    rows[12 + i] = static_cast<std::uint8_t>(101 + i);
+  }
+  BytesSample sample(rows);
+  EXPECT_EQ(PreviewCapture.SampleCB(0.0, &sample), kOk);
+
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 9; ++i) expected.push_back(static_cast<std::uint8_t>(i + 1));
+  for (int i = 0; i < 9; ++i) expected.push_back(static_cast<std::uint8_t>(101 + i));
+  EXPECT_EQ(FramePixels(), expected);
+  std::lock_guard lock(ImageLock());
+  EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), 3);
+  EXPECT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 2);
+  EXPECT_EQ(ilGetInteger(IL_IMAGE_FORMAT), IL_BGR);
+}
+
+TEST_F(PreviewPicture, KeepsThePreviousPictureWhenASampleIsShortOrUnreadable) {
+  PreviewCapture.frameWidth = 2;
+  PreviewCapture.frameHeight = 1;
+  BytesSample first({1, 2, 3, 4, 5, 6, 0, 0});
+  PreviewCapture.SampleCB(0.0, &first);
+  BytesSample shortSample({9, 9, 9});
+  BytesSample unreadable({9, 9, 9, 9, 9, 9, 9, 9}, false);
+  EXPECT_EQ(PreviewCapture.SampleCB(0.04, &shortSample), kOk);
+  EXPECT_EQ(PreviewCapture.SampleCB(0.08, &unreadable), kOk);
+  EXPECT_EQ(FramePixels(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace qrf
