@@ -1,17 +1,23 @@
-// The Status column's texts for failures.
+// The Status column's texts, as Qt strings.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
 
+#include "options/status_texts.h"
+
+using options::kStatusCancel;
+using options::kStatusConverting;
+using options::kStatusFinish;
+using options::kStatusNoRates;
+
 // A source that could not be opened.
-QString OpenErrorText(std::int32_t result);
+inline QString OpenErrorText(std::int32_t result) {
+  return QString::fromStdString(options::OpenErrorText(result));
+}
 
 // A job that reported WM_TRANSCODE_FAILED.
-QString FailureText(std::uintptr_t kind, std::intptr_t code);
-
-inline constexpr const char* kStatusConverting = "Converting";
-inline constexpr const char* kStatusFinish = "Finish";
-inline constexpr const char* kStatusCancel = "Cancel";
-inline constexpr const char* kStatusNoRates = "Please select a frame rate and a graphic data rate.";
+inline QString FailureText(std::uintptr_t kind, std::intptr_t code) {
+  return QString::fromStdString(options::FailureText(kind, code));
+}

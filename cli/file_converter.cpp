@@ -10,7 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/text.h"
-#include "status_text.h"
+#include "options/status_texts.h"
 
 namespace qrfconv {
 namespace {
@@ -47,18 +47,18 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
   const std::int32_t opened = NewTranscoder(host.window(), platform::Utf8ToUtf16(source).c_str(),
                                             platform::Utf8ToUtf16(destination).c_str(), &duration);
   std::this_thread::sleep_for(std::chrono::milliseconds(settings.readyTimeMs));
-  if (opened != QRF_S_OK) return {FileResult::Failed, OpenErrorText(opened)};
+  if (opened != QRF_S_OK) return {FileResult::Failed, options::OpenErrorText(opened)};
   // A job stopped before it begins reports a failure; this one never starts.
-  if (interrupt.load()) return {FileResult::Stopped, kCancelledText};
+  if (interrupt.load()) return {FileResult::Stopped, options::kStatusCancel};
 
   g_scaleFilter = settings.smoothScaling ? ILU_SCALE_BSPLINE : ILU_LINEAR;
   const TranscodeParams params = JobParams(settings, host.window(), duration);
   if (!Transcode(&params)) {
     platform::ReleaseHostDC(params.hostWindow, params.hostDC);
-    return {FileResult::Failed, FailureText(FAIL_RESULT, QRF_E_FAIL)};
+    return {FileResult::Failed, options::FailureText(FAIL_RESULT, QRF_E_FAIL)};
   }
 
-  FileOutcome outcome{FileResult::Converted, kFinishedText};
+  FileOutcome outcome{FileResult::Converted, options::kStatusFinish};
   bool stopped = false;
   for (;;) {
     if (interrupt.load() && !stopped) {
@@ -68,7 +68,7 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
     const std::optional<platform::HostMessage> message = host.Wait(kInterruptPoll);
     if (!message) continue;
     if (message->message == WM_TRANSCODE_FAILED) {
-      outcome = {FileResult::Failed, FailureText(message->wParam, message->lParam)};
+      outcome = {FileResult::Failed, options::FailureText(message->wParam, message->lParam)};
       continue;
     }
     if (message->message != WM_TRANSCODE_PROGRESS) continue;
@@ -82,7 +82,7 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
   std::error_code error;
   if (stopped && outcome.result == FileResult::Converted &&
       !std::filesystem::exists(destination, error)) {
-    outcome = {FileResult::Stopped, kCancelledText};
+    outcome = {FileResult::Stopped, options::kStatusCancel};
   }
   return outcome;
 }

@@ -1,10 +1,10 @@
-#include "status_text.h"
+#include "options/status_texts.h"
 
 #include <cstdio>
 
 #include "qrf/qrf.h"
 
-namespace qrfconv {
+namespace options {
 namespace {
 
 template <typename... Args>
@@ -14,33 +14,36 @@ std::string Format(const char* format, Args... args) {
   return text;
 }
 
+unsigned Hex32(std::intptr_t value) {
+  return static_cast<unsigned>(static_cast<std::uint32_t>(value));
+}
+
 }  // namespace
 
 std::string OpenErrorText(std::int32_t result) {
   switch (result) {
     case QRF_E_CANNOT_RENDER:
       return "No codec is available for this video format. Please install the codec and the "
-             "latest Microsoft DirectX(TM)";
+             "latest FFmpeg libraries";
     case QRF_E_NO_AUDIO:
       return "No audio codec is available for this file. Please install a correct codec";
     case QRF_E_NO_VIDEO:
       return "No video codec is available for this file. Please install a correct codec";
     default:
-      return Format("Unknown error = 0x%lx",
-                    static_cast<unsigned long>(static_cast<std::uint32_t>(result)));
+      return Format("Unknown error = 0x%lx", static_cast<unsigned long>(Hex32(result)));
   }
 }
 
 std::string FailureText(std::uintptr_t kind, std::intptr_t code) {
-  const auto code32 = static_cast<unsigned>(static_cast<std::uint32_t>(code));
   switch (kind) {
     case FAIL_RESULT:
-      return Format("Failed result = 0x%x", code32);
+      return Format("Failed result = 0x%x", Hex32(code));
     case FAIL_RATE_TOO_LOW:
       return "Please select larger graphic data size or smaller frame rate.";
     default:
-      return Format("Unknown error = 0x%x, 0x%0x", static_cast<unsigned>(kind), code32);
+      return Format("Unknown error = 0x%x, 0x%0x", Hex32(static_cast<std::intptr_t>(kind)),
+                    Hex32(code));
   }
 }
 
-}  // namespace qrfconv
+}  // namespace options

@@ -1,18 +1,18 @@
 // The outcome texts qrfconv shares with the program's file list.
-#include "status_text.h"
+#include "options/status_texts.h"
 
 #include <gtest/gtest.h>
 
 #include "qrf/qrf.h"
 
-namespace qrfconv {
+namespace options {
 namespace {
 
 TEST(StatusText, OpenErrors) {
   const std::pair<std::int32_t, const char*> cases[] = {
       {QRF_E_CANNOT_RENDER,
        "No codec is available for this video format. Please install the codec and the latest "
-       "Microsoft DirectX(TM)"},
+       "FFmpeg libraries"},
       {QRF_E_NO_AUDIO, "No audio codec is available for this file. Please install a correct codec"},
       {QRF_E_NO_VIDEO, "No video codec is available for this file. Please install a correct codec"},
       {QRF_E_FAIL, "Unknown error = 0x80004005"},
@@ -29,4 +29,4 @@ TEST(StatusText, JobFailures) {
 }
 
 }  // namespace
-}  // namespace qrfconv
+}  // namespace options

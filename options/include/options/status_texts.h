@@ -1,0 +1,21 @@
+// The outcome of a file in the words of the program's Status column, which
+// qrfconv's result lines use too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace options {
+
+inline constexpr const char* kStatusConverting = "Converting";
+inline constexpr const char* kStatusFinish = "Finish";
+inline constexpr const char* kStatusCancel = "Cancel";
+inline constexpr const char* kStatusNoRates = "Please select a frame rate and a graphic data rate.";
+
+// Why NewTranscoder could not open a source.
+std::string OpenErrorText(std::int32_t result);
+
+// What a WM_TRANSCODE_FAILED message said.
+std::string FailureText(std::uintptr_t kind, std::intptr_t code);
+
+}  // namespace options
