@@ -2,9 +2,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "qrf/qrf.h"
 
@@ -50,6 +53,51 @@ TEST(Library, LoadsCallsAndUnloadsTwice) {
     EXPECT_EQ(close(), 1);
     EXPECT_EQ(dlclose(library), 0);
   }
+}
+
+int ThreadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(Library, UnloadingWithASourceOpenAndAJobRunningClosesIt) {
+  const int threadsBefore = ThreadCount();
+  const std::string out = std::filesystem::temp_directory_path() / "lifetime-test.QRF";
+  const std::u16string destination(out.begin(), out.end());
+  const std::string clip = QRF_TEST_MEDIA "/conversion_10s.avi";
+  const std::u16string source(clip.begin(), clip.end());
+
+  void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto open = reinterpret_cast<decltype(&NewTranscoder)>(dlsym(library, "NewTranscoder"));
+  auto transcode = reinterpret_cast<decltype(&Transcode)>(dlsym(library, "Transcode"));
+  std::int64_t duration = 0;
+  ASSERT_EQ(open(0, source.c_str(), destination.c_str(), &duration), 0);
+  EXPECT_GT(duration, 0);
+  TranscodeParams params{};
+  params.targetWidth = 96;
+  params.targetHeight = 64;
+  params.fitWhole = 1;
+  params.sampleRate = 22050;
+  params.channels = 1;
+  params.frameRate = 15;
+  params.graphicRate = 25;
+  params.compressionAccuracy = 90;
+  params.previewInterval = 5;
+  params.endTime = duration;
+  ASSERT_EQ(transcode(&params), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(dlclose(library), 0);
+
+  // Decoder threads wind down as the graph goes; none may outlive it for long.
+  for (int i = 0; i < 100 && ThreadCount() > threadsBefore; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace
