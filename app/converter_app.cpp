@@ -24,7 +24,12 @@ int CConverterApp::InitInstance() {
   files.removeFirst();
   for (QString& file : files) file = QFileInfo(file).absoluteFilePath();
   dialog.AddFiles(files);
-  dialog.exec();
+  // Not exec(): showing or hiding the window frame re-creates the window,
+  // and a modal loop would end when it hides.
+  setQuitOnLastWindowClosed(false);
+  connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
+  dialog.show();
+  exec();
   // As unloading the library would: no job outlives the window.
   library.CloseTranscoder();
   return 0;

@@ -126,6 +126,7 @@ void CMainDialog::OnConvertStop() {
 
 void CMainDialog::SetConvertLook(bool converting) {
   m_btnTransItem->setText(converting ? QStringLiteral("Stop") : QStringLiteral("Transform"));
+  m_btnTransItem->LoadBitmapSet(converting ? "CvtEnd" : "Convert");
   m_actConvert->setEnabled(!converting);
   m_actStop->setEnabled(converting);
 }

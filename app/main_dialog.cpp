@@ -23,18 +23,18 @@
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_progress.h"
+#include "skin/skin_settings.h"
 #include "skin/skin_slider_ctrl.h"
+#include "skin/skin_state.h"
 #include "skin/skin_static.h"
 #include "skin/skin_toggle_button.h"
+#include "skin/window_message.h"
 
 namespace {
 
 // 391 x 330 dialog units of an 8-point dialog font.
 constexpr int kClientWidth = 586;
 constexpr int kClientHeight = 536;
-
-// Values are read into buffers of this many characters.
-constexpr std::size_t kSettingBufferLength = 300;
 
 }  // namespace
 
@@ -48,6 +48,9 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
 
   m_client = new QWidget(this);
   m_client->setFixedSize(kClientWidth, kClientHeight);
+  // Mouse moves over the window's own surface take the hover look away
+  // from the buttons and drag by the title strip.
+  m_client->setMouseTracking(true);
   CreateControls();
   CreateMenus();
   auto* layout = new QVBoxLayout(this);
@@ -64,9 +67,7 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   });
   qApp->installEventFilter(this);
 
-  g_strOutputFolder = QString::fromStdString(platform::ReadProfileString(
-      g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
-  m_Slider->SetRangeAndSelection(0, 100);
+  ReloadSkin();
 
   m_listItems->InsertColumn(0, QStringLiteral("Files"), 250);
   // 50 pixels hold a time in an 8-point font; a larger one needs more.
@@ -76,6 +77,10 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   m_listItems->InsertColumn(3, QStringLiteral("Size(KB)"), 80);
   m_listItems->InsertColumn(4, QStringLiteral("Status"), 250);
   InitOptionControls();
+  ReadMenuBarSetting();
+  ApplyWindowShape();
+  // No button starts with the hover look.
+  m_btnIdleFocus->setFocus();
 }
 
 CMainDialog::~CMainDialog() {
@@ -110,8 +115,11 @@ void CMainDialog::CreateControls() {
   m_btnMenuClose = button("Close", "Close");
   m_btnSetAsStart = button("Start", "Set as start point");
   m_btnSetAsEnd = button("End", "Set as end point");
+  // Parks the keyboard focus: present, so it can hold the focus, but with
+  // no size, so it is never seen and never clicked.
   m_btnIdleFocus = button("", "");
-  m_btnIdleFocus->hide();
+  m_btnIdleFocus->setFixedSize(0, 0);
+  m_btnIdleFocus->setFocusPolicy(Qt::NoFocus);
   m_btnFullImage = toggle("Full Image", "Full image");
   m_btnFullScreen = toggle("Full Screen", "Full screen");
   m_btnAudioMono = toggle("Mono", "Mono");
@@ -171,17 +179,19 @@ void CMainDialog::CreateMenus() {
   edit->addSeparator();
   item(edit, "&Delete all", ids::kDeleteAll);
 
-  QMenu* tools = m_menuBar->addMenu(QStringLiteral("&Tools"));
-  item(tools, "Save &Directory...", ids::kSaveDirectory);
-  QMenu* skins = tools->addMenu(QStringLiteral("&Skin"));
+  m_menuTools = m_menuBar->addMenu(QStringLiteral("&Tools"));
+  item(m_menuTools, "Save &Directory...", ids::kSaveDirectory);
+  QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
   auto* skinGroup = new QActionGroup(skins);
+  int index = 0;
   for (const auto& [text, id] : {std::pair{"Skin1", ids::kSkin1}, std::pair{"Skin2", ids::kSkin2},
                                  std::pair{"Skin3", ids::kSkin3}}) {
-    QAction* action = skins->addAction(QString::fromLatin1(text));
+    QAction* action = item(skins, text, id);
     action->setData(id);
     action->setCheckable(true);
     action->setChecked(id == ids::kSkin1);
     skinGroup->addAction(action);
+    m_actSkins[index++] = action;
   }
 
   QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
@@ -249,6 +259,7 @@ void CMainDialog::ConnectControls() {
       {m_btnAddItem, ids::kAddItem},       {m_btnDeleteItem, ids::kDeleteItem},
       {m_btnTransItem, ids::kTransItem},   {m_btnSetting, ids::kSetting},
       {m_btnAbout, ids::kAbout},           {m_btnMenuMin, ids::kMenuMin},
+      {m_btnMenuBar, ids::kMenuBar},
       {m_btnMenuMax, ids::kMenuMax},       {m_btnMenuClose, ids::kMenuClose},
       {m_btnSetAsStart, ids::kSetAsStart}, {m_btnSetAsEnd, ids::kSetAsEnd},
       {m_btnFullImage, ids::kFullImage},   {m_btnFullScreen, ids::kFullScreen},
@@ -295,6 +306,17 @@ void CMainDialog::OnCommand(int id) {
     case ids::kFullScreen: CheckPair(m_btnFullScreen, m_btnFullImage); break;
     case ids::kAudioMono: CheckPair(m_btnAudioMono, m_btnAudioStereo); break;
     case ids::kAudioStereo: CheckPair(m_btnAudioStereo, m_btnAudioMono); break;
+    case ids::kSkin1:
+    case ids::kSkin2:
+    case ids::kSkin3:
+      SelectSkin(id);
+      ReloadSkin();
+      PostWindowMessage(this, WM_SKIN_CHANGED);
+      break;
+    case ids::kMenuBar:
+      g_bShowMenuBar = !g_bShowMenuBar;
+      ApplyWindowShape();
+      break;
     // Posted, as the window manager's own commands would be.
     case ids::kMenuMin: QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection); break;
     case ids::kMenuClose: QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); break;
@@ -325,11 +347,28 @@ void CMainDialog::OnWindowMessage(WindowMessageEvent& message) {
       OnShowListMenu(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
       break;
     case WM_CONVERT_NEXT: OnConvertNext(); break;
+    case WM_SIZE: OnSize(); break;
+    case WM_SKIN_CHANGED:
+      ReadMenuBarSetting();
+      ApplyWindowShape();
+      break;
     default: break;
   }
 }
 
 bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_client) {
+    switch (event->type()) {
+      case QEvent::Paint:
+        if (PaintClient()) return true;
+        break;
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress:
+        OnClientMouse(static_cast<QMouseEvent&>(*event));
+        break;
+      default: break;
+    }
+  }
   // Neither Enter nor Escape may close the window, from wherever they come.
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -354,6 +393,7 @@ void CMainDialog::changeEvent(QEvent* event) {
 }
 
 void CMainDialog::SaveSettings() {
+  WriteShowMenuBar(g_strSkinIniPath, g_bShowMenuBar);
   platform::WriteProfileString(g_strConfigPath, "Saved Directory", "Dir",
                                g_strOutputFolder.toStdString());
 }

@@ -12,6 +12,7 @@
 
 #include "platform/host_window.h"
 #include "qrf/qrf.h"
+#include "skin/window_frame.h"
 
 class CSkinButton;
 class CSkinComboBox;
@@ -23,7 +24,9 @@ class CSkinToggleButton;
 class LibraryCalls;
 class PreviewSurface;
 class QAction;
+class QMenu;
 class QMenuBar;
+class QMouseEvent;
 class WindowMessageEvent;
 
 class CMainDialog : public QDialog {
@@ -39,6 +42,18 @@ class CMainDialog : public QDialog {
   void SaveSettings();
   void ChooseOutputFolder();
   void ShowAbout();
+
+  // Skin choice and loading.
+  void ChooseSkin();
+  void LoadSkinBitmaps();
+  void ApplySkinLayout();
+  void ReloadSkin();
+  void SelectSkin(int commandId);
+
+  // The window's own skin: shape, menu bar, file list placement.
+  void ReadMenuBarSetting();
+  void ApplyWindowShape();
+  void OnSize();
 
   // File list and queue.
   void OnAddFiles();
@@ -108,6 +123,11 @@ class CMainDialog : public QDialog {
   CSkinStatic* m_StaticPlayGround;
   CSkinProgress* m_StaticProgress;
   QMenuBar* m_menuBar;
+  QMenu* m_menuTools = nullptr;
+  QAction* m_actSkins[3] = {};
+
+  // The ten images of the window's own surface.
+  WindowSkin m_skin;
 
   // Queue state.
   bool m_bConverting = false;
@@ -136,6 +156,8 @@ class CMainDialog : public QDialog {
   void PlaceControls();
   void ConnectControls();
   void OnWindowMessage(WindowMessageEvent& message);
+  bool PaintClient();
+  void OnClientMouse(QMouseEvent& event);
   void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
   void SetConvertLook(bool converting);
   void SetTrimControlsEnabled(bool enabled);

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include "skin/skin_header_ctrl.h"
+#include "skin/skin_image.h"
 #include "skin/window_message.h"
 
 namespace {
@@ -26,7 +28,9 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-CSkinListCtrl::CSkinListCtrl(QWidget* parent) : QTableWidget(parent) {
+CSkinListCtrl::CSkinListCtrl(QWidget* parent)
+    : QTableWidget(parent), m_header(new CSkinHeaderCtrl(this)) {
+  setHorizontalHeader(m_header);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -43,6 +47,29 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent) : QTableWidget(parent) {
           &CSkinListCtrl::NoteFocusChange);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &CSkinListCtrl::NoteFocusChange);
+}
+
+void CSkinListCtrl::LoadHeaderBitmaps(const char* background, const char* separator,
+                                      const char* textColour) {
+  m_header->LoadBitmaps(background, separator, textColour);
+}
+
+void CSkinListCtrl::LoadColourBitmaps(const char* background, const char* text) {
+  // The list's frame and scroll bars follow its colours too, so a dark
+  // skin gets no light bars.
+  QPalette colours = palette();
+  CSkinImage image;
+  if (image.LoadFromSkin(background) == 0) {
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button}) {
+      colours.setColor(role, ColourOf(image.GetPixel(1, 1)));
+    }
+  }
+  if (image.LoadFromSkin(text) == 0) {
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+      colours.setColor(role, ColourOf(image.GetPixel(1, 1)));
+    }
+  }
+  setPalette(colours);
 }
 
 void CSkinListCtrl::InsertColumn(int column, const QString& heading, int width) {

@@ -4,7 +4,19 @@
 
 #include <algorithm>
 
-CSkinProgress::CSkinProgress(QWidget* parent) : QWidget(parent) {}
+#include "skin/skin_drawing.h"
+
+CSkinProgress::CSkinProgress(QWidget* parent) : QWidget(parent) {
+  // A static control: the mouse reaches the window beneath.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CSkinProgress::LoadBitmaps(const char* bar, const char* selection) {
+  m_imgBar.Reload(bar);
+  m_imgSel.Reload(selection);
+  if (!m_imgBar.IsNull()) resize(m_imgBar.GetWidth(), m_imgBar.GetHeight());
+  update();
+}
 
 void CSkinProgress::SetRange(std::uint32_t a, std::uint32_t b) {
   m_nMin = std::min(a, b);
@@ -16,13 +28,15 @@ void CSkinProgress::SetPos(std::uint32_t position) {
   update();
 }
 
+int CSkinProgress::FilledWidth(int width) const {
+  if (m_nMax == m_nMin) return 0;  // an empty range has nothing to fill
+  return static_cast<int>(static_cast<double>(m_nPos) / (m_nMax - m_nMin) * (width - 8));
+}
+
 void CSkinProgress::paintEvent(QPaintEvent*) {
+  // Drawn over what the window shows behind it; black is see-through.
   QPainter painter(this);
   const QRect r = rect();
-  painter.setPen(palette().color(QPalette::Mid));
-  painter.setBrush(palette().color(QPalette::Base));
-  painter.drawRect(r.adjusted(0, 0, -1, -1));
-  if (m_nMax == m_nMin) return;  // an empty range has no filled part
-  const int width = static_cast<int>(static_cast<double>(m_nPos) / (m_nMax - m_nMin) * (r.width() - 8));
-  painter.fillRect(QRect(4, 3, width, r.height() - 6), palette().color(QPalette::Highlight));
+  DrawTransparent(painter, r, m_imgBar, 0);
+  DrawTransparent(painter, QRect(4, r.top(), FilledWidth(r.width()), r.height()), m_imgSel, 0);
 }

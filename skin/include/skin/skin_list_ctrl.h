@@ -1,15 +1,25 @@
 // The file list: a report view with check boxes, grid lines and full-row
 // selection. Rows are addressed by index and columns hold plain texts.
+// The skin gives its colours and draws its header.
 #pragma once
 
 #include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableWidget>
 
+class CSkinHeaderCtrl;
+
 class CSkinListCtrl : public QTableWidget {
   Q_OBJECT
  public:
   explicit CSkinListCtrl(QWidget* parent = nullptr);
+
+  // File names of the chosen skin.
+  void LoadHeaderBitmaps(const char* background, const char* separator, const char* textColour);
+  // Pixel (1, 1) of each file: the list's background and text colours. A
+  // file that does not load keeps the colour it would set.
+  void LoadColourBitmaps(const char* background, const char* text);
+  CSkinHeaderCtrl* Header() const { return m_header; }
 
   void InsertColumn(int column, const QString& heading, int width);
   int InsertItem(int row, const QString& text);  // unchecked, other columns empty
@@ -42,4 +52,5 @@ class CSkinListCtrl : public QTableWidget {
   void NoteFocusChange();
 
   QPersistentModelIndex m_shownRow;
+  CSkinHeaderCtrl* m_header;
 };

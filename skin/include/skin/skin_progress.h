@@ -1,24 +1,34 @@
-// The conversion progress bar: a range and a position of its own, both
-// unsigned, the position kept inside the range.
+// The conversion progress bar: a trough and a filled part from the skin,
+// a range and a position of its own, both unsigned, the position kept
+// inside the range.
 #pragma once
 
 #include <QWidget>
 
 #include <cstdint>
 
+#include "skin/skin_image.h"
+
 class CSkinProgress : public QWidget {
   Q_OBJECT
  public:
   explicit CSkinProgress(QWidget* parent = nullptr);
 
-  void SetRange(std::uint32_t a, std::uint32_t b);  // either order
+  // File names of the chosen skin; the trough gives the control its size.
+  void LoadBitmaps(const char* bar, const char* selection);
+  void SetRange(std::uint32_t a, std::uint32_t b);  // either order; no redraw
   void SetPos(std::uint32_t position);
   std::uint32_t GetPos() const { return m_nPos; }
+
+  // Width of the filled part in a control of the given width.
+  int FilledWidth(int width) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  CSkinImage m_imgBar;
+  CSkinImage m_imgSel;
   std::uint32_t m_nMin = 0;
   std::uint32_t m_nMax = 100;
   std::uint32_t m_nPos = 100;

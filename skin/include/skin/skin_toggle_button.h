@@ -1,21 +1,45 @@
-// A two-state button. Its checked flag is its own: only SetCheck changes
-// it, so a click reports a command and the window decides what it means.
+// A two-state button drawn from six skin bitmaps: unchecked and checked,
+// each plain, focused (the hover look) and disabled. Its checked flag is
+// its own: only SetCheck changes it, so a click reports a command and the
+// window decides what it means.
 #pragma once
 
 #include <QPushButton>
+
+#include <string>
+
+#include "skin/skin_image.h"
 
 class CSkinToggleButton : public QPushButton {
   Q_OBJECT
  public:
   explicit CSkinToggleButton(const QString& text, QWidget* parent = nullptr);
 
+  // File names of the chosen skin, empty for none.
+  void LoadBitmaps(const char* n, const char* nf, const char* c, const char* cf, const char* nd,
+                   const char* cd);
+  // stem + "_N.bmp", "_NF.bmp", "_C.bmp", "_CF.bmp", and with disabled
+  // looks also "_ND.bmp" and "_CD.bmp".
+  void LoadBitmapSet(const std::string& stem, bool withDisabled);
   void SetToolTipText(const QString& text);
   void SetCheck(int value);  // 1 checks, anything else unchecks
   int GetCheck() const { return m_nChecked; }
 
+  // The bitmap for the present state; it may be empty (then nothing new
+  // is drawn).
+  const CSkinImage& StateImage() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   int m_nChecked = 0;
+  CSkinImage m_imgN;
+  CSkinImage m_imgNF;
+  CSkinImage m_imgC;
+  CSkinImage m_imgCF;
+  CSkinImage m_imgND;
+  CSkinImage m_imgCD;
+  const CSkinImage* m_pLastDrawn = nullptr;
 };

@@ -1,0 +1,179 @@
+// Choosing the skin from config.ini and the Skin menu, loading its bitmaps
+// into every control and laying the window out from its skin.ini.
+#include <QAction>
+#include <QMenu>
+
+#include "control_ids.h"
+#include "main_dialog.h"
+#include "platform/profile.h"
+#include "preview_surface.h"
+#include "program_globals.h"
+#include "skin/skin_button.h"
+#include "skin/skin_combo_box.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_progress.h"
+#include "skin/skin_settings.h"
+#include "skin/skin_slider_ctrl.h"
+#include "skin/skin_state.h"
+#include "skin/skin_static.h"
+#include "skin/skin_toggle_button.h"
+#include "skin/window_message.h"
+
+namespace {
+
+constexpr std::size_t kSettingBufferLength = 300;
+// Without an outline the window keeps a client area of this size.
+constexpr int kClientSizeWithoutOutline = 200;
+
+void LoadComboBitmaps(CSkinComboBox* combo) {
+  combo->LoadFrameBitmaps("CmbOut_N.bmp", "CmbOut_D.bmp", "CmbOut_F.bmp");
+  combo->LoadItemBitmaps("ListBk_N.bmp", "ListBk_F.bmp", "ListBk_D.bmp", "ListText_N.bmp",
+                         "ListText_F.bmp", "ListText_D.bmp");
+  combo->LoadButtonBitmaps("CmbBtn_N.bmp", "CmbBtn_P.bmp", "CmbBtn_F.bmp", "CmbBtn_D.bmp");
+}
+
+int SkinIndex(int commandId) { return commandId - ids::kSkin1; }
+
+}  // namespace
+
+void CMainDialog::ChooseSkin() {
+  // Every call, so a skin change also brings back the saved output folder.
+  g_strOutputFolder = QString::fromStdString(
+      platform::ReadProfileString(g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
+
+  const std::array<std::string, kSkinCount> names = ReadSkinNames(g_strConfigPath);
+  for (int i = 0; i < kSkinCount; ++i) {
+    QAction* action = m_actSkins[i];
+    const std::string& name = names[static_cast<std::size_t>(i)];
+    if (!name.empty()) {
+      action->setText(QString::fromStdString(name));
+    } else if (i > 0) {
+      // A skin without a name is no choice at all.
+      if (QMenu* menu = qobject_cast<QMenu*>(action->parent())) menu->removeAction(action);
+    }
+  }
+  // With no skin selected the previous one stays.
+  if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0) {
+    g_strSkinName = QString::fromStdString(names[static_cast<std::size_t>(chosen)]);
+  }
+  g_strSkinIniPath = SkinFolder(g_strSkinName) + "skin.ini";
+}
+
+void CMainDialog::SelectSkin(int commandId) {
+  for (QAction* action : m_actSkins) action->setChecked(false);
+  m_actSkins[SkinIndex(commandId)]->setChecked(true);
+  WriteSelectedSkin(g_strConfigPath, SkinIndex(commandId));
+}
+
+void CMainDialog::LoadSkinBitmaps() {
+  CSkinImage transparent;
+  g_crSkinTransparent = transparent.LoadFromSkin("transparent.bmp") == 0 ? transparent.GetPixel(1, 1) : 0;
+
+  m_listItems->LoadHeaderBitmaps("LstHeader.bmp", "LstHeaderSep.bmp", "LstTextColor.bmp");
+  m_listItems->LoadColourBitmaps("lstbk.bmp", "lstfr.bmp");
+  m_btnFullImage->LoadBitmapSet("FullImage", false);
+  m_btnFullScreen->LoadBitmapSet("FullScreen", false);
+
+  m_skin.Load();
+  g_pBackgroundImage = &m_skin.background;
+
+  m_btnAddItem->LoadBitmapSet("Add");
+  m_btnDeleteItem->LoadBitmapSet("Delete");
+  // A skin change while converting keeps the Stop look.
+  m_btnTransItem->LoadBitmapSet(m_actStop->isEnabled() ? "CvtEnd" : "Convert");
+  m_btnSetting->LoadBitmapSet("setting");
+  m_btnAbout->LoadBitmapSet("About");
+  m_btnSetAsStart->LoadBitmapSet("Start");
+  m_btnSetAsEnd->LoadBitmapSet("End");
+
+  LoadComboBitmaps(m_cmbSize);
+  LoadComboBitmaps(m_cmbQuality);
+  LoadComboBitmaps(m_cmbSampleRate);
+  m_btnAudioMono->LoadBitmapSet("Mono", true);
+  m_btnAudioStereo->LoadBitmapSet("Stereo", true);
+  LoadComboBitmaps(m_cmbGraphicRate);
+  LoadComboBitmaps(m_cmbFrameRate);
+  LoadComboBitmaps(m_cmbRotate);
+
+  // The title-bar buttons have no hover look and show "_N" when disabled.
+  m_btnMenuMin->LoadBitmaps("min_N.bmp", "min_N.bmp", "", "min_P.bmp");
+  m_btnMenuMax->LoadBitmaps("max_N.bmp", "max_N.bmp", "", "max_P.bmp");
+  m_btnMenuClose->LoadBitmaps("close_N.bmp", "close_N.bmp", "", "close_P.bmp");
+  m_btnMenuBar->LoadBitmaps("showmenu_N.bmp", "showmenu_N.bmp", "", "showmenu_P.bmp");
+
+  m_Slider->LoadBitmaps("SliderAxis.bmp", "SilderAxisSel.bmp", "SliderBtn.bmp");
+  m_Slider->SetRangeAndSelection(0, 100);
+
+  const std::pair<CSkinStatic*, const char*> statics[] = {
+      {m_StaticSize, "StaticSize.bmp"},
+      {m_StaticQuality, "StaticQuality.bmp"},
+      {m_StaticSampleRate, "StaticSampleRate.bmp"},
+      {m_StaticAudioChannel, "StaticAudioChannel.bmp"},
+      {m_StaticGraphicRate, "StaticGraphicRate.bmp"},
+      {m_StaticFrameRate, "StaticFrameRate.bmp"},
+      {m_StaticRotate, "StaticRotate.bmp"},
+      {m_StaticGroupBox, "StaticGroup.bmp"},
+  };
+  for (const auto& [control, file] : statics) control->LoadBitmap(file);
+  m_StaticProgress->LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+  m_StaticPlayGround->LoadBitmap("playback.bmp");
+}
+
+void CMainDialog::ApplySkinLayout() {
+  const bool outlined = !m_skin.outline.IsNull();
+  m_client->setFixedSize(outlined ? m_skin.outline.GetWidth() : kClientSizeWithoutOutline,
+                         outlined ? m_skin.outline.GetHeight() : kClientSizeWithoutOutline);
+
+  const std::pair<QWidget*, const char*> placed[] = {
+      {m_btnAddItem, "m_btnAddItem"},
+      {m_btnDeleteItem, "m_btnDeleteItem"},
+      {m_btnTransItem, "m_btnTransItem"},
+      {m_btnSetting, "m_btnSetting"},
+      {m_btnAbout, "m_btnAbout"},
+      {m_btnMenuMin, "m_btnMenuMin"},
+      {m_btnMenuMax, "m_btnMenuMax"},
+      {m_btnMenuClose, "m_btnMenuClose"},
+      {m_btnMenuBar, "m_btnMenuBar"},
+      {m_btnSetAsStart, "m_btnSetAsStart"},
+      {m_btnSetAsEnd, "m_btnSetAsEnd"},
+      {m_btnIdleFocus, "m_btnIdleFocus"},
+      {m_btnFullImage, "m_btnFullImage"},
+      {m_btnFullScreen, "m_btnFullScreen"},
+      {m_btnAudioStereo, "m_btnAudioStereo"},
+      {m_btnAudioMono, "m_btnAudioMono"},
+      {m_cmbSize, "m_cmbSize"},
+      {m_cmbQuality, "m_cmbQuality"},
+      {m_cmbSampleRate, "m_cmbSampleRate"},
+      {m_cmbGraphicRate, "m_cmbGraphicRate"},
+      {m_cmbFrameRate, "m_cmbFrameRate"},
+      {m_cmbRotate, "m_cmbRotate"},
+      {m_listItems, "m_listItems"},
+      {m_Slider, "m_Slider"},
+      {m_StaticSize, "m_StaticSize"},
+      {m_StaticQuality, "m_StaticQuality"},
+      {m_StaticSampleRate, "m_StaticSampleRate"},
+      {m_StaticAudioChannel, "m_StaticAudioChannel"},
+      {m_StaticGraphicRate, "m_StaticGraphicRate"},
+      {m_StaticFrameRate, "m_StaticFrameRate"},
+      {m_StaticRotate, "m_StaticRotate"},
+      {m_StaticGroupBox, "m_StaticGroupBox"},
+      {m_StaticPlayGround, "m_StaticPlayGround"},
+      {m_StaticProgress, "m_StaticProgress"},
+  };
+  for (const auto& [control, section] : placed) {
+    if (const std::optional<QPoint> position = ReadPosition(g_strSkinIniPath, section)) control->move(*position);
+  }
+
+  const QPoint topLeft = ReadPosition(g_strSkinIniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));
+  const QPoint bottomRight = ReadPosition(g_strSkinIniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
+  m_rcPreview = QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+  m_previewSurface->SetArea(m_rcPreview);
+}
+
+void CMainDialog::ReloadSkin() {
+  ChooseSkin();
+  LoadSkinBitmaps();
+  ApplySkinLayout();
+  PostWindowMessage(this, WM_SIZE);
+  if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0) m_actSkins[chosen]->setChecked(true);
+}

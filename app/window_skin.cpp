@@ -1,0 +1,74 @@
+// The window's own skin: its painted surface, its shape while the menu bar
+// is hidden, dragging by the title strip, and the file list's place.
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "main_dialog.h"
+#include "skin/skin_button.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_settings.h"
+#include "skin/skin_state.h"
+
+namespace {
+
+// The file list's top edge when the skin has side bars.
+constexpr int kFileListTop = 56;
+
+}  // namespace
+
+void CMainDialog::ReadMenuBarSetting() { g_bShowMenuBar = ReadShowMenuBar(g_strSkinIniPath); }
+
+void CMainDialog::ApplyWindowShape() {
+  m_btnMenuBar->SetToolTipText(g_bShowMenuBar ? QStringLiteral("Hide menu bar") : QStringLiteral("Show menu bar"));
+  m_menuBar->setVisible(g_bShowMenuBar);
+  if (windowFlags().testFlag(Qt::FramelessWindowHint) == g_bShowMenuBar) {
+    // Changing the frame re-creates the native window, which hides it.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, !g_bShowMenuBar);
+    if (shown) show();
+    m_btnIdleFocus->setFocus();
+  }
+  if (g_bShowMenuBar) {
+    clearMask();
+    return;
+  }
+  // Without an 8-bit outline the window keeps the shape it has.
+  if (const std::optional<QRegion> shape = WindowShape(m_skin.outline, g_crSkinTransparent)) setMask(*shape);
+}
+
+void CMainDialog::OnSize() {
+  update();
+  if (!m_skin.leftBar.IsNull() && !m_skin.rightBar.IsNull()) {
+    const int bar = m_skin.leftBar.GetWidth();
+    m_listItems->setGeometry(bar + 2, kFileListTop, m_client->width() - 2 * bar - 3, m_listItems->height());
+  }
+  m_client->update();
+  DrawPreview();
+}
+
+bool CMainDialog::PaintClient() {
+  QPainter painter(m_client);
+  return PaintWindowSkin(painter, m_client->size(), m_skin, g_crSkinTransparent);
+}
+
+void CMainDialog::OnClientMouse(QMouseEvent& event) {
+  const bool inStrip = TitleStrip(m_client->width(), m_skin).contains(event.position().toPoint());
+  if (event.type() == QEvent::MouseButtonPress && event.button() != Qt::LeftButton) {
+    if (inStrip && event.button() == Qt::RightButton) m_menuTools->popup(event.globalPosition().toPoint());
+    return;
+  }
+  if (inStrip) {
+    m_client->setCursor(Qt::SizeAllCursor);
+    if (event.buttons().testFlag(Qt::LeftButton) && windowHandle() != nullptr) {
+      windowHandle()->startSystemMove();
+      return;
+    }
+  } else {
+    m_client->unsetCursor();
+  }
+  // Over the window's own surface no button keeps the hover look.
+  m_btnIdleFocus->setFocus(Qt::MouseFocusReason);
+}

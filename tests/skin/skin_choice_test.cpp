@@ -1,0 +1,244 @@
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "control_ids.h"
+#include "main_dialog.h"
+#include "platform/profile.h"
+#include "program_globals.h"
+#include "skin/skin_button.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_settings.h"
+#include "skin/skin_state.h"
+#include "support/null_library.h"
+#include "support/skin_fixture.h"
+
+namespace {
+
+// The window over a config.ini of the test's own (none when text is null)
+// and the skins of the fixture.
+struct Window {
+  explicit Window(const SkinFixture& skins, const char* config) {
+    g_strConfigPath = (skins.Root() + "/config.ini").toStdString();
+    if (config != nullptr) {
+      QFile file(QString::fromStdString(g_strConfigPath));
+      if (file.open(QIODevice::WriteOnly)) file.write(config);
+    }
+    g_strOutputFolder.clear();
+    g_strSkinName.clear();
+    dialog = std::make_unique<CMainDialog>(library);
+    Pump();
+  }
+  static void Pump() {
+    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  std::string Config(const char* section, const char* key) const {
+    return platform::ReadProfileString(g_strConfigPath, section, key, "(none)", 300);
+  }
+  bool InSkinMenu(int index) const {
+    QAction* action = dialog->m_actSkins[index];
+    return qobject_cast<QMenu*>(action->parent())->actions().contains(action);
+  }
+  QSize Client() const { return dialog->m_btnAddItem->parentWidget()->size(); }
+
+  NullLibraryCalls library;
+  std::unique_ptr<CMainDialog> dialog;
+};
+
+// Skins named A and B (folders of a fixture made for A).
+void PutSkin(const SkinFixture& fixture, const QString& name, QSize client, const char* ini) {
+  const QString folder = fixture.Root() + "/skin/" + name + "/";
+  QDir().mkpath(folder);
+  Indexed(client.width(), client.height(), 1).save(folder + "OutLine.bmp", "BMP");
+  Solid(40, 20, Qt::darkGreen).save(folder + "Add_N.bmp", "BMP");
+  QFile file(folder + "skin.ini");
+  if (file.open(QIODevice::WriteOnly)) file.write(ini);
+}
+
+const char* const kTwoSkins =
+    "[Saved Directory]\nDir=/saved/\n"
+    "[Skin Define]\nSkin1=A\nSkin2=B\n"
+    "[Skin Check]\nSkin1=Selected\nSkin2=Unselected\nSkin3=Unselected\n";
+
+}  // namespace
+
+class SkinChoiceTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void WithoutConfigTheDefaultSkinIsChosen() {
+    SkinFixture skins(QStringLiteral("Default"));
+    PutSkin(skins, "Default", QSize(320, 240), "");
+    Window w(skins, nullptr);
+    QCOMPARE(g_strSkinName, QString("Default"));
+    QCOMPARE(w.dialog->m_actSkins[0]->text(), QString("Default"));
+    QVERIFY(w.dialog->m_actSkins[0]->isChecked());
+    QVERIFY(w.InSkinMenu(0));
+    QVERIFY(!w.InSkinMenu(1));
+    QVERIFY(!w.InSkinMenu(2));
+    QCOMPARE(w.Client(), QSize(320, 240));
+    QVERIFY(!w.dialog->m_btnAddItem->isHidden());
+    // No skin.ini: shaped, menu bar hidden.
+    QVERIFY(!g_bShowMenuBar);
+    QVERIFY(w.dialog->m_menuBar->isHidden());
+  }
+
+  void SelectedIsReadWithoutRegardToCase_data() {
+    QTest::addColumn<QString>("checks");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("nothing written") << "" << 0;
+    QTest::newRow("second in capitals") << "Skin1=unselected\nSkin2=SELECTED\n" << 1;
+    QTest::newRow("third") << "Skin1=Unselected\nSkin2=Unselected\nSkin3=selected\n" << 2;
+    QTest::newRow("first match wins") << "Skin1=Unselected\nSkin2=Selected\nSkin3=Selected\n" << 1;
+    QTest::newRow("all unselected") << "Skin1=Unselected\nSkin2=Unselected\nSkin3=Unselected\n" << -1;
+    QTest::newRow("anything else") << "Skin1=yes\n" << -1;
+  }
+  void SelectedIsReadWithoutRegardToCase() {
+    QFETCH(QString, checks);
+    QFETCH(int, chosen);
+    SkinFixture skins;
+    const std::string config = (skins.Root() + "/config.ini").toStdString();
+    QFile file(QString::fromStdString(config));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("[Skin Check]\n" + checks).toUtf8());
+    file.close();
+    QCOMPARE(ReadSelectedSkin(config), chosen);
+  }
+
+  void NoSelectedSkinKeepsTheNameEmpty() {
+    SkinFixture skins;
+    Window w(skins, "[Skin Check]\nSkin1=Unselected\n");
+    QVERIFY(g_strSkinName.isEmpty());
+    QCOMPARE(QString::fromStdString(g_strSkinIniPath), skins.Root() + "/skin//skin.ini");
+    QCOMPARE(w.Client(), QSize(200, 200));
+    QVERIFY(w.dialog->m_btnAddItem->isHidden());
+    QVERIFY(!w.dialog->m_btnAddItem->isEnabled());
+  }
+
+  void ChoosingASkinWritesTheThreeKeysAndReloads() {
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), "[m_btnAddItem]\nposition=10, 20\n");
+    PutSkin(skins, "B", QSize(320, 240), "[m_btnAddItem]\nposition=30, 40\n[MenuBar]\nHide=FALSE\n");
+    Window w(skins, kTwoSkins);
+    QCOMPARE(w.dialog->m_btnAddItem->pos(), QPoint(10, 20));
+    QVERIFY(!g_bShowMenuBar);
+    QVERIFY(w.InSkinMenu(1));
+    QVERIFY(!w.InSkinMenu(2));
+
+    g_strOutputFolder = QStringLiteral("/chosen/but/not/saved/");
+    w.dialog->OnCommand(ids::kSkin2);
+    Window::Pump();
+    QCOMPARE(w.Config("Skin Check", "Skin1"), std::string("Unselected"));
+    QCOMPARE(w.Config("Skin Check", "Skin2"), std::string("Selected"));
+    QCOMPARE(w.Config("Skin Check", "Skin3"), std::string("Unselected"));
+    QVERIFY(!w.dialog->m_actSkins[0]->isChecked());
+    QVERIFY(w.dialog->m_actSkins[1]->isChecked());
+    QCOMPARE(g_strSkinName, QString("B"));
+    QCOMPARE(w.Client(), QSize(320, 240));
+    QCOMPARE(w.dialog->m_btnAddItem->pos(), QPoint(30, 40));
+    // The new skin's menu-bar state, and the folder last saved.
+    QVERIFY(g_bShowMenuBar);
+    QVERIFY(!w.dialog->m_menuBar->isHidden());
+    QCOMPARE(g_strOutputFolder, QString("/saved/"));
+  }
+
+  void PositionsNeedTwoIntegers_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("with the blank") << "15, 25" << QPoint(15, 25);
+    QTest::newRow("without the blank") << "15,25" << QPoint(15, 25);
+    QTest::newRow("more blanks") << " 15,  -25" << QPoint(15, -25);
+    QTest::newRow("blank before the comma") << "15 ,25" << QPoint(-1, -1);
+    QTest::newRow("semicolon") << "15; 25" << QPoint(-1, -1);
+    QTest::newRow("one number") << "15" << QPoint(-1, -1);
+    QTest::newRow("empty") << "" << QPoint(-1, -1);
+  }
+  void PositionsNeedTwoIntegers() {
+    QFETCH(QString, value);
+    QFETCH(QPoint, position);
+    const std::optional<QPoint> parsed = ParsePosition(value.toStdString());
+    QCOMPARE(parsed.value_or(QPoint(-1, -1)), position);
+
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), ("[m_btnAddItem]\nposition=" + value + "\n").toUtf8().constData());
+    Window w(skins, kTwoSkins);
+    if (parsed) {
+      QCOMPARE(w.dialog->m_btnAddItem->pos(), position);
+    } else {
+      QCOMPARE(w.dialog->m_btnAddItem->pos(), QPoint(338, 284));  // where the window puts it
+    }
+  }
+
+  void MenuBarSettingRules_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("hide true") << "[MenuBar]\nHide=true\n" << false;
+    QTest::newRow("hide false") << "[MenuBar]\nHide=FALSE\n" << true;
+    QTest::newRow("hide anything") << "[MenuBar]\nHide=no\n" << true;
+    QTest::newRow("free edge wins") << "[FreeEdge]\nSupport=yes\n[MenuBar]\nHide=FALSE\n" << false;
+    QTest::newRow("free edge no") << "[FreeEdge]\nSupport=NO\n[MenuBar]\nHide=FALSE\n" << true;
+  }
+  void MenuBarSettingRules() {
+    QFETCH(QString, ini);
+    QFETCH(bool, shown);
+    SkinFixture skins;
+    skins.PutText("skin.ini", ini.toUtf8().constData());
+    QCOMPARE(ReadShowMenuBar(skins.SkinPath("skin.ini").toStdString()), shown);
+  }
+
+  void MenuButtonTogglesAndSettingsSaveIt() {
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), "[FreeEdge]\nSupport=YES\n[MenuBar]\nHide=FALSE\n");
+    Window w(skins, kTwoSkins);
+    QVERIFY(!g_bShowMenuBar);
+    QCOMPARE(w.dialog->m_btnMenuBar->toolTip(), QString("Show menu bar"));
+    QVERIFY(!w.dialog->mask().isEmpty());
+    w.dialog->OnCommand(ids::kMenuBar);
+    QVERIFY(g_bShowMenuBar);
+    QCOMPARE(w.dialog->m_btnMenuBar->toolTip(), QString("Hide menu bar"));
+    QVERIFY(w.dialog->mask().isEmpty());
+    QVERIFY(!w.dialog->m_menuBar->isHidden());
+    w.dialog->SaveSettings();
+    QCOMPARE(platform::ReadProfileString(g_strSkinIniPath, "MenuBar", "Hide", "", 300), std::string("FALSE"));
+    w.dialog->OnCommand(ids::kMenuBar);
+    w.dialog->SaveSettings();
+    QCOMPARE(platform::ReadProfileString(g_strSkinIniPath, "MenuBar", "Hide", "", 300), std::string("TRUE"));
+  }
+
+  void WindowSurfaceTakesTheHoverLookAway() {
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), "[m_btnAddItem]\nposition=10, 40\n");
+    skins.Put("TitleBarMid.bmp", Solid(4, 20, Qt::blue));
+    // Static controls let the mouse through: over them is over the window.
+    skins.Put("playback.bmp", Solid(300, 200, Qt::darkGray));
+    Window w(skins, kTwoSkins);
+    CMainDialog& d = *w.dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.m_btnAddItem->setFocus();
+    QVERIFY(d.m_btnAddItem->hasFocus());
+    QWidget* surface = d.m_btnAddItem->parentWidget();
+    QTest::mouseMove(surface, QPoint(200, 150));
+    QVERIFY(!d.m_btnAddItem->hasFocus());
+    // The title strip shows the move cursor.
+    QTest::mouseMove(surface, QPoint(200, 10));
+    QCOMPARE(surface->cursor().shape(), Qt::SizeAllCursor);
+  }
+
+  void SideBarsPlaceTheFileList() {
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), "[m_listItems]\nposition=100, 100\n");
+    skins.Put("LeftBar.bmp", Solid(6, 4, Qt::gray));
+    skins.Put("RightBar.bmp", Solid(9, 4, Qt::gray));
+    Window w(skins, kTwoSkins);
+    const QRect list = w.dialog->m_listItems->geometry();
+    QCOMPARE(list.topLeft(), QPoint(8, 56));
+    QCOMPARE(list.width(), 300 - 2 * 6 - 3);
+  }
+};
+
+QTEST_MAIN(SkinChoiceTest)
+#include "skin_choice_test.moc"

@@ -1,0 +1,295 @@
+#include <QHeaderView>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "skin/skin_combo_box.h"
+#include "skin/skin_header_ctrl.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_progress.h"
+#include "skin/skin_slider_ctrl.h"
+#include "skin/skin_state.h"
+#include "skin/skin_static.h"
+#include "support/skin_fixture.h"
+
+namespace {
+
+const QColor kTrack(60, 60, 60);
+const QColor kFill(20, 180, 40);
+const QColor kThumb(200, 200, 20);
+
+// Columns of the drawn picture in the given colour.
+QList<int> ColumnsOf(const QImage& image, int y, const QColor& colour) {
+  QList<int> columns;
+  for (int x = 0; x < image.width(); ++x) {
+    if (image.pixelColor(x, y) == colour) columns.append(x);
+  }
+  return columns;
+}
+
+// How close the picture comes to the colour anywhere (sum of channel differences).
+int ClosestTo(const QImage& image, const QColor& colour) {
+  int closest = 3 * 255;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      closest = std::min(closest, std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                      std::abs(c.blue() - colour.blue()));
+    }
+  }
+  return closest;
+}
+
+// Leftmost and rightmost column where anything differs from the background.
+std::pair<int, int> InkSpan(const QImage& image, const QRect& area, const QColor& background) {
+  int left = area.right() + 1;
+  int right = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixelColor(x, y) == background) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  return {left, right};
+}
+
+}  // namespace
+
+class SkinnedControlsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void ProgressFillsFromFourPixelsIn_data() {
+    QTest::addColumn<uint>("position");
+    QTest::addColumn<int>("lastFilled");
+    QTest::newRow("half") << 50u << 103;
+    QTest::newRow("full") << 100u << 203;
+    QTest::newRow("beyond the range") << 150u << 203;
+  }
+  void ProgressFillsFromFourPixelsIn() {
+    QFETCH(uint, position);
+    QFETCH(int, lastFilled);
+    SkinFixture skin;
+    skin.Put("ProgressBar.bmp", Solid(208, 16, kTrack));
+    skin.Put("ProgressSel.bmp", Solid(6, 16, kFill));
+    CSkinProgress progress;
+    progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+    QCOMPARE(progress.size(), QSize(208, 16));
+    progress.SetRange(0, 100);
+    progress.SetPos(position);
+    const QList<int> filled = ColumnsOf(Rendered(progress), 8, kFill);
+    QCOMPARE(filled.first(), 4);
+    QCOMPARE(filled.last(), lastFilled);
+    QCOMPARE(filled.size(), lastFilled - 3);
+  }
+
+  void ProgressRangeAndPositionAreKeptInOrder() {
+    CSkinProgress progress;
+    progress.SetPos(150);
+    QCOMPARE(progress.GetPos(), 100u);
+    progress.SetRange(100, 0);
+    progress.SetPos(50);
+    QCOMPARE(progress.FilledWidth(208), 100);
+    progress.SetRange(30, 60);
+    progress.SetPos(10);
+    QCOMPARE(progress.GetPos(), 30u);
+    // An empty range fills nothing and divides by nothing.
+    progress.SetRange(7, 7);
+    progress.SetPos(9);
+    QCOMPARE(progress.GetPos(), 7u);
+    QCOMPARE(progress.FilledWidth(208), 0);
+  }
+
+  void SliderSelectionSpansTheTrackBetweenEndZones() {
+    SkinFixture skin;
+    skin.Put("SliderAxis.bmp", Solid(216, 20, kTrack));
+    skin.Put("SilderAxisSel.bmp", Solid(4, 20, kFill));
+    skin.Put("SliderBtn.bmp", Solid(4, 20, kThumb));
+    CSkinSliderCtrl slider;
+    slider.LoadBitmaps("SliderAxis.bmp", "SilderAxisSel.bmp", "SliderBtn.bmp");
+    QCOMPARE(slider.size(), QSize(216, 20));
+    slider.SetRangeAndSelection(0, 100);
+    slider.SetSelection(25, 75);
+    QCOMPARE(slider.SelectionSpan(), std::make_pair(58, 158));
+    const QList<int> selected = ColumnsOf(Rendered(slider), 10, kFill);
+    QCOMPARE(selected.first(), 58);
+    QCOMPARE(selected.last(), 157);
+    QCOMPARE(ColumnsOf(Rendered(slider), 10, kThumb), (QList<int>{6, 7, 8, 9}));
+  }
+
+  void PressInAnEndZoneStepsOnce_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("position");
+    QTest::newRow("left") << 3 << 49;
+    QTest::newRow("right") << 213 << 51;
+  }
+  void PressInAnEndZoneStepsOnce() {
+    QFETCH(int, x);
+    QFETCH(int, position);
+    CSkinSliderCtrl slider;
+    slider.resize(216, 20);
+    slider.SetRangeAndSelection(0, 100);
+    slider.SetPos(50);
+    QSignalSpy scrolled(&slider, &CSkinSliderCtrl::Scrolled);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+    QCOMPARE(slider.GetPos(), position);
+    QCoreApplication::processEvents();
+    QCOMPARE(scrolled.count(), 1);
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+    QCOMPARE(slider.GetPos(), position);
+  }
+
+  void SliderWithAnEmptyRangeDrawsItsSelectionAtTheStart() {
+    SkinFixture skin;
+    skin.Put("SliderAxis.bmp", Solid(216, 20, kTrack));
+    skin.Put("SilderAxisSel.bmp", Solid(4, 20, kFill));
+    CSkinSliderCtrl slider;
+    slider.LoadBitmaps("SliderAxis.bmp", "SilderAxisSel.bmp", "");
+    slider.SetRangeAndSelection(0, 0);
+    QCOMPARE(slider.SelectionSpan(), std::make_pair(8, 8));
+    QVERIFY(ColumnsOf(Rendered(slider), 10, kFill).isEmpty());
+  }
+
+  void HeaderItemsAreDrawnFromTheSkin() {
+    const QColor back(230, 230, 240);
+    const QColor separator(120, 0, 0);
+    SkinFixture skin;
+    skin.Put("LstHeader.bmp", Solid(8, 24, back));
+    skin.Put("LstHeaderSep.bmp", Solid(2, 24, separator));
+    skin.Put("LstTextColor.bmp", Solid(4, 4, QColor(0, 0, 150)));
+    CSkinListCtrl list;
+    list.resize(400, 200);
+    list.LoadHeaderBitmaps("LstHeader.bmp", "LstHeaderSep.bmp", "LstTextColor.bmp");
+    list.InsertColumn(0, QStringLiteral("Files"), 120);
+    list.InsertColumn(1, QStringLiteral("Centred"), 120);
+    list.InsertColumn(2, QString(60, QLatin1Char('W')), 120);
+    list.horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    CSkinHeaderCtrl& header = *list.Header();
+    const QImage shown = Rendered(header);
+    const int y = header.height() / 2;
+    // A separator before every item but the first.
+    QCOMPARE(shown.pixelColor(0, y), back);
+    QCOMPARE(shown.pixelColor(120, y), separator);
+    QCOMPARE(shown.pixelColor(241, y), separator);
+    // Centred text between 5-pixel margins.
+    const auto [left, right] = InkSpan(shown, QRect(122, 0, 118, header.height()), back);
+    QVERIFY(left >= 125 && right <= 234);
+    QVERIFY(std::abs((left - 125) - (234 - right)) <= 2);
+    // Too long: cut short with an ellipsis, inside the right margin.
+    const auto [longLeft, longRight] = InkSpan(shown, QRect(242, 0, 118, header.height()), back);
+    QVERIFY(longLeft >= 245);
+    QVERIFY(longRight <= 354);
+    QVERIFY(longRight > 330);
+  }
+
+  void ListColoursComeFromPixelOneOne() {
+    SkinFixture skin;
+    skin.Put("lstbk.bmp", Solid(4, 4, QColor(20, 30, 40)));
+    skin.Put("lstfr.bmp", Solid(4, 4, QColor(220, 230, 240)));
+    CSkinListCtrl list;
+    const QColor before = list.palette().color(QPalette::Text);
+    list.LoadColourBitmaps("lstbk.bmp", "missing.bmp");
+    QCOMPARE(list.palette().color(QPalette::Base), QColor(20, 30, 40));
+    QCOMPARE(list.palette().color(QPalette::Text), before);
+    list.LoadColourBitmaps("missing.bmp", "lstfr.bmp");
+    QCOMPARE(list.palette().color(QPalette::Base), QColor(20, 30, 40));
+    QCOMPARE(list.palette().color(QPalette::Text), QColor(220, 230, 240));
+  }
+
+  void ComboItemsUseTheLookOfTheirState_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("back");
+    QTest::addColumn<QColor>("ink");
+    QTest::newRow("disabled") << false << false << QColor(200, 200, 200) << QColor(120, 120, 120);
+    QTest::newRow("ordinary") << true << false << QColor(250, 250, 250) << QColor(10, 10, 10);
+    QTest::newRow("selected") << true << true << QColor(30, 90, 200) << QColor(255, 255, 240);
+  }
+  void ComboItemsUseTheLookOfTheirState() {
+    QFETCH(bool, enabled);
+    QFETCH(bool, selected);
+    QFETCH(QColor, back);
+    QFETCH(QColor, ink);
+    SkinFixture skin;
+    skin.Put("ListBk_D.bmp", Solid(200, 24, QColor(200, 200, 200)));
+    skin.Put("ListText_D.bmp", Solid(4, 4, QColor(120, 120, 120)));
+    skin.Put("ListBk_N.bmp", Solid(200, 24, QColor(250, 250, 250)));
+    skin.Put("ListText_N.bmp", Solid(4, 4, QColor(10, 10, 10)));
+    skin.Put("ListBk_F.bmp", Solid(200, 24, QColor(30, 90, 200)));
+    skin.Put("ListText_F.bmp", Solid(4, 4, QColor(255, 255, 240)));
+    CSkinComboBox combo;
+    combo.LoadItemBitmaps("ListBk_N.bmp", "ListBk_F.bmp", "ListBk_D.bmp", "ListText_N.bmp", "ListText_F.bmp",
+                          "ListText_D.bmp");
+    combo.addItem(QStringLiteral("IIIIIIII"));
+    QFont heavy = combo.font();
+    heavy.setPixelSize(20);
+    heavy.setBold(true);  // stems wide enough to reach the full colour
+    combo.setFont(heavy);
+    combo.setEnabled(enabled);
+    QImage item(120, 24, QImage::Format_RGB32);
+    item.fill(Qt::black);
+    QPainter painter(&item);
+    combo.DrawItem(painter, item.rect(), 0, selected);
+    combo.DrawItem(painter, item.rect(), -1, selected);  // draws nothing
+    painter.end();
+    QCOMPARE(item.pixelColor(100, 12), back);
+    // Glyph stems reach the text colour, give or take smoothing.
+    QVERIFY(ClosestTo(item, ink) <= 24);
+  }
+
+  void ComboFrameAndButtonFollowTheState() {
+    SkinFixture skin;
+    skin.Put("CmbOut_N.bmp", Solid(100, 24, QColor(1, 100, 1)));
+    skin.Put("CmbOut_D.bmp", Solid(100, 24, QColor(1, 1, 100)));
+    skin.Put("CmbBtn_N.bmp", Solid(15, 22, QColor(100, 1, 1)));
+    skin.Put("CmbBtn_D.bmp", Solid(15, 22, QColor(100, 100, 1)));
+    CSkinComboBox combo;
+    combo.resize(80, 24);
+    combo.LoadFrameBitmaps("CmbOut_N.bmp", "CmbOut_D.bmp", "");
+    combo.LoadButtonBitmaps("CmbBtn_N.bmp", "", "", "CmbBtn_D.bmp");
+    QCOMPARE(combo.size(), QSize(100, 24));
+    const QRect button = combo.ButtonRect();
+    QCOMPARE(button.right(), 98);
+    QCOMPARE(combo.DrawStateNow(), 1);
+    QImage shown = Rendered(combo);
+    QCOMPARE(shown.pixelColor(2, 12), QColor(1, 100, 1));
+    QCOMPARE(shown.pixelColor(button.left() + 2, 12), QColor(100, 1, 1));
+    combo.setEnabled(false);
+    QCOMPARE(combo.DrawStateNow(), 8);
+    shown = Rendered(combo);
+    QCOMPARE(shown.pixelColor(2, 12), QColor(1, 1, 100));
+    QCOMPARE(shown.pixelColor(button.left() + 2, 12), QColor(100, 100, 1));
+  }
+
+  void LabelShowsTheWindowBackgroundThroughBlack() {
+    SkinFixture skin;
+    QImage background(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) background.setPixelColor(x, y, QColor(x * 3, y * 3, 90));
+    }
+    skin.Put("mainback.bmp", background);
+    QImage label = Solid(20, 10, Qt::black);
+    label.setPixelColor(4, 4, Qt::white);
+    skin.Put("label.bmp", label);
+    CSkinImage windowBackground;
+    QCOMPARE(windowBackground.LoadFromSkin("mainback.bmp"), 0);
+    g_pBackgroundImage = &windowBackground;
+    g_crSkinTransparent = 0xFF00FF;  // labels keep black whatever the skin says
+
+    QWidget window;
+    CSkinStatic text(QStringLiteral("Label"), &window);
+    text.move(10, 20);
+    text.LoadBitmap("label.bmp");
+    QCOMPARE(text.size(), QSize(20, 10));
+    const QImage shown = Rendered(text);
+    QCOMPARE(shown.pixelColor(0, 0), QColor(30, 60, 90));
+    QCOMPARE(shown.pixelColor(19, 9), QColor(29 * 3, 29 * 3, 90));
+    QCOMPARE(shown.pixelColor(4, 4), QColor(Qt::white));
+    g_pBackgroundImage = nullptr;
+  }
+};
+
+QTEST_MAIN(SkinnedControlsTest)
+#include "skinned_controls_test.moc"
