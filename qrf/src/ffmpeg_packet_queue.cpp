@@ -4,36 +4,42 @@ namespace qrf::ffmpeg {
 
 PacketQueue::PacketQueue(Limits limits) : limits_(limits) {}
 
+// One packet is always let in, so a packet larger than the byte bound
+// cannot block the stream for good.
+bool PacketQueue::Full() const {
+  return !packets_.empty() && (packets_.size() >= limits_.packets || bytes_ >= limits_.bytes);
+}
+
+bool PacketQueue::Low() const {
+  return packets_.size() <= limits_.packets / 2 && bytes_ <= limits_.bytes / 2;
+}
+
 bool PacketQueue::Push(PacketPtr packet) {
   std::unique_lock lock(mutex_);
-  // One packet is always let in, so a packet larger than the byte bound
-  // cannot block the stream for good.
-  changed_.wait(lock, [this] {
-    return closed_ || packets_.empty() ||
-           (packets_.size() < limits_.packets && bytes_ < limits_.bytes);
-  });
+  roomMade_.wait(lock, [this] { return closed_ || !Full(); });
   if (closed_) return false;
   bytes_ += static_cast<std::size_t>(packet->size);
   packets_.push_back(std::move(packet));
-  changed_.notify_all();
+  if (packets_.size() == 1) packetCame_.notify_one();
   return true;
 }
 
 PacketPtr PacketQueue::Pop() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return closed_ || ended_ || !packets_.empty(); });
+  packetCame_.wait(lock, [this] { return closed_ || ended_ || !packets_.empty(); });
   if (closed_ || packets_.empty()) return nullptr;
   PacketPtr packet = std::move(packets_.front());
   packets_.pop_front();
   bytes_ -= static_cast<std::size_t>(packet->size);
-  changed_.notify_all();
+  if (Low()) roomMade_.notify_one();
   return packet;
 }
 
 void PacketQueue::End() {
   std::lock_guard lock(mutex_);
   ended_ = true;
-  changed_.notify_all();
+  packetCame_.notify_all();
+  roomMade_.notify_all();
 }
 
 void PacketQueue::Close() {
@@ -41,7 +47,8 @@ void PacketQueue::Close() {
   closed_ = true;
   packets_.clear();
   bytes_ = 0;
-  changed_.notify_all();
+  packetCame_.notify_all();
+  roomMade_.notify_all();
 }
 
 bool PacketQueue::Closed() const {

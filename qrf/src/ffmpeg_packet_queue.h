@@ -19,8 +19,8 @@ class PacketQueue {
   };
   explicit PacketQueue(Limits limits);
 
-  // Blocks while the queue is full. False when the queue is closed; the
-  // packet is dropped then.
+  // Blocks while the queue is full; once it was full, until it has run
+  // down to half. False when the queue is closed; the packet is dropped then.
   bool Push(PacketPtr packet);
   // Blocks while the queue is empty. Null once it has ended and run dry, or
   // once it is closed.
@@ -35,9 +35,16 @@ class PacketQueue {
   void Reset();
 
  private:
+  bool Full() const;
+  bool Low() const;
+
   const Limits limits_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  // The reader is woken only once the queue has run down to half, and the
+  // decoder only when a packet comes to an empty queue: the threads then
+  // trade turns in batches rather than at every packet.
+  std::condition_variable roomMade_;
+  std::condition_variable packetCame_;
   std::deque<PacketPtr> packets_;
   std::size_t bytes_ = 0;
   bool ended_ = false;

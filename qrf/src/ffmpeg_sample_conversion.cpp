@@ -30,7 +30,9 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scaler_) return false;
   const int stride = (width_ * kPictureBytes + 3) & ~3;
-  out->assign(static_cast<std::size_t>(stride) * height_, 0);
+  // Reused from picture to picture: the row padding, never written, stays
+  // as the first resize zeroed it.
+  out->resize(static_cast<std::size_t>(stride) * height_);
   // Writing from the last row upwards stores the rows bottom-up.
   std::uint8_t* planes[4] = {out->data() + static_cast<std::size_t>(stride) * (height_ - 1)};
   const int strides[4] = {-stride};

@@ -13,7 +13,7 @@ namespace qrf::ffmpeg {
 class SampleConverter {
  public:
   virtual ~SampleConverter() = default;
-  // False when the frame cannot be converted; it is skipped then.
+  // False when the frame cannot be converted; its sample has no data then.
   virtual bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) = 0;
 };
 

@@ -11,18 +11,6 @@ bool Describable(const AVCodecParameters& p) {
   return p.sample_rate > 0 && p.ch_layout.nb_channels > 0;
 }
 
-CodecPtr OpenDecoder(const AVStream& stream) {
-  const AVCodecParameters& parameters = *stream.codecpar;
-  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
-  if (!codec || !Describable(parameters)) return nullptr;
-  CodecPtr decoder(avcodec_alloc_context3(codec));
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return nullptr;
-  decoder->pkt_timebase = stream.time_base;
-  decoder->thread_count = 0;  // as many as the codec and the machine allow
-  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
-  return decoder;
-}
-
 // The stream FFmpeg rates best first, then the others in file order; cover
 // pictures are not video.
 DecodableStream FindDecodable(AVFormatContext& format, AVMediaType type) {
@@ -70,6 +58,18 @@ void CountInUnstampedTail(AVFormatContext& format, const AVStream& sound) {
 }
 
 }  // namespace
+
+CodecPtr OpenDecoder(const AVStream& stream) {
+  const AVCodecParameters& parameters = *stream.codecpar;
+  const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
+  if (!codec || !Describable(parameters)) return nullptr;
+  CodecPtr decoder(avcodec_alloc_context3(codec));
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return nullptr;
+  decoder->pkt_timebase = stream.time_base;
+  decoder->thread_count = 0;  // as many as the codec and the machine allow
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
+  return decoder;
+}
 
 HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                    OpenedSource* source) {

@@ -20,6 +20,9 @@ struct OpenedSource {
   DecodableStream audio;  // kept only when asked for
 };
 
+// A decoder for the stream, open; null when none accepts it.
+CodecPtr OpenDecoder(const AVStream& stream);
+
 // Opens the file with `interrupt` installed before any reading, and checks,
 // in this order: something decodable at all (else kCannotRender), audio
 // (else kNoAudio), video (else kNoVideo). The audio decoder is closed again

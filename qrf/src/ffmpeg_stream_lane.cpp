@@ -1,23 +1,39 @@
 #include "ffmpeg_stream_lane.h"
 
+#include <optional>
+
 namespace qrf::ffmpeg {
 namespace {
 
 constexpr double kUnitsPerSecond = 10'000'000.0;
 constexpr AVRational kDefaultPictureRate{25, 1};
 
-class BufferSample final : public MediaSample {
+// Converts the frame only when the callback first asks for its bytes, so a
+// sample the callback passes over (a picture the schedule skips, sound
+// outside the window) costs no conversion.
+class FrameSample final : public MediaSample {
  public:
-  explicit BufferSample(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  FrameSample(const AVFrame& frame, SampleConverter& converter, std::vector<std::uint8_t>& bytes)
+      : frame_(frame), converter_(converter), bytes_(bytes) {}
   HRESULT GetPointer(std::uint8_t** data) override {
     if (!data) return kPointer;
-    *data = bytes_.data();
-    return kOk;
+    *data = Converted() ? bytes_.data() : nullptr;
+    return *data ? kOk : kFail;
   }
-  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+  std::int32_t GetActualDataLength() override {
+    return Converted() ? static_cast<std::int32_t>(bytes_.size()) : 0;
+  }
 
  private:
+  bool Converted() {
+    if (!converted_) converted_ = converter_.Convert(frame_, &bytes_);
+    return *converted_;
+  }
+
+  const AVFrame& frame_;
+  SampleConverter& converter_;
   std::vector<std::uint8_t>& bytes_;
+  std::optional<bool> converted_;
 };
 
 // How long a picture lasts when the decoder does not say.
@@ -45,7 +61,19 @@ StreamLane::StreamLane(DecodableStream stream, SampleConverter& converter, std::
 }
 
 void StreamLane::Prepare(std::int64_t start, std::int64_t stop) {
-  avcodec_flush_buffers(stream_.decoder.get());
+  // Some sound decoders keep state a flush does not reset (the AC-3
+  // decoder's dither), so how far an interrupted run got would change the
+  // next run's sound: each run starts from a fresh one. Pictures come out of
+  // a flushed decoder as from a fresh one.
+  CodecPtr fresh;
+  if (stream_.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+    fresh = OpenDecoder(*stream_.stream);
+  }
+  if (fresh) {
+    stream_.decoder = std::move(fresh);
+  } else {
+    avcodec_flush_buffers(stream_.decoder.get());
+  }
   queue_.Reset();
   av_frame_unref(held_.get());
   hasHeld_ = false;
@@ -128,8 +156,8 @@ std::int64_t StreamLane::FrameTime(const AVFrame& frame) {
 void StreamLane::Deliver(const AVFrame& frame, std::int64_t time) {
   deliveredAny_ = true;
   SampleGrabberCallback* callback = callback_.load();
-  if (!callback || !converter_.Convert(frame, &buffer_)) return;
-  BufferSample sample(buffer_);
+  if (!callback) return;
+  FrameSample sample(frame, converter_, buffer_);
   callback->SampleCB(static_cast<double>(time) / kUnitsPerSecond, &sample);
 }
 

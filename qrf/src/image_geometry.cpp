@@ -62,25 +62,36 @@ void RotateAndMirror(int rotation, int mirror) {
 
 // frameImage is bound and outputWidth x outputHeight. Adds the rows up to
 // paddedHeight below the picture (as a viewer sees it), mirroring its bottom
-// rows so that the JPEG has no hard edge there.
+// rows so that the JPEG has no hard edge there. Rows a picture too low to
+// lend them cannot fill take the image library's clear colour, as an
+// enlarged canvas does.
 void ExtendToPaddedHeight() {
   const VideoCaptureObject& v = VideoCapture;
   const int extra = v.paddedHeight - v.outputHeight;
-  if (extra <= 0) return;
-  // A picture lower than its padding can lend only the rows it has.
+  // A scale the image library could not finish leaves a picture of another
+  // size, which PlaceFrame then passes over.
+  if (extra <= 0 || ilGetInteger(IL_IMAGE_WIDTH) != v.outputWidth ||
+      ilGetInteger(IL_IMAGE_HEIGHT) != v.outputHeight) {
+    return;
+  }
   const int mirrored = std::min(extra, v.outputHeight);
+  const std::size_t rowBytes = static_cast<std::size_t>(v.outputWidth) * kPixelBytes;
 
-  ilBindImage(g_images.previewImage);
-  ilCopyImage(g_images.frameImage);
-  iluCrop(0, 0, 0, v.outputWidth, mirrored, 1);
-  iluFlipImage();
-  ILubyte* bottomRows = ilGetData();
-
-  ilBindImage(g_images.frameImage);
-  iluImageParameter(ILU_PLACEMENT, ILU_UPPER_LEFT);
-  iluEnlargeCanvas(v.outputWidth, v.paddedHeight, 1);
-  ilSetPixels(0, extra - mirrored, 0, v.outputWidth, mirrored, 1, IL_BGR, IL_UNSIGNED_BYTE,
-              bottomRows);
+  // Stored rows run bottom-up: the picture keeps the top rows, and stored
+  // row extra - 1 - j below it repeats the picture's stored row j.
+  static std::vector<std::uint8_t> picture;  // the image lock serialises every caller
+  const ILubyte* data = ilGetData();
+  picture.assign(data, data + rowBytes * static_cast<std::size_t>(v.outputHeight));
+  if (!ilTexImage(v.outputWidth, v.paddedHeight, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE,
+                  nullptr)) {
+    return;
+  }
+  if (mirrored < extra) ilClearImage();
+  ILubyte* padded = ilGetData();
+  std::copy(picture.begin(), picture.end(), padded + rowBytes * extra);
+  for (int j = 0; j < mirrored; ++j) {
+    std::copy_n(picture.data() + rowBytes * j, rowBytes, padded + rowBytes * (extra - 1 - j));
+  }
 }
 
 }  // namespace

@@ -361,6 +361,37 @@ TEST_F(RunningGraph, RunsAgainAfterCompletingARange) {
   EXPECT_EQ(got[0].pictureNumber, 200);
 }
 
+// --- the sound of a run after another -------------------------------------
+
+class SoundOfARun : public ::testing::TestWithParam<const char*> {};
+
+// What the graph decoded before does not change the sound of a range: a
+// conversion graph has always run over the start of the source first, and
+// how far it got depends on when the job stopped it.
+TEST_P(SoundOfARun, IsTheSameAfterAnEarlierRun) {
+  std::vector<std::vector<std::uint8_t>> sounds;
+  for (const bool ranBefore : {false, true}) {
+    std::unique_ptr<DecodingGraph> graph = Render(GetParam(), true);
+    ASSERT_TRUE(graph);
+    SampleRecorder audio;
+    graph->SetCallback(Grabber::Audio, &audio);
+    std::int64_t duration = 0;
+    ASSERT_EQ(graph->GetDuration(&duration), kOk);
+    if (ranBefore) {
+      ASSERT_TRUE(RunToCompletion(*graph, 0, Units(1.0)));
+      audio.Clear();
+    }
+    ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
+    sounds.push_back(audio.Bytes());
+  }
+  ASSERT_FALSE(sounds[0].empty());
+  EXPECT_TRUE(sounds[0] == sounds[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SoundOfARun,
+                         ::testing::Values("clip.vob", "clip.rm", "clip.mp4", "clip.avi"),
+                         [](const auto& info) { return testing::ClipTestName(info.param); });
+
 // --- damaged sources ------------------------------------------------------
 
 class DamagedSource : public ::testing::TestWithParam<const char*> {};
