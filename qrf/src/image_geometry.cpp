@@ -29,28 +29,6 @@ Size DecodedSize() {
   return {v.sourceWidth, v.sourceHeight};
 }
 
-// Decoded rows are padded to 4 bytes, as bitmaps are.
-std::size_t DecodedStride(int width) {
-  return (static_cast<std::size_t>(width) * kPixelBytes + 3) & ~std::size_t{3};
-}
-
-// Loads the bottom-up rows into the bound image in their stored order, which
-// is the image library's own lower-left origin.
-void LoadDecodedPicture(const std::uint8_t* buffer, Size size) {
-  const std::size_t stride = DecodedStride(size.width);
-  const std::size_t rowBytes = static_cast<std::size_t>(size.width) * kPixelBytes;
-  auto* pixels = const_cast<std::uint8_t*>(buffer);  // ilTexImage copies, never writes
-  static std::vector<std::uint8_t> packed;  // the image lock serialises every caller
-  if (stride != rowBytes) {
-    packed.resize(rowBytes * static_cast<std::size_t>(size.height));
-    for (int row = 0; row < size.height; ++row) {
-      std::copy_n(buffer + stride * row, rowBytes, packed.data() + rowBytes * row);
-    }
-    pixels = packed.data();
-  }
-  ilTexImage(size.width, size.height, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE, pixels);
-}
-
 void RotateAndMirror(int rotation, int mirror) {
   RotateBoundImage(rotation);
   if (mirror == 1) {
@@ -96,6 +74,25 @@ void ExtendToPaddedHeight() {
 
 }  // namespace
 
+std::size_t DecodedStride(int width) {
+  return (static_cast<std::size_t>(width) * kPixelBytes + 3) & ~std::size_t{3};
+}
+
+void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height) {
+  const std::size_t stride = DecodedStride(width);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * kPixelBytes;
+  auto* pixels = const_cast<std::uint8_t*>(buffer);  // ilTexImage copies, never writes
+  static std::vector<std::uint8_t> packed;  // the image lock serialises every caller
+  if (stride != rowBytes) {
+    packed.resize(rowBytes * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+      std::copy_n(buffer + stride * row, rowBytes, packed.data() + rowBytes * row);
+    }
+    pixels = packed.data();
+  }
+  ilTexImage(width, height, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE, pixels);
+}
+
 void ComputeFrameGeometry(int width, int height) {
   VideoCaptureObject& v = VideoCapture;
   if (SwapsSides(g_params.rotation)) std::swap(width, height);
@@ -133,7 +130,7 @@ std::size_t DecodedPictureBytes() {
 void TransformFrame(const std::uint8_t* buffer) {
   const VideoCaptureObject& v = VideoCapture;
   ilBindImage(g_images.frameImage);
-  LoadDecodedPicture(buffer, DecodedSize());
+  LoadDecodedPicture(buffer, DecodedSize().width, DecodedSize().height);
   RotateAndMirror(g_params.rotation, g_params.mirror);
   if (g_params.frameHook) {
     g_params.frameHook(g_images.frameImage);

@@ -13,6 +13,14 @@ namespace qrf {
 // From the decoded size and g_params, sets VideoCapture's six size fields.
 void ComputeFrameGeometry(int width, int height);
 
+// Bytes of one stored row of a decoded picture: B,G,R padded to 4 bytes.
+std::size_t DecodedStride(int width);
+
+// Loads a decoded picture (bottom-up rows, DecodedStride apart) into the
+// bound image as it is stored: the image library's lower-left origin.
+// Caller holds ImageLock().
+void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height);
+
 // Bytes of one decoded picture of the job (bottom-up B,G,R rows padded to
 // 4 bytes); 0 when the geometry holds no picture.
 std::size_t DecodedPictureBytes();

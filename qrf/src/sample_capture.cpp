@@ -2,10 +2,9 @@
 
 #include <IL/il.h>
 
-#include <algorithm>
 #include <mutex>
-#include <vector>
 
+#include "image_geometry.h"
 #include "library_state.h"
 
 namespace qrf {
@@ -54,22 +53,15 @@ HRESULT PreviewCaptureObject::SampleCB(double, MediaSample* sample) {
   std::uint8_t* data = nullptr;
   if (!sample || Failed(sample->GetPointer(&data)) || !data) return kOk;
   if (frameWidth <= 0 || frameHeight <= 0) return kOk;
-  const auto rowBytes = static_cast<std::size_t>(frameWidth) * 3;
-  const std::size_t stride = (rowBytes + 3) & ~std::size_t{3};
-  if (static_cast<std::size_t>(sample->GetActualDataLength()) < stride * frameHeight) return kOk;
-
+  if (static_cast<std::size_t>(sample->GetActualDataLength()) <
+      DecodedStride(frameWidth) * static_cast<std::size_t>(frameHeight)) {
+    return kOk;
+  }
   std::lock_guard lock(ImageLock());
   if (!g_images.initialised) return kOk;
-  // The image library takes rows without the 4-byte padding, in their stored
-  // (bottom-up) order, which is its own lower-left origin.
-  static std::vector<std::uint8_t> packed;  // the image lock serialises every use
-  packed.resize(rowBytes * frameHeight);
-  for (std::size_t row = 0; row < static_cast<std::size_t>(frameHeight); ++row) {
-    std::copy_n(data + stride * row, rowBytes, packed.data() + rowBytes * row);
-  }
   ilResetWrite();
   ilBindImage(g_images.frameImage);
-  ilTexImage(frameWidth, frameHeight, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, packed.data());
+  LoadDecodedPicture(data, frameWidth, frameHeight);
   return kOk;
 }
 
