@@ -24,7 +24,13 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
   at[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
+FieldLimits g_limits;
+
 }  // namespace
+
+const FieldLimits& Limits() { return g_limits; }
+
+void SetFieldLimitsForTesting(const FieldLimits& limits) { g_limits = limits; }
 
 RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer,
                                      int height) {
@@ -46,9 +52,9 @@ RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimi
 
 std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f) {
   if (f.width < 0 || f.width > 0xFFFF || f.height < 0 || f.height > 0xFFFF ||
-      f.recordSize < 0 || static_cast<std::uint32_t>(f.recordSize) > kMax24 ||
-      f.framesPerSecond < 0 || f.framesPerSecond > 0xFF || f.pictureCount < 0 ||
-      f.pictureCount > kMax24 || f.picturesPerRecord < 0 || f.picturesPerRecord > 0xFF) {
+      f.recordSize < 0 || f.recordSize > g_limits.recordSize || f.framesPerSecond < 0 ||
+      f.framesPerSecond > 0xFF || f.pictureCount < 0 || f.pictureCount > g_limits.pictureCount ||
+      f.picturesPerRecord < 0 || f.picturesPerRecord > 0xFF) {
     return std::nullopt;
   }
   VideoHeader h{};
@@ -68,7 +74,7 @@ std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f) {
 
 std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format,
                                            std::int64_t dataBytes) {
-  if (dataBytes < 0 || dataBytes + 38 > 0xFFFFFFFFLL) return std::nullopt;
+  if (dataBytes < 0 || dataBytes + 38 > g_limits.riffSize) return std::nullopt;
   AudioHeader h{};
   std::memcpy(&h[0], "RIFF", 4);
   Put32(&h[4], static_cast<std::uint32_t>(dataBytes + 38));

@@ -16,6 +16,17 @@ inline constexpr std::size_t kAudioHeaderSize = 46;
 inline constexpr std::size_t kRecordLengthSize = 3;
 inline constexpr std::uint32_t kMax24 = 0xFFFFFF;
 
+// The largest values the fixed-width fields hold: the header's C and R
+// (24 bits) and the ".audio" RIFF size (32 bits). Tests lower them, so that a
+// source too long for them is quick to make.
+struct FieldLimits {
+  std::int64_t pictureCount = kMax24;
+  std::int64_t recordSize = kMax24;
+  std::int64_t riffSize = 0xFFFFFFFF;
+};
+const FieldLimits& Limits();
+void SetFieldLimitsForTesting(const FieldLimits& limits);
+
 // How a second of pictures is cut into records.
 struct RecordGrouping {
   int recordsPerSecond = 0;   // b

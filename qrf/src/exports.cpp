@@ -1,5 +1,7 @@
 // The five exports and job control. Every export runs on the host's thread
 // and catches everything: no exception crosses the library boundary.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -122,8 +124,14 @@ extern "C" QRF_API int32_t Transcode(const TranscodeParams* params) {
   try {
     if (!params || !g_transcoder || g_runState.load() != Idle) return 0;
     JoinFinishedWorker();
+    // A second job on the same source hands over a context of its own; the
+    // one it replaces would otherwise never be released.
+    if (g_params.hostDC != params->hostDC) ReleaseHandedOverDC();
     std::memcpy(&g_params, params, sizeof g_params);
-    g_params.graphicRate *= 1024;
+    // Saturated: a rate beyond 32 bits then fails the job as a record too
+    // large for its field instead of wrapping into a small one.
+    g_params.graphicRate = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{params->graphicRate} * 1024, INT32_MIN, INT32_MAX));
     std::int32_t expected = Idle;
     if (!g_runState.compare_exchange_strong(expected, Running)) return 0;
     try {

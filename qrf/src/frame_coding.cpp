@@ -27,38 +27,29 @@ constexpr ILconst_string kDummyName = "test.jpg";
 std::atomic<int> g_trialEncodes{0};
 
 // Shared with the write functions, which the image library calls without
-// context: during a trial encode the JPEG bytes produced so far, during the
-// final encode the JPEG space still free.
+// context: the size and the bytes of the JPEG the trial encode in progress
+// (or the last one) has produced. The search always ends on a trial at the
+// chosen quality, so the record takes that trial's bytes rather than
+// encoding the strip once more to make the same bytes again.
 std::int32_t jpegBytes = 0;
-// Where the final encode puts the JPEG until the record is written.
 std::vector<std::uint8_t> g_jpeg;
-std::size_t g_jpegUsed = 0;
 
 ILHANDLE Handle() { return reinterpret_cast<ILHANDLE>(1); }
 
 ILHANDLE OpenCounting(ILconst_string) {
   jpegBytes = 0;
+  g_jpeg.clear();
   return Handle();
 }
-ILHANDLE OpenBounded(ILconst_string) { return Handle(); }
 void CloseNothing(ILHANDLE) {}
 ILint PutNothing(ILubyte, ILHANDLE) { return 1; }
 ILint SeekNowhere(ILHANDLE, ILint offset, ILint) { return offset; }
 ILint TellZero(ILHANDLE) { return 0; }
 
-ILint WriteCounting(const void*, ILuint, ILuint count, ILHANDLE) {
+ILint WriteCounting(const void* buffer, ILuint size, ILuint count, ILHANDLE) {
   jpegBytes += static_cast<std::int32_t>(count);
-  return static_cast<ILint>(count);
-}
-
-ILint WriteBounded(const void* buffer, ILuint size, ILuint count, ILHANDLE) {
-  const std::int64_t offered = std::int64_t{size} * count;
-  const std::int32_t taken = jpegBytes > offered ? static_cast<std::int32_t>(offered) : jpegBytes;
-  if (taken > 0) {
-    std::memcpy(g_jpeg.data() + g_jpegUsed, buffer, static_cast<std::size_t>(taken));
-    g_jpegUsed += static_cast<std::size_t>(taken);
-    jpegBytes -= taken;
-  }
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  g_jpeg.insert(g_jpeg.end(), bytes, bytes + std::size_t{size} * count);
   return static_cast<ILint>(count);
 }
 
@@ -162,11 +153,10 @@ class QualitySearch {
 // A strip that does not fit even at the lowest quality, while the job stops:
 // the length field keeps the JPEG's true size, the JPEG is cut at the room
 // and no filler follows.
-bool WriteOversizeRecord(std::FILE* file, std::int32_t jpegSize, int room) {
+bool WriteOversizeRecord(std::FILE* file, std::int32_t jpegSize, std::size_t cut) {
   const std::uint8_t length[kRecordLengthSize] = {static_cast<std::uint8_t>(jpegSize),
                                                   static_cast<std::uint8_t>(jpegSize >> 8),
                                                   static_cast<std::uint8_t>(jpegSize >> 16)};
-  const std::size_t cut = static_cast<std::size_t>(std::max(room, 0));
   return std::fwrite(length, 1, sizeof length, file) == sizeof length &&
          std::fwrite(g_jpeg.data(), 1, cut, file) == cut;
 }
@@ -210,16 +200,24 @@ void PlaceFrame() {
   ILubyte* picture = ilGetData();
   // A transform the image library could not finish leaves a picture of
   // another size, which must not be read past its end.
-  const bool complete = ilGetInteger(IL_IMAGE_WIDTH) == v.outputWidth &&
+  const bool complete = picture && ilGetInteger(IL_IMAGE_WIDTH) == v.outputWidth &&
                         ilGetInteger(IL_IMAGE_HEIGHT) == v.paddedHeight &&
                         ilGetInteger(IL_IMAGE_BPP) == 3;
   if (complete) {
     // Slot 0 lies at the top of the strip as a viewer sees it, which is the
     // end of the image library's bottom-up storage. The whole padded picture
-    // goes in: its first stored rows are the padding below the picture.
+    // goes in: its first stored rows are the padding below the picture. The
+    // strip has the picture's width and format, so its slot is one run of
+    // bytes.
     ilBindImage(g_images.recordImage);
-    ilSetPixels(0, (v.picturesPerRecord - v.picturesInRecord - 1) * v.paddedHeight, 0,
-                v.outputWidth, v.paddedHeight, 1, IL_BGR, IL_UNSIGNED_BYTE, picture);
+    const std::size_t slotBytes = static_cast<std::size_t>(v.outputWidth) * 3 * v.paddedHeight;
+    const auto slot = static_cast<std::size_t>(v.picturesPerRecord - v.picturesInRecord - 1);
+    const auto stripBytes = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
+    ILubyte* strip = ilGetData();
+    if (strip && ilGetInteger(IL_IMAGE_WIDTH) == v.outputWidth &&
+        slotBytes * (slot + 1) <= stripBytes) {
+      std::memcpy(strip + slotBytes * slot, picture, slotBytes);
+    }
   }
   ++v.picturesInRecord;
   v.nextDueTime += v.pictureInterval;
@@ -228,8 +226,8 @@ void PlaceFrame() {
 void EncodeRecord() {
   VideoCaptureObject& v = VideoCapture;
   const int room = v.recordSize - static_cast<int>(kRecordLengthSize);
-  if (room > static_cast<int>(kMax24)) {
-    // No length field can describe such a record, and no header its size.
+  if (v.recordSize > Limits().recordSize) {
+    // No header can describe such a record, and no length field its JPEG.
     v.picturesInRecord = 0;
     v.writeFailed = true;
     RequestStop();
@@ -244,7 +242,8 @@ void EncodeRecord() {
   QualitySearch search(v, room);
   search.Bracket();
   if (v.chosenQuality == 0) search.Interpolate();
-  // Every path but this one ends on a trial at the chosen quality.
+  // Every path but this one ends on a trial at the chosen quality, whose
+  // bytes the record takes.
   if (v.chosenQuality == v.lowQuality) TrialEncode(v.chosenQuality);
   const std::int32_t jpegSize = jpegBytes;
   const bool fits = jpegSize <= room;
@@ -253,20 +252,17 @@ void EncodeRecord() {
     RequestStop();
   }
 
-  jpegBytes = std::max(room, 0);
-  g_jpeg.resize(static_cast<std::size_t>(jpegBytes));
-  g_jpegUsed = 0;
-  ilSetWrite(OpenBounded, CloseNothing, PutNothing, SeekNowhere, TellZero, WriteBounded);
-  ilSave(IL_JPG, kDummyName);
   v.picturesInRecord = 0;
   ilResetWrite();
+  // An oversize JPEG is cut at the room.
+  const std::size_t jpegKept = std::min(g_jpeg.size(), static_cast<std::size_t>(std::max(room, 0)));
 
   std::FILE* file = v.videoFile.load();
   if (!file) return;
   const bool written =
-      fits ? WriteRecord(file, g_jpeg.data(), g_jpegUsed, static_cast<std::size_t>(v.recordSize),
+      fits ? WriteRecord(file, g_jpeg.data(), jpegKept, static_cast<std::size_t>(v.recordSize),
                          ilGetData(), static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)))
-           : WriteOversizeRecord(file, jpegSize, room);
+           : WriteOversizeRecord(file, jpegSize, jpegKept);
   // Flushed per record so that a full disk shows here, on the thread that
   // can still stop the job, and not when the file is copied.
   if (!written || std::fflush(file) != 0) {

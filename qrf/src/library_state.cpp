@@ -2,6 +2,8 @@
 
 #include <IL/ilu.h>
 
+#include <type_traits>
+
 namespace qrf {
 
 std::atomic<std::int32_t> g_runState{Idle};
@@ -20,10 +22,14 @@ void StopAndWait() {
   }
 }
 
-std::mutex& ImageLock() {
-  static std::mutex* lock = new std::mutex;  // usable during unload, never destroyed
-  return *lock;
-}
+namespace {
+// Constant-initialised and trivially destroyed, so usable during unload;
+// a heap mutex would stay behind after every unload.
+constinit std::mutex g_imageLock;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+}  // namespace
+
+std::mutex& ImageLock() { return g_imageLock; }
 
 void InitImageLibrary() {
   std::lock_guard lock(ImageLock());

@@ -1,90 +1,25 @@
 // The qrfconv program as a script runs it: exit statuses, its lines of
 // output, a batch with a file that fails, and Ctrl-C.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "qrf_inspection.h"
 #include "qrfconv.h"
+#include "support/qrfconv_process.h"
 #include "support/scratch_folder.h"
 
 namespace qrfconv {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::QrfconvProcess;
 using testing::ScratchFolder;
 using testing::TestClip;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// One qrfconv process, its output in files, its private temporary folder
-// under a folder of the test's own.
-class Qrfconv {
- public:
-  Qrfconv(const ScratchFolder& scratch, std::vector<std::string> args)
-      : out_(scratch / "stdout"), err_(scratch / "stderr"), temp_(scratch / "tmp") {
-    fs::create_directories(temp_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-      dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-      setenv("TMPDIR", temp_.c_str(), 1);
-      const std::string program = std::string(QRF_BINARY_DIR) + "/bin/qrfconv";
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  void Interrupt() { kill(pid_, SIGINT); }
-  std::string Out() const { return ReadAll(out_); }
-  std::string Err() const { return ReadAll(err_); }
-  // Files the process left in its temporary folder, its private one included.
-  std::vector<std::string> TemporaryFiles() const {
-    std::vector<std::string> files;
-    try {
-      for (const auto& entry : fs::recursive_directory_iterator(temp_)) {
-        files.push_back(entry.path().string());
-      }
-    } catch (const fs::filesystem_error&) {
-      // A folder went away while it was read: the process is still at work.
-      return TemporaryFiles();
-    }
-    return files;
-  }
-  bool CaptureRunning() const {
-    for (const std::string& file : TemporaryFiles()) {
-      if (fs::path(file).filename() == ".video") return true;
-    }
-    return false;
-  }
-
- private:
-  std::string out_;
-  std::string err_;
-  std::string temp_;
-  pid_t pid_ = -1;
-};
 
 int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -93,7 +28,7 @@ int Lines(const std::string& text) {
 class QrfconvRun : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> args) {
-    Qrfconv program(scratch_, std::move(args));
+    QrfconvProcess program(scratch_, std::move(args));
     const int status = program.Wait();
     out_ = program.Out();
     err_ = program.Err();
@@ -214,7 +149,7 @@ TEST_F(QrfconvRun, CtrlCStopsTheRunningFileAndLeavesNothing) {
   const std::string out = scratch_ / "out";
   fs::create_directory(out);
   // A long job: many large pictures a second.
-  Qrfconv program(scratch_, {"-o", out, "--size", "320x240", "--fps", "30", "--rate", "200",
+  QrfconvProcess program(scratch_, {"-o", out, "--size", "320x240", "--fps", "30", "--rate", "200",
                              TestClip("conversion_10s.avi"), TestClip("clip.mp4")});
   while (!program.CaptureRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   program.Interrupt();

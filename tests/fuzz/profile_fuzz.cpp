@@ -1,23 +1,13 @@
 // Arbitrary bytes as an ini file: reading and rewriting it must not crash.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "input_file.h"
 #include "platform/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string file = [] {
-    char pattern[] = "/tmp/profile-fuzz-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd >= 0) close(fd);
-    return std::string(pattern);
-  }();
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  static std::string file;
+  if (!WriteInputFile(file, "/tmp/profile-fuzz-XXXXXX", data, size)) return 0;
 
   // The first bytes choose the names, so the fuzzer can reach real sections.
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -64,6 +64,9 @@ int ThreadCount() {
 }
 
 TEST(Library, UnloadingWithASourceOpenAndAJobRunningClosesIt) {
+  // A thread of a sanitizer's own, living as long as the process, starts
+  // with the first thread made.
+  std::thread([] {}).join();
   const int threadsBefore = ThreadCount();
   const std::string out = std::filesystem::temp_directory_path() / "lifetime-test.QRF";
   const std::u16string destination(out.begin(), out.end());

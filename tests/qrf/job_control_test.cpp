@@ -12,6 +12,7 @@
 
 #include "conversion_loop.h"
 #include "library_state.h"
+#include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/host_message_queue.h"
 #include "qrf/qrf.h"
@@ -245,8 +246,8 @@ TEST_F(JobControl, PreviewModeAttachesThePreviewCaptureAndRunsOverAnEmptyRange) 
   EXPECT_EQ(state_->positions.front(), Range(0, 0));
 
   // A seek within the source, none beyond it.
-  Preview(5'000'000, 0, 16, 16, 0, 0);
-  Preview(state_->duration + 1, 0, 16, 16, 0, 0);
+  platform::DeleteHostBitmap(Preview(5'000'000, 0, 16, 16, 0, 0));
+  platform::DeleteHostBitmap(Preview(state_->duration + 1, 0, 16, 16, 0, 0));
   ASSERT_EQ(state_->positions.size(), 2u);
   EXPECT_EQ(state_->positions.back(), Range(5'000'000, 5'000'001));
 }
