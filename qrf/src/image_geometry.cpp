@@ -129,8 +129,9 @@ std::size_t DecodedPictureBytes() {
 
 void TransformFrame(const std::uint8_t* buffer) {
   const VideoCaptureObject& v = VideoCapture;
+  const Size decoded = DecodedSize();
   ilBindImage(g_images.frameImage);
-  LoadDecodedPicture(buffer, DecodedSize().width, DecodedSize().height);
+  LoadDecodedPicture(buffer, decoded.width, decoded.height);
   RotateAndMirror(g_params.rotation, g_params.mirror);
   if (g_params.frameHook) {
     g_params.frameHook(g_images.frameImage);
