@@ -10,7 +10,7 @@
 namespace qrf {
 namespace {
 
-constexpr sf_count_t kBlockFrames = 4096;
+constexpr std::int64_t kBlockFrames = 4096;
 constexpr int kContainerMask = 0x3FFF0000;
 
 struct SndFile {
@@ -33,34 +33,55 @@ struct Resamplers {
   }
 };
 
+class SoundFileSource final : public SoundSource {
+ public:
+  explicit SoundFileSource(const std::string& path) {
+    file_.handle = sf_open(path.c_str(), SFM_READ, &info_);
+  }
+  bool IsOpen() const { return file_.handle != nullptr; }
+
+  int SampleRate() const override { return info_.samplerate; }
+  int Channels() const override { return info_.channels; }
+  int Container() const override { return info_.format & kContainerMask; }
+  const char* Tag(int type) const override { return sf_get_string(file_.handle, type); }
+
+  bool Read(float* out, std::int64_t wanted, std::int64_t* got, bool* last) override {
+    const sf_count_t count = std::min<sf_count_t>(wanted, info_.frames - read_);
+    // A short read would leave stale buffer contents to be played as sound.
+    if (count > 0 && sf_readf_float(file_.handle, out, count) != count) return false;
+    read_ += count;
+    *got = count;
+    *last = read_ == info_.frames;
+    return true;
+  }
+
+ private:
+  SF_INFO info_{};
+  SndFile file_;
+  sf_count_t read_ = 0;
+};
+
 }  // namespace
 
-bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath, int sampleRate,
+bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int sampleRate,
                   int channels) {
-  if (sourcePath.empty()) return false;
-  SF_INFO in{};
-  SndFile input;
-  input.handle = sf_open(sourcePath.c_str(), SFM_READ, &in);
-  if (!input.handle) return false;
-
-  const double ratio = static_cast<double>(sampleRate) / in.samplerate;
-  SF_INFO out = in;
-  out.format = (in.format & kContainerMask) | SF_FORMAT_IMA_ADPCM;
+  const int inChannels = source.Channels();
+  if (inChannels <= 0 || source.SampleRate() <= 0 || destinationPath.empty()) return false;
+  const double ratio = static_cast<double>(sampleRate) / source.SampleRate();
+  SF_INFO out{};
+  out.format = source.Container() | SF_FORMAT_IMA_ADPCM;
   out.samplerate = sampleRate;
-  out.channels = std::min(channels, in.channels);
-  if (!sf_format_check(&out) || destinationPath.empty()) return false;
+  out.channels = std::min(channels, inChannels);
+  if (!sf_format_check(&out)) return false;
 
   SndFile output;
   output.handle = sf_open(destinationPath.c_str(), SFM_WRITE, &out);
   if (!output.handle) return false;
 
   for (int type = SF_STR_TITLE; type <= SF_STR_DATE; ++type) {
-    if (const char* text = sf_get_string(input.handle, type)) {
-      sf_set_string(output.handle, type, text);
-    }
+    if (const char* text = source.Tag(type)) sf_set_string(output.handle, type, text);
   }
 
-  const int inChannels = in.channels;
   const int outChannels = out.channels;
   const bool mixToMono = outChannels == 1 && inChannels == 2;
   const int outFrames = static_cast<int>(ratio * kBlockFrames + 1000);
@@ -76,20 +97,18 @@ bool ConvertAudio(const std::string& sourcePath, const std::string& destinationP
     resamplers.handles.push_back(handle);
   }
 
-  // consumed counts frames the resamplers took; read counts frames taken from
-  // the file, which runs ahead of consumed by the frames carried over.
-  sf_count_t consumed = 0;
-  sf_count_t read = 0;
-  sf_count_t carry = 0;
-  while (consumed < in.frames) {
-    const sf_count_t wanted = std::min(kBlockFrames - carry, in.frames - read);
-    const int last = (read + wanted == in.frames) ? 1 : 0;
-    if (wanted > 0 &&
-        sf_readf_float(input.handle, inputBlock.data() + carry * inChannels, wanted) != wanted) {
-      return false;  // stale buffer contents would otherwise be played as sound
+  // carry counts frames read but not yet taken by the resamplers; once the
+  // last frames are read, the carry is worked off with the end flag set.
+  std::int64_t carry = 0;
+  bool last = false;
+  do {
+    std::int64_t got = 0;
+    if (!last && !source.Read(inputBlock.data() + carry * inChannels, kBlockFrames - carry, &got,
+                              &last)) {
+      return false;
     }
-    read += wanted;
-    const int block = static_cast<int>(wanted + carry);
+    const int block = static_cast<int>(got + carry);
+    if (block == 0) break;  // an empty source
 
     int used = 0;
     int produced = 0;
@@ -100,8 +119,8 @@ bool ConvertAudio(const std::string& sourcePath, const std::string& destinationP
         channelInput[i] = mixToMono ? (frame[0] + frame[1]) / 2 : frame[c];
       }
       int channelUsed = 0;
-      const int n = resample_process(resamplers.handles[c], ratio, channelInput.data(), block, last,
-                                     &channelUsed, channelOutput.data(), outFrames);
+      const int n = resample_process(resamplers.handles[c], ratio, channelInput.data(), block,
+                                     last ? 1 : 0, &channelUsed, channelOutput.data(), outFrames);
       if (c == 0) {
         used = channelUsed;
         produced = n;
@@ -125,9 +144,15 @@ bool ConvertAudio(const std::string& sourcePath, const std::string& destinationP
     carry = block - used;
     std::copy_n(inputBlock.begin() + static_cast<std::ptrdiff_t>(used) * inChannels,
                 carry * inChannels, inputBlock.begin());
-    consumed += used;
-  }
+  } while (!(last && carry == 0));
   return output.Close();
+}
+
+bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath,
+                  int sampleRate, int channels) {
+  if (sourcePath.empty()) return false;
+  SoundFileSource source(sourcePath);
+  return source.IsOpen() && ConvertAudio(source, destinationPath, sampleRate, channels);
 }
 
 }  // namespace qrf

@@ -1,11 +1,35 @@
-// Turns the captured PCM WAV file into the IMA ADPCM WAV file of the output.
+// Turns captured PCM into the IMA ADPCM WAV file of the output.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qrf {
 
-// Paths are UTF-8. False when reading, resampling or writing failed.
+// Where the conversion takes its frames from.
+class SoundSource {
+ public:
+  virtual ~SoundSource() = default;
+  virtual int SampleRate() const = 0;
+  virtual int Channels() const = 0;
+  // The libsndfile major format the output keeps (its container).
+  virtual int Container() const = 0;
+  // A text tag of libsndfile's kinds, or null.
+  virtual const char* Tag(int) const { return nullptr; }
+  // Reads up to `wanted` interleaved frames as floats of full scale 1;
+  // `last` tells that they reach the end of the source. False on a read
+  // error or when the source was given up.
+  virtual bool Read(float* out, std::int64_t wanted, std::int64_t* got, bool* last) = 0;
+};
+
+// Resamples every frame of `source` to sampleRate with at most `channels`
+// channels and writes them to destinationPath (UTF-8). False when
+// resampling or writing failed.
+bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int sampleRate,
+                  int channels);
+
+// The same, from a finished sound file (UTF-8 path) of any kind libsndfile
+// reads; false also when it cannot be read.
 bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath,
                   int sampleRate, int channels);
 

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "audio_coding.h"
+#include "audio_coding_thread.h"
 #include "container.h"
 #include "frame_coding.h"
 #include "host_messages.h"
@@ -113,6 +114,8 @@ class ConversionJob {
   std::FILE* destination_ = nullptr;
   Range range_;
   AudioMediaType audioFormat_;
+  // Turns ".audio" into the output's sound while it is captured.
+  std::unique_ptr<AudioCodingThread> audioCoding_;
 };
 
 Ending ConversionJob::Fail(HRESULT code) {
@@ -126,15 +129,16 @@ Ending ConversionJob::Convert() {
   std::int32_t event = 0;
   graph_->WaitForCompletion(kWaitStepMs, &event);
 
-  // A capture object that could not write also asked for a stop: that is a
-  // failure of the job, not the host's stop.
-  if (VideoCapture.writeFailed.load() || AudioCapture.writeFailed.load()) return Fail(kFail);
+  // A capture object that could not write, or the sound conversion, also
+  // asked for a stop: that is a failure of the job, not the host's stop.
+  if (VideoCapture.writeFailed.load() || AudioCapture.writeFailed.load() ||
+      audioCoding_->failed()) {
+    return Fail(kFail);
+  }
   if (!IsRunning()) return Ending::Stopped;
 
   if (const HRESULT hr = FinishAudioFile(); Failed(hr)) return Fail(hr);
-  if (!ConvertAudio(paths_.audio, paths_.tempAudio, g_params.sampleRate, g_params.channels)) {
-    return Fail(kFail);
-  }
+  if (!audioCoding_->Finish(AudioCapture.capturedBytes.load())) return Fail(kFail);
   destination_ = std::fopen(destinationPath_.c_str(), "wb");
   if (!destination_) return Fail(kFail);
   if (const HRESULT hr = WriteAudioPart(); Failed(hr)) return Fail(hr);
@@ -212,7 +216,13 @@ HRESULT ConversionJob::PrepareAudioCapture() {
 
   // Sizes are provisional until the capture ends.
   const std::optional<AudioHeader> header = MakeAudioHeader(audioFormat_, 0);
-  if (std::fwrite(header->data(), 1, header->size(), audio_) != header->size()) return kFail;
+  if (std::fwrite(header->data(), 1, header->size(), audio_) != header->size() ||
+      std::fflush(audio_) != 0) {
+    return kFail;
+  }
+  audioCoding_ = std::make_unique<AudioCodingThread>(
+      paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
+      AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels);
   return kOk;
 }
 
@@ -278,6 +288,8 @@ HRESULT ConversionJob::WriteVideoHeader() {
 void ConversionJob::DetachFiles() {
   AudioCapture.audioFile.store(nullptr);
   VideoCapture.videoFile.store(nullptr);
+  // Before its files are closed and removed.
+  audioCoding_.reset();
 }
 
 void ConversionJob::CloseFiles() {
