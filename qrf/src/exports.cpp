@@ -66,8 +66,12 @@ void WorkerMain() {
 
 std::u16string FromHost(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
-// Unloading the library closes the transcoder. Defined after g_transcoder and
-// g_worker, so it is destroyed before them.
+// Unloading the library closes the transcoder. On dlclose a destructor
+// function runs before any object of the library is destroyed, so a job or
+// a decoding thread still running never meets one that is gone (its JPEG
+// buffer, say). At process exit destructor functions run last, so this
+// object, destroyed before g_transcoder and g_worker, closes it there.
+[[gnu::destructor]] void CloseOnUnload() { CloseTranscoder(); }
 struct LibraryLifetime {
   ~LibraryLifetime() { CloseTranscoder(); }
 } g_libraryLifetime;
