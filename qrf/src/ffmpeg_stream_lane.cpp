@@ -84,6 +84,18 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop) {
 }
 
 void StreamLane::Decode(const std::atomic<bool>& abort) {
+  // Sound samples are cheap to take; a picture's callback is not.
+  std::optional<DeliveryThread> delivery;
+  if (stream_.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    delivery.emplace([this](const AVFrame& frame, std::int64_t time) { CallBack(frame, time); },
+                     abort);
+  }
+  delivery_ = delivery ? &*delivery : nullptr;
+  struct Detach {
+    DeliveryThread*& pointer;
+    ~Detach() { pointer = nullptr; }
+  } detach{delivery_};
+
   AVCodecContext* decoder = stream_.decoder.get();
   bool inRange = true;
   bool ended = false;
@@ -102,6 +114,7 @@ void StreamLane::Decode(const std::atomic<bool>& abort) {
   }
   if (abort) return;
   DeliverHeld();
+  if (delivery) delivery->Finish();
   queue_.Close();
 }
 
@@ -155,6 +168,14 @@ std::int64_t StreamLane::FrameTime(const AVFrame& frame) {
 
 void StreamLane::Deliver(const AVFrame& frame, std::int64_t time) {
   deliveredAny_ = true;
+  if (delivery_) {
+    delivery_->Push(frame, time);
+  } else {
+    CallBack(frame, time);
+  }
+}
+
+void StreamLane::CallBack(const AVFrame& frame, std::int64_t time) {
   SampleGrabberCallback* callback = callback_.load();
   if (!callback) return;
   FrameSample sample(frame, converter_, buffer_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoding_graph.h"
+#include "ffmpeg_delivery_thread.h"
 #include "ffmpeg_packet_queue.h"
 #include "ffmpeg_sample_conversion.h"
 #include "ffmpeg_source.h"
@@ -36,6 +37,7 @@ class StreamLane {
   bool Take(AVFrame* frame);
   std::int64_t FrameTime(const AVFrame& frame);
   void Deliver(const AVFrame& frame, std::int64_t time);
+  void CallBack(const AVFrame& frame, std::int64_t time);
   void DeliverHeld();
 
   DecodableStream stream_;
@@ -55,6 +57,8 @@ class StreamLane {
   std::int64_t stop_ = 0;
   std::int64_t expected_ = 0;  // time of a sample that carries none
   std::vector<std::uint8_t> buffer_;
+  // Pictures reach the callback through it during a run.
+  DeliveryThread* delivery_ = nullptr;
 };
 
 }  // namespace qrf::ffmpeg
