@@ -41,11 +41,12 @@ void Check(bool holds, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::string source;
+  static InputFile input("/tmp/convert-fuzz-XXXXXX");
   static platform::HostMessageQueue host;
   static const qrfconv::ConversionSettings settings = FirstSecond();
   static const std::atomic<bool> noInterrupt{false};
-  if (!WriteInputFile(source, "/tmp/convert-fuzz-XXXXXX", data, size)) return 0;
+  if (!input.Write(data, size)) return 0;
+  const std::string& source = input.path();
   const std::string destination = source + ".QRF";
 
   const qrfconv::FileOutcome outcome =

@@ -6,8 +6,9 @@
 #include "platform/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::string file;
-  if (!WriteInputFile(file, "/tmp/profile-fuzz-XXXXXX", data, size)) return 0;
+  static InputFile input("/tmp/profile-fuzz-XXXXXX");
+  if (!input.Write(data, size)) return 0;
+  const std::string& file = input.path();
 
   // The first bytes choose the names, so the fuzzer can reach real sections.
   const std::string text(reinterpret_cast<const char*>(data), size);

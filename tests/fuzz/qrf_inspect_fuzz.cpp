@@ -7,8 +7,9 @@
 #include "qrf_inspection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::string file;
-  if (!WriteInputFile(file, "/tmp/qrf-inspect-fuzz-XXXXXX", data, size)) return 0;
+  static InputFile input("/tmp/qrf-inspect-fuzz-XXXXXX");
+  if (!input.Write(data, size)) return 0;
+  const std::string& file = input.path();
 
   const qrfconv::QrfInspection inspection = qrfconv::InspectQrf(file);
   qrfconv::DescribeInspection(file, inspection);
