@@ -131,11 +131,14 @@ Ending ConversionJob::Convert() {
 
   // A capture object that could not write, or the sound conversion, also
   // asked for a stop: that is a failure of the job, not the host's stop.
+  // Each sets its flag before asking, so reading the state first cannot
+  // take such a stop for the host's.
+  const bool stopped = !IsRunning();
   if (VideoCapture.writeFailed.load() || AudioCapture.writeFailed.load() ||
       audioCoding_->failed()) {
     return Fail(kFail);
   }
-  if (!IsRunning()) return Ending::Stopped;
+  if (stopped) return Ending::Stopped;
 
   if (const HRESULT hr = FinishAudioFile(); Failed(hr)) return Fail(hr);
   if (!audioCoding_->Finish(AudioCapture.capturedBytes.load())) return Fail(kFail);
