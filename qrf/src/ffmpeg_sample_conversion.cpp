@@ -2,13 +2,22 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/macros.h>
 }
+
+#include <cstring>
 
 namespace qrf::ffmpeg {
 namespace {
 
 constexpr int kPictureBytes = 3;
+// FFmpeg's own picture buffers align rows to at most 64 bytes; a full 64
+// bytes of slack behind every row covers the longest block its vector code
+// stores past a row's last pixel.
+constexpr int kRowSlack = 64;
 constexpr int kSoundBytes = 2;
+// As behind a picture row: room for a vector block past the last sample.
+constexpr std::size_t kSoundSlack = 64;
 
 // Streams that give only a channel count get the usual layout for it.
 AVChannelLayout Ordered(const AVChannelLayout& layout) {
@@ -23,21 +32,40 @@ AVChannelLayout Ordered(const AVChannelLayout& layout) {
 
 }  // namespace
 
+PictureConverter::PictureConverter(int width, int height)
+    : width_(width),
+      height_(height),
+      scratchStride_(FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) +
+                     kRowSlack) {}
+
 bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
+  if (width_ <= 0 || height_ <= 0) return false;
   // Frees the old context itself when the frame's size or format changed.
   scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
                                      static_cast<AVPixelFormat>(frame.format), width_, height_,
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scaler_) return false;
-  const int stride = (width_ * kPictureBytes + 3) & ~3;
+  std::uint8_t* scratch =
+      scratch_.Reserve(static_cast<std::size_t>(scratchStride_) * static_cast<std::size_t>(height_));
+  if (!scratch) return false;
+  std::uint8_t* planes[4] = {scratch};
+  const int strides[4] = {scratchStride_};
+  if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) !=
+      height_) {
+    return false;
+  }
+  const auto rowBytes = static_cast<std::size_t>(width_) * kPictureBytes;
+  const auto stride = (rowBytes + 3) & ~std::size_t{3};
   // Reused from picture to picture: the row padding, never written, stays
   // as the first resize zeroed it.
-  out->resize(static_cast<std::size_t>(stride) * height_);
-  // Writing from the last row upwards stores the rows bottom-up.
-  std::uint8_t* planes[4] = {out->data() + static_cast<std::size_t>(stride) * (height_ - 1)};
-  const int strides[4] = {-stride};
-  return sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) ==
-         height_;
+  out->resize(stride * static_cast<std::size_t>(height_));
+  // The sample's rows run bottom-up.
+  const std::uint8_t* from = scratch;
+  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(height_ - 1);
+  for (int row = 0; row < height_; ++row, from += scratchStride_, to -= stride) {
+    std::memcpy(to, from, rowBytes);
+  }
+  return true;
 }
 
 SoundConverter::SoundConverter(const AVChannelLayout& layout, int sampleRate)
@@ -84,13 +112,15 @@ bool SoundConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* ou
   const int capacity = swr_get_out_samples(resampler_.get(), frame.nb_samples);
   if (capacity <= 0) return false;
   const std::size_t frameBytes = static_cast<std::size_t>(layout_.nb_channels) * kSoundBytes;
-  out->resize(static_cast<std::size_t>(capacity) * frameBytes);
-  std::uint8_t* planes[1] = {out->data()};
+  std::uint8_t* scratch =
+      scratch_.Reserve(static_cast<std::size_t>(capacity) * frameBytes + kSoundSlack);
+  if (!scratch) return false;
+  std::uint8_t* planes[1] = {scratch};
   const int converted =
       swr_convert(resampler_.get(), planes, capacity,
                   const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
   if (converted <= 0) return false;
-  out->resize(static_cast<std::size_t>(converted) * frameBytes);
+  out->assign(scratch, scratch + static_cast<std::size_t>(converted) * frameBytes);
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "decoding_graph.h"
 #include "ffmpeg_handles.h"
+#include "ffmpeg_scratch.h"
 
 namespace qrf::ffmpeg {
 
@@ -21,7 +22,7 @@ class SampleConverter {
 // format or pixel aspect the decoder gives it.
 class PictureConverter final : public SampleConverter {
  public:
-  PictureConverter(int width, int height) : width_(width), height_(height) {}
+  PictureConverter(int width, int height);
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
   VideoMediaType MediaType() const { return {width_, height_}; }
 
@@ -29,6 +30,9 @@ class PictureConverter final : public SampleConverter {
   const int width_;
   const int height_;
   ScalerPtr scaler_;
+  // Rows aligned for swscale, each with slack behind it.
+  const int scratchStride_;
+  ScratchBuffer scratch_;
 };
 
 // The source's own rate and channel count; only the sample format changes
@@ -49,6 +53,7 @@ class SoundConverter final : public SampleConverter {
   AVChannelLayout inputLayout_{};
   int inputFormat_ = -1;
   int inputRate_ = 0;
+  ScratchBuffer scratch_;
 };
 
 }  // namespace qrf::ffmpeg

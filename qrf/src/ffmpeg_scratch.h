@@ -1,0 +1,43 @@
+// Memory that FFmpeg's converters write into. Their vector code stores whole
+// blocks and may write past the last byte asked for, so they never write
+// into a caller's exact layout: into aligned scratch memory with slack
+// behind what is used, which the caller then copies out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qrf::ffmpeg {
+
+// Alignment of every scratch buffer; sizes are rounded up to it too, so a
+// buffer ends on an aligned boundary.
+inline constexpr std::size_t kScratchAlignment = 64;
+
+class ScratchBuffer {
+ public:
+  ScratchBuffer() = default;
+  ScratchBuffer(const ScratchBuffer&) = delete;
+  ScratchBuffer& operator=(const ScratchBuffer&) = delete;
+  ~ScratchBuffer() { Release(); }
+
+  // At least bytes, aligned; kept and grown as needed. Null when out of memory.
+  std::uint8_t* Reserve(std::size_t bytes);
+
+ private:
+  void Release();
+
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  void (*release_)(void*) = nullptr;
+};
+
+// Where scratch memory comes from. Tests put a guard page right behind each
+// buffer, so a write past it faults in an ordinary build.
+struct ScratchAllocator {
+  void* (*allocate)(std::size_t bytes);
+  void (*release)(void* memory);
+};
+// Null restores FFmpeg's allocator. Buffers keep the allocator that made them.
+void SetScratchAllocatorForTesting(const ScratchAllocator* allocator);
+
+}  // namespace qrf::ffmpeg
