@@ -102,6 +102,21 @@ TEST_F(QrfconvRun, QuietShowsOnlyFailures) {
   EXPECT_NE(out_.find("No audio codec is available"), std::string::npos) << out_;
 }
 
+// Rows of these widths are not a multiple of 16 pixels; converting them once
+// wrote past the picture buffer.
+TEST_F(QrfconvRun, UnalignedPictureSizesConvert) {
+  for (const char* clip :
+       {"size_426x240.avi", "size_360x640.mp4", "size_120x160.avi", "size_1080x144.mkv"}) {
+    SCOPED_TRACE(clip);
+    const std::string out = scratch_ / fs::path(clip).stem();
+    fs::create_directory(out);
+    ASSERT_EQ(Run({"-o", out, TestClip(clip)}), kExitConverted) << err_;
+    EXPECT_NE(out_.find("Finish"), std::string::npos) << out_;
+    const std::string qrf = out + "/" + fs::path(clip).stem().string() + ".QRF";
+    EXPECT_EQ(Run({"--inspect", qrf}), kExitConverted) << out_;
+  }
+}
+
 TEST_F(QrfconvRun, InspectRefusesADamagedFile) {
   const std::string out = scratch_ / "out";
   fs::create_directory(out);

@@ -49,31 +49,6 @@ HRESULT FakeSample::GetPointer(std::uint8_t** data) {
   return kOk;
 }
 
-void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window) {
-  g_params = TranscodeParams{};
-  g_params.hostWindow = window;
-  g_params.targetWidth = job.targetWidth;
-  g_params.targetHeight = job.targetHeight;
-  g_params.fitWhole = job.fitWhole ? 1 : 0;
-  g_params.frameRate = job.frameRate;
-  g_params.graphicRate = job.graphicRate;
-  g_params.compressionAccuracy = job.compressionAccuracy;
-  g_params.rotation = job.rotation;
-  g_params.mirror = job.mirror;
-  g_params.previewInterval = job.previewInterval;
-  g_params.graphicOptimizer = job.graphicOptimizer ? 1 : 0;
-
-  VideoCaptureObject& v = VideoCapture;
-  v.videoFile = video;
-  v.pictureInterval = 1.0 / job.frameRate;
-  v.windowStart = job.windowStart;
-  v.windowEnd = job.windowEnd;
-  v.lastPercent = 0;
-  ComputeFrameGeometry(job.decodedWidth, job.decodedHeight);
-  PrepareRecords();
-  g_runState = Running;
-}
-
 void PictureJobTest::SetUpTestSuite() { InitImageLibrary(); }
 void PictureJobTest::TearDownTestSuite() { ShutImageLibrary(); }
 

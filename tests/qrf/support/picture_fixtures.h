@@ -13,6 +13,7 @@
 #include "decoding_graph.h"
 #include "platform/host_message_queue.h"
 #include "platform/host_window.h"
+#include "qrf/support/picture_job.h"
 
 namespace qrf::testing {
 
@@ -64,29 +65,6 @@ class FakeSample final : public MediaSample {
   bool fails_ = false;
   int pointerRequests_ = 0;
 };
-
-// A job as the conversion loop sets it up before the graph runs: fields of
-// g_params the picture pipeline reads, and the loop's part of VideoCapture.
-struct PictureJob {
-  int decodedWidth = 32;
-  int decodedHeight = 32;
-  int targetWidth = 32;
-  int targetHeight = 32;
-  bool fitWhole = true;
-  int frameRate = 10;
-  int graphicRate = 25600;  // bytes per second
-  int compressionAccuracy = 80;
-  int rotation = 0;
-  int mirror = 0;
-  int previewInterval = 5;
-  bool graphicOptimizer = false;
-  double windowStart = 0.0;
-  double windowEnd = 10.0;
-};
-
-// Sets g_params and VideoCapture for the job (geometry, records), writes to
-// video, posts to window and leaves RunState at Running.
-void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window);
 
 // The image library is up for the whole suite; each test has its own
 // ".video" stand-in (gone when closed) and host window, and ends Idle.

@@ -1,0 +1,58 @@
+#include "qrf/support/picture_job.h"
+
+#include "frame_coding.h"
+#include "image_geometry.h"
+#include "library_state.h"
+#include "sample_capture.h"
+
+namespace qrf::testing {
+namespace {
+
+class PictureSample final : public MediaSample {
+ public:
+  explicit PictureSample(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  HRESULT GetPointer(std::uint8_t** data) override {
+    *data = const_cast<std::uint8_t*>(bytes_.data());
+    return kOk;
+  }
+  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+};
+
+}  // namespace
+
+void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window) {
+  g_params = TranscodeParams{};
+  g_params.hostWindow = window;
+  g_params.targetWidth = job.targetWidth;
+  g_params.targetHeight = job.targetHeight;
+  g_params.fitWhole = job.fitWhole ? 1 : 0;
+  g_params.frameRate = job.frameRate;
+  g_params.graphicRate = job.graphicRate;
+  g_params.compressionAccuracy = job.compressionAccuracy;
+  g_params.rotation = job.rotation;
+  g_params.mirror = job.mirror;
+  g_params.previewInterval = job.previewInterval;
+  g_params.graphicOptimizer = job.graphicOptimizer ? 1 : 0;
+
+  VideoCaptureObject& v = VideoCapture;
+  v.videoFile = video;
+  v.pictureInterval = 1.0 / job.frameRate;
+  v.windowStart = job.windowStart;
+  v.windowEnd = job.windowEnd;
+  v.lastPercent = 0;
+  ComputeFrameGeometry(job.decodedWidth, job.decodedHeight);
+  PrepareRecords();
+  g_runState = Running;
+}
+
+void FillFirstRecord(const std::vector<std::uint8_t>& picture) {
+  PictureSample sample(picture);
+  VideoCapture.SampleCB(0.0, &sample);
+  VideoCapture.SampleCB((VideoCapture.picturesPerRecord - 0.5) * VideoCapture.pictureInterval,
+                        &sample);
+}
+
+}  // namespace qrf::testing

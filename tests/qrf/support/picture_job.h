@@ -1,0 +1,41 @@
+// A picture job set up as the conversion loop sets it up before the graph
+// runs, for tests and fuzzers that drive the picture pipeline directly.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/host_window.h"
+
+namespace qrf::testing {
+
+// A job as the conversion loop sets it up before the graph runs: fields of
+// g_params the picture pipeline reads, and the loop's part of VideoCapture.
+struct PictureJob {
+  int decodedWidth = 32;
+  int decodedHeight = 32;
+  int targetWidth = 32;
+  int targetHeight = 32;
+  bool fitWhole = true;
+  int frameRate = 10;
+  int graphicRate = 25600;  // bytes per second
+  int compressionAccuracy = 80;
+  int rotation = 0;
+  int mirror = 0;
+  int previewInterval = 5;
+  bool graphicOptimizer = false;
+  double windowStart = 0.0;
+  double windowEnd = 10.0;
+};
+
+// Sets g_params and VideoCapture for the job (geometry, records), writes to
+// video, posts to window and leaves RunState at Running.
+void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window);
+
+// Delivers a decoded picture (as the video grabber gives it) to the started
+// job twice: at 0 s, which starts the schedule, and just before the first
+// record's last due time, which fills that record and codes it.
+void FillFirstRecord(const std::vector<std::uint8_t>& picture);
+
+}  // namespace qrf::testing
