@@ -6,14 +6,11 @@
 #include "command_line.h"
 #include "conversion_settings.h"
 #include "file_converter.h"
+#include "options/version.h"
 #include "platform/host_message_queue.h"
 #include "progress_line.h"
 #include "qrf/qrf.h"
 #include "qrf_inspection.h"
-
-#ifndef QRFCONV_VERSION
-#define QRFCONV_VERSION "unknown"
-#endif
 
 namespace qrfconv {
 namespace {
@@ -148,7 +145,7 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
       std::fputs(kUsage, console.out);
       return kExitConverted;
     case Action::Version:
-      std::fprintf(console.out, "qrfconv %s\n", QRFCONV_VERSION);
+      std::fprintf(console.out, "qrfconv %s\n", QRF_TRANSCODE_VERSION);
       return kExitConverted;
     case Action::Inspect:
       return Inspect(line.files, console);
