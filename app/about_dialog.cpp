@@ -5,11 +5,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "options/version.h"
+
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About qrf_transcode"));
   auto* icon = new QLabel(this);
   icon->setPixmap(windowIcon().pixmap(32, 32));
-  auto* text = new QLabel(QStringLiteral("QRF Transcoder Version 4.5.0.0"), this);
+  // The box has always shown four parts; the project's version has three.
+  auto* text =
+      new QLabel(QStringLiteral("QRF Transcoder Version " QRF_TRANSCODE_VERSION ".0"), this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 

@@ -1,15 +1,9 @@
 // The option controls: filled from config.ini, locked and unlocked by the
 // chosen profile, and read into a job's parameter block.
-#include <IL/il.h>
-#include <IL/ilu.h>
-
-#include <cstring>
-
-#include "item_times.h"
 #include "main_dialog.h"
+#include "options/job_params.h"
 #include "options/transcoding_options.h"
 #include "program_globals.h"
-#include "scale_filter.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_toggle_button.h"
 
@@ -118,30 +112,18 @@ int CMainDialog::ProfileRotation() const {
 }
 
 void CMainDialog::FillTranscodeParams(TranscodeParams& block, int row) const {
-  std::memset(&block, 0, sizeof block);
-  const options::TranscodingOptions o = options::ReadTranscodingOptions(g_strConfigPath);
+  options::JobChoices choices;
   int start = 0;
   int end = 0;
   GetItemTimes(row, start, end);
-  const options::PictureSize size = options::ParseSize(m_cmbSize->currentText().toStdString());
-
+  choices.size = options::ParseSize(m_cmbSize->currentText().toStdString());
+  choices.fitWhole = m_btnFullImage->GetCheck() == 1;
+  choices.rates = {options::SampleRateOfItem(m_cmbSampleRate->currentIndex()),
+                   m_btnAudioStereo->GetCheck() == 1 ? 2 : 1, SelectedFrameRate(),
+                   SelectedGraphicRate()};
+  choices.rotation = ComboRotation();
+  choices.startSeconds = start;
+  choices.endSeconds = end;
+  block = options::BuildTranscodeParams(choices, options::ReadTranscodingOptions(g_strConfigPath));
   block.hostWindow = m_hostWindow;
-  block.startTime = start * kUnitsPerSecond;
-  block.endTime = end * kUnitsPerSecond;
-  block.targetWidth = size.width;
-  block.targetHeight = size.height;
-  block.fitWhole = m_btnFullImage->GetCheck() == 1 ? 1 : 0;
-  block.sampleRate = options::SampleRateOfItem(m_cmbSampleRate->currentIndex());
-  block.channels = m_btnAudioStereo->GetCheck() == 1 ? 2 : 1;
-  block.frameRate = SelectedFrameRate();
-  block.graphicRate = SelectedGraphicRate();
-  block.compressionAccuracy = o.compressionAccuracy;
-  block.rotation = ComboRotation();
-  block.mirror = o.graphicMirror;
-  block.previewInterval = o.previewInterval;
-  block.graphicOptimizer = o.graphicOptimizer ? 1 : 0;
-  block.frameHook = SetScaleFilter;
-  g_nScaleFilter = options::UsesSmoothScaling(block.graphicRate, o.compressionThreshold)
-                       ? ILU_SCALE_BSPLINE
-                       : ILU_LINEAR;
 }

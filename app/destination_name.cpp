@@ -1,10 +1,10 @@
 #include "destination_name.h"
 
+#include "options/job_params.h"
+
 QString DestinationFor(const QString& outputFolder, const QString& source) {
-  const QString name = source.mid(source.lastIndexOf(u'/') + 1);
-  const qsizetype dot = name.lastIndexOf(u'.');
-  const QString base = dot < 0 ? name : name.left(dot);
-  return outputFolder + base + QStringLiteral(".QRF");
+  return QString::fromStdString(
+      options::DestinationFor(source.toStdString(), outputFolder.toStdString()));
 }
 
 QString NormaliseOutputFolder(QString folder) {

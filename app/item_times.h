@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-// The library counts time in 100-ns units.
-inline constexpr std::int64_t kUnitsPerSecond = 10'000'000;
+#include "qrf/qrf.h"
+
+// The library's time unit, under the name the program's code uses.
+inline constexpr std::int64_t kUnitsPerSecond = QRF_UNITS_PER_SECOND;
 
 QString FormatItemTime(int seconds);
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr std::int64_t kUnitsPerSecond = 10'000'000;
 constexpr int kPreviewWidth = 316;
 constexpr int kPreviewHeight = 236;
 constexpr int kDefaultMoves = 41;
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
   // Whole seconds, as the program's slider gives them, in an order that
   // jumps both ways; the same order on every run.
   std::vector<std::int64_t> seconds;
-  for (std::int64_t s = 0; s * kUnitsPerSecond <= duration; ++s) seconds.push_back(s);
+  for (std::int64_t s = 0; s * QRF_UNITS_PER_SECOND <= duration; ++s) seconds.push_back(s);
   std::shuffle(seconds.begin(), seconds.end(), std::mt19937(20261216));
 
   std::vector<double> times;
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
     const std::int64_t position = seconds[static_cast<std::size_t>(i) % seconds.size()];
     const auto begun = std::chrono::steady_clock::now();
     const QrfBitmap bitmap =
-        Preview(position * kUnitsPerSecond, dc, kPreviewWidth, kPreviewHeight, 0, 0);
+        Preview(position * QRF_UNITS_PER_SECOND, dc, kPreviewWidth, kPreviewHeight, 0, 0);
     const auto ended = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(ended - begun).count());
     if (bitmap == 0) ++blank;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "options/config_location.h"
+#include "options/job_params.h"
 #include "options/transcoding_options.h"
 
 namespace qrfconv {
@@ -81,24 +82,26 @@ std::optional<std::string> ResolveSettings(const CommandLine& line, const std::s
     rates = options::ResolveProfile(config, configPath, profile, sizeItem);
   }
 
+  options::JobChoices choices;
+  choices.size = size;
+  choices.fitWhole = ov.fitWhole.value_or(true);
+  choices.rates.sampleRate = ov.sampleRate.value_or(rates.sampleRate);
+  choices.rates.channels = ov.channels.value_or(rates.channels);
+  choices.rates.frameRate = ov.frameRate.value_or(rates.frameRate);
+  choices.rates.graphicRate = ov.graphicRate.value_or(rates.graphicRate);
+  choices.rotation = ov.rotation.value_or(0);
+  // The job's own settings of config.ini, where an option overrides them.
+  options::TranscodingOptions job = config;
+  job.compressionAccuracy = ov.accuracy.value_or(config.compressionAccuracy);
+  job.graphicMirror = ov.mirror.value_or(config.graphicMirror);
+  job.graphicOptimizer = ov.optimizer || config.graphicOptimizer;
+
   ConversionSettings s;
-  TranscodeParams& p = s.params;
-  p.targetWidth = size.width;
-  p.targetHeight = size.height;
-  p.fitWhole = ov.fitWhole.value_or(true) ? 1 : 0;
-  p.sampleRate = ov.sampleRate.value_or(rates.sampleRate);
-  p.channels = ov.channels.value_or(rates.channels);
-  p.frameRate = ov.frameRate.value_or(rates.frameRate);
-  p.graphicRate = ov.graphicRate.value_or(rates.graphicRate);
-  p.compressionAccuracy = ov.accuracy.value_or(config.compressionAccuracy);
-  p.rotation = ov.rotation.value_or(0);
-  p.mirror = ov.mirror.value_or(config.graphicMirror);
-  p.previewInterval = config.previewInterval;
-  p.graphicOptimizer = (ov.optimizer || config.graphicOptimizer) ? 1 : 0;
+  s.params = options::BuildTranscodeParams(choices, job);
+  const TranscodeParams& p = s.params;
   s.startSeconds = ov.startSeconds;
   s.endSeconds = ov.endSeconds;
   s.readyTimeMs = std::max(0, options::ReadConversionReadyTime(configPath));
-  s.smoothScaling = options::UsesSmoothScaling(p.graphicRate, config.compressionThreshold);
 
   // Values that came from config.ini are checked as strictly as typed ones.
   const std::string fromConfig = " (from " + configPath + "); give ";

@@ -19,14 +19,14 @@ struct ConversionSettings {
   std::optional<std::int64_t> startSeconds;
   std::optional<std::int64_t> endSeconds;  // nothing: the whole source
   int readyTimeMs = 0;
-  bool smoothScaling = false;
 };
 
 // The config.ini a run reads: the one named, else the program's.
 std::string ChooseConfigPath(const CommandLine& line);
 
 // Nothing when every value is usable; otherwise a one-line message naming
-// the option (or the config.ini key) at fault.
+// the option (or the config.ini key) at fault. Chooses the scaling filter of
+// the hook, as building a block does.
 std::optional<std::string> ResolveSettings(const CommandLine& line, const std::string& configPath,
                                            ConversionSettings* settings);
 

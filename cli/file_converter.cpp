@@ -1,40 +1,28 @@
 #include "file_converter.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "options/scale_filter.h"
+#include "options/status_texts.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/text.h"
-#include "options/status_texts.h"
 
 namespace qrfconv {
 namespace {
 
-constexpr std::int64_t kUnitsPerSecond = 10'000'000;
 constexpr std::chrono::milliseconds kInterruptPoll{100};
-
-// The library calls this for every picture on a streaming thread, with the
-// image bound by its own lock held.
-std::atomic<ILint> g_scaleFilter{ILU_LINEAR};
-
-void SetScaleFilter(std::uint32_t image) {
-  ilBindImage(image);
-  iluImageParameter(ILU_FILTER, g_scaleFilter.load());
-}
 
 TranscodeParams JobParams(const ConversionSettings& settings, platform::HostWindow window,
                           std::int64_t duration) {
   TranscodeParams p = settings.params;
   p.hostWindow = window;
   p.hostDC = platform::GetHostDC(window);
-  p.startTime = settings.startSeconds.value_or(0) * kUnitsPerSecond;
-  p.endTime = settings.endSeconds ? *settings.endSeconds * kUnitsPerSecond : duration;
-  p.frameHook = SetScaleFilter;
+  p.startTime = settings.startSeconds.value_or(0) * QRF_UNITS_PER_SECOND;
+  p.endTime = settings.endSeconds ? *settings.endSeconds * QRF_UNITS_PER_SECOND : duration;
+  p.frameHook = options::SetScaleFilter;
   return p;
 }
 
@@ -51,7 +39,6 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
   // A job stopped before it begins reports a failure; this one never starts.
   if (interrupt.load()) return {FileResult::Stopped, options::kStatusCancel};
 
-  g_scaleFilter = settings.smoothScaling ? ILU_SCALE_BSPLINE : ILU_LINEAR;
   const TranscodeParams params = JobParams(settings, host.window(), duration);
   if (!Transcode(&params)) {
     platform::ReleaseHostDC(params.hostWindow, params.hostDC);

@@ -12,22 +12,17 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "container_layout.h"
+
 namespace qrfconv {
 namespace {
 
-constexpr std::size_t kVideoHeaderSize = 51;
-constexpr std::size_t kLengthFieldSize = 3;
-constexpr char kMagic[] = "QRF002000";
+using qrf::kRecordLengthSize;
+using qrf::kVideoHeaderSize;
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 File Open(const std::string& path) { return File(std::fopen(path.c_str(), "rb"), std::fclose); }
-
-std::uint32_t Get(const std::uint8_t* at, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
-  return value;
-}
 
 bool ReadAt(std::FILE* file, std::int64_t offset, void* into, std::size_t length) {
   return fseeko(file, offset, SEEK_SET) == 0 && std::fread(into, 1, length, file) == length;
@@ -66,12 +61,15 @@ SF_VIRTUAL_IO AudioWindowIo() {
 
 void InspectAudio(std::FILE* file, QrfInspection& r) {
   std::uint8_t riff[12];
-  if (!ReadAt(file, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
-      std::memcmp(riff + 8, "WAVE", 4) != 0) {
+  if (!ReadAt(file, 0, riff, sizeof riff) ||
+      std::memcmp(riff + qrf::kRiffTagOffset, "RIFF", 4) != 0 ||
+      std::memcmp(riff + qrf::kWaveTagOffset, "WAVE", 4) != 0) {
     r.problems.push_back("the file does not start with a RIFF/WAVE audio part");
     return;
   }
-  r.audioBytes = std::int64_t{Get(riff + 4, 4)} + 8;
+  // The RIFF size counts the bytes after its own field.
+  r.audioBytes = std::int64_t{qrf::ReadField(riff, qrf::kRiffSizeField)} +
+                 std::int64_t(qrf::kRiffSizeField.offset + qrf::kRiffSizeField.size);
   if (r.audioBytes + static_cast<std::int64_t>(kVideoHeaderSize) > r.fileBytes) {
     r.problems.push_back("the audio part's RIFF size runs past the end of the file");
     return;
@@ -96,37 +94,31 @@ void InspectAudio(std::FILE* file, QrfInspection& r) {
 }
 
 bool InspectHeader(std::FILE* file, QrfInspection& r) {
-  std::uint8_t h[kVideoHeaderSize];
-  if (!ReadAt(file, r.audioBytes, h, sizeof h)) {
+  qrf::VideoHeader h;
+  if (!ReadAt(file, r.audioBytes, h.data(), h.size())) {
     r.problems.push_back("the video header is cut short");
     return false;
   }
-  if (std::memcmp(h, kMagic, 9) != 0) {
-    r.problems.push_back("the video header does not start with QRF002000");
+  if (std::memcmp(h.data(), qrf::kVideoMagic, qrf::kVideoMagicSize) != 0) {
+    r.problems.push_back(std::string("the video header does not start with ") + qrf::kVideoMagic);
     return false;
   }
-  r.width = static_cast<int>(Get(h + 9, 2));
-  r.height = static_cast<int>(Get(h + 12, 2));
-  r.recordSize = static_cast<int>(Get(h + 21, 3));
-  r.framesPerSecond = h[24];
-  r.pictureCount = static_cast<int>(Get(h + 27, 3));
-  r.picturesPerRecord = h[36];
+  r.width = static_cast<int>(qrf::ReadField(h.data(), qrf::kWidthField));
+  r.height = static_cast<int>(qrf::ReadField(h.data(), qrf::kHeightField));
+  r.recordSize = static_cast<int>(qrf::ReadField(h.data(), qrf::kRecordSizeField));
+  r.framesPerSecond = static_cast<int>(qrf::ReadField(h.data(), qrf::kFramesPerSecondField));
+  r.pictureCount = static_cast<int>(qrf::ReadField(h.data(), qrf::kPictureCountField));
+  r.picturesPerRecord = static_cast<int>(qrf::ReadField(h.data(), qrf::kPicturesPerRecordField));
 
-  std::uint8_t fixed[kVideoHeaderSize] = {};
-  fixed[15] = 0x10;
-  fixed[18] = 1;
-  fixed[30] = 1;
-  std::memset(fixed + 39, 1, 12);
-  for (std::size_t at : {11, 14, 15, 16, 17, 18, 19, 20, 25, 26, 30, 31, 32, 33, 34, 35, 37, 38}) {
-    if (h[at] != fixed[at])
+  constexpr qrf::VideoHeader kBlank = qrf::BlankVideoHeader();
+  for (std::size_t at = 0; at < kVideoHeaderSize; ++at) {
+    if (!qrf::IsVariableVideoByte(at) && h[at] != kBlank[at]) {
       r.problems.push_back("video header byte " + std::to_string(at) + " is wrong");
-  }
-  for (std::size_t at = 39; at < kVideoHeaderSize; ++at) {
-    if (h[at] != 1) r.problems.push_back("video header byte " + std::to_string(at) + " is wrong");
+    }
   }
   if (r.width < 1 || r.height < 1) r.problems.push_back("the picture size is empty");
   if (r.picturesPerRecord < 1) r.problems.push_back("N, pictures per record, is 0");
-  if (r.recordSize <= static_cast<int>(kLengthFieldSize)) r.problems.push_back("R is too small");
+  if (r.recordSize <= static_cast<int>(kRecordLengthSize)) r.problems.push_back("R is too small");
   if (!r.Sound()) return false;
   if (r.framesPerSecond % r.picturesPerRecord != 0 || r.framesPerSecond == 0) {
     r.problems.push_back("F is not a multiple of N");
@@ -186,9 +178,9 @@ std::optional<std::string> ReadRecord(std::FILE* file, const QrfInspection& r, s
   record.resize(static_cast<std::size_t>(r.recordSize));
   const std::int64_t offset = r.audioBytes + std::int64_t{kVideoHeaderSize} + index * r.recordSize;
   if (!ReadAt(file, offset, record.data(), record.size())) return "cannot be read";
-  const std::uint32_t length = Get(record.data(), 3);
-  if (length > record.size() - kLengthFieldSize) return "has a length field beyond R - 3";
-  if (!DecodeJpeg(record.data() + kLengthFieldSize, length, picture)) return "holds no whole JPEG";
+  const std::uint32_t length = qrf::LoadLittleEndian(record.data(), kRecordLengthSize);
+  if (length > record.size() - kRecordLengthSize) return "has a length field beyond R - 3";
+  if (!DecodeJpeg(record.data() + kRecordLengthSize, length, picture)) return "holds no whole JPEG";
   if (picture->width != r.width ||
       picture->height != r.picturesPerRecord * PaddedHeight(r.height)) {
     return "holds a " + std::to_string(picture->width) + "x" + std::to_string(picture->height) +

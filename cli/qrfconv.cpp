@@ -6,14 +6,12 @@
 #include "command_line.h"
 #include "conversion_settings.h"
 #include "file_converter.h"
+#include "options/job_params.h"
+#include "options/version.h"
 #include "platform/host_message_queue.h"
 #include "progress_line.h"
 #include "qrf/qrf.h"
 #include "qrf_inspection.h"
-
-#ifndef QRFCONV_VERSION
-#define QRFCONV_VERSION "unknown"
-#endif
 
 namespace qrfconv {
 namespace {
@@ -104,7 +102,7 @@ int ConvertAll(const CommandLine& line, const ConversionSettings& settings, cons
   int status = kExitConverted;
   for (const std::string& source : line.files) {
     if (interrupt.load()) break;
-    const std::string destination = DestinationFor(source, line.outputFolder);
+    const std::string destination = options::DestinationFor(source, line.outputFolder);
     FileOutcome outcome;
     if (IsSameFile(source, destination)) {
       outcome = {FileResult::Failed, "Not converted: the destination is the source itself"};
@@ -128,14 +126,6 @@ int ConvertAll(const CommandLine& line, const ConversionSettings& settings, cons
 
 }  // namespace
 
-std::string DestinationFor(const std::string& source, const std::string& outputFolder) {
-  std::string name = fs::path(source).filename().string();
-  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-  std::string destination = outputFolder;
-  if (!destination.empty() && destination.back() != '/') destination += '/';
-  return destination + name + ".QRF";
-}
-
 int RunQrfconv(const std::vector<std::string>& args, const Console& console,
                const std::atomic<bool>& interrupt) {
   CommandLine line;
@@ -148,7 +138,7 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
       std::fputs(kUsage, console.out);
       return kExitConverted;
     case Action::Version:
-      std::fprintf(console.out, "qrfconv %s\n", QRFCONV_VERSION);
+      std::fprintf(console.out, "qrfconv %s\n", QRF_TRANSCODE_VERSION);
       return kExitConverted;
     case Action::Inspect:
       return Inspect(line.files, console);

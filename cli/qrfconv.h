@@ -25,7 +25,4 @@ struct Console {
 int RunQrfconv(const std::vector<std::string>& args, const Console& console,
                const std::atomic<bool>& interrupt);
 
-// OUTDIR/<source name without its last extension>.QRF
-std::string DestinationFor(const std::string& source, const std::string& outputFolder);
-
 }  // namespace qrfconv

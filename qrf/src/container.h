@@ -1,4 +1,5 @@
-// The fixed layouts of a QRF file and of its intermediate files.
+// Writing a QRF file and its intermediate files (their layout is in
+// container_layout.h).
 #pragma once
 
 #include <array>
@@ -7,22 +8,18 @@
 #include <optional>
 #include <string>
 
+#include "container_layout.h"
 #include "decoding_graph.h"
 
 namespace qrf {
-
-inline constexpr std::size_t kVideoHeaderSize = 51;
-inline constexpr std::size_t kAudioHeaderSize = 46;
-inline constexpr std::size_t kRecordLengthSize = 3;
-inline constexpr std::uint32_t kMax24 = 0xFFFFFF;
 
 // The largest values the fixed-width fields hold: the header's C and R
 // (24 bits) and the ".audio" RIFF size (32 bits). Tests lower them, so that a
 // source too long for them is quick to make.
 struct FieldLimits {
-  std::int64_t pictureCount = kMax24;
-  std::int64_t recordSize = kMax24;
-  std::int64_t riffSize = 0xFFFFFFFF;
+  std::int64_t pictureCount = FieldMax(kPictureCountField);
+  std::int64_t recordSize = FieldMax(kRecordSizeField);
+  std::int64_t riffSize = FieldMax(kRiffSizeField);
 };
 const FieldLimits& Limits();
 void SetFieldLimitsForTesting(const FieldLimits& limits);
@@ -52,7 +49,6 @@ struct VideoHeaderFields {
   int picturesPerRecord = 0;      // N
 };
 
-using VideoHeader = std::array<std::uint8_t, kVideoHeaderSize>;
 using AudioHeader = std::array<std::uint8_t, kAudioHeaderSize>;
 
 // Nothing when a value does not fit its field (a player would misread a

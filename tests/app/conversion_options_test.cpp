@@ -3,8 +3,8 @@
 
 #include <QTest>
 
+#include "options/scale_filter.h"
 #include "program_globals.h"
-#include "scale_filter.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_toggle_button.h"
@@ -66,7 +66,7 @@ class ConversionOptionsTest : public QObject {
     QCOMPARE(block.rotation, 0);
     QCOMPARE(block.previewInterval, 0);
     QCOMPARE(int{block.graphicOptimizer}, 0);
-    QVERIFY(block.frameHook == SetScaleFilter);
+    QVERIFY(block.frameHook == options::SetScaleFilter);
   }
 
   void ReadsTheSizeText_data() {
@@ -143,7 +143,7 @@ class ConversionOptionsTest : public QObject {
     DialogFixture f;
     f.dialog->m_cmbGraphicRate->setCurrentIndex(rateItem);
     Fill(f);
-    QCOMPARE(g_nScaleFilter.load(), filter);
+    QCOMPARE(options::ScaleFilter(), filter);
   }
 
   void RotationAlwaysReachesTheBlock() {

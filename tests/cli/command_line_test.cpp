@@ -2,10 +2,12 @@
 // and the one-line refusals of bad values.
 #include "command_line.h"
 
+#include <IL/il.h>
+#include <IL/ilu.h>
 #include <gtest/gtest.h>
 
 #include "conversion_settings.h"
-#include "qrfconv.h"
+#include "options/scale_filter.h"
 #include "support/scratch_folder.h"
 
 namespace qrfconv {
@@ -147,20 +149,6 @@ TEST(CommandLine, TimesAreHoursMinutesSecondsOrWholeSeconds) {
   for (const auto& [text, seconds] : cases) EXPECT_EQ(ParseTime(text), seconds) << text;
 }
 
-TEST(CommandLine, DestinationDropsOnlyTheLastExtension) {
-  const std::tuple<const char*, const char*, const char*> cases[] = {
-      {"/clips/a.avi", "", "a.QRF"},
-      {"/clips/a.avi", "/out", "/out/a.QRF"},
-      {"/clips/a.avi", "/out/", "/out/a.QRF"},
-      {"clip.part1.avi", "", "clip.part1.QRF"},
-      {"noextension", "o", "o/noextension.QRF"},
-      {"/x.y/file", "", "file.QRF"},
-  };
-  for (const auto& [source, folder, destination] : cases) {
-    EXPECT_EQ(DestinationFor(source, folder), destination) << source;
-  }
-}
-
 // The shipped profiles' shape: a size list, rate lists, two profiles.
 constexpr const char* kConfig = R"([Transcoding Option]
 Resolution=96X64,128X128,160X120
@@ -218,7 +206,7 @@ TEST_F(Settings, DefaultsAreTheProgramsStartingOptions) {
   EXPECT_EQ(p.previewInterval, 5);
   EXPECT_EQ(p.graphicOptimizer, 0);
   EXPECT_EQ(s.readyTimeMs, 7);
-  EXPECT_TRUE(s.smoothScaling);  // 40 KB/s is above the threshold
+  EXPECT_EQ(options::ScaleFilter(), ILU_SCALE_BSPLINE);  // 40 KB/s is above the threshold
   EXPECT_FALSE(s.startSeconds);
   EXPECT_FALSE(s.endSeconds);
 }
@@ -242,7 +230,7 @@ TEST_F(Settings, OptionsOverrideSingleValues) {
   EXPECT_EQ(p.compressionAccuracy, 70);
   EXPECT_EQ(*s.startSeconds, 5);
   EXPECT_EQ(*s.endSeconds, 9);
-  EXPECT_FALSE(s.smoothScaling);
+  EXPECT_EQ(options::ScaleFilter(), ILU_LINEAR);
 }
 
 TEST_F(Settings, UnlistedSizeTakesTheRateOfTheClosestListedSize) {

@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 using testing::ScratchFolder;
 using testing::TestClip;
 
-constexpr std::int64_t kUnitsPerSecond = 10'000'000;
-
 ConversionSettings Settings(int width, int height, int frameRate) {
   ConversionSettings s;
   TranscodeParams& p = s.params;

@@ -120,5 +120,46 @@ TEST(Record, IsExactlyTheRecordSizeWithTheLengthFirst) {
   EXPECT_EQ(bytes[9003], 0x11);
 }
 
+// The bytes a player reads, spelled out: a header, then one record whose
+// filler repeats the strip's leading raw bytes.
+TEST(Container, WritesTheGoldenHeaderAndRecord) {
+  const auto header =
+      MakeVideoHeader({.width = 320, .height = 240, .recordSize = 40, .framesPerSecond = 13,
+                       .pictureCount = 0x010203, .picturesPerRecord = 1});
+  ASSERT_TRUE(header);
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0xFF, 0xD9};
+  std::vector<std::uint8_t> strip(24);  // 4 x 2 pixels of B,G,R
+  for (std::size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<std::uint8_t>(i + 1);
+
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(header->data(), 1, header->size(), file), header->size());
+  ASSERT_TRUE(WriteRecord(file, jpeg.data(), jpeg.size(), 40, strip.data(), strip.size()));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::ftell(file)));
+  std::rewind(file);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+
+  const std::vector<std::uint8_t> golden = {
+      // Video header, 51 bytes.
+      'Q', 'R', 'F', '0', '0', '2', '0', '0', '0',  // magic
+      0x40, 0x01, 0,                                // W = 320, 0
+      0xF0, 0x00, 0,                                // H = 240, 0
+      0x10, 0, 0, 1, 0, 0,                          // fixed
+      40, 0, 0,                                     // R = 40
+      13, 0, 0,                                     // F = 13, 0, 0
+      0x03, 0x02, 0x01,                             // C = 0x010203
+      1, 0, 0, 0, 0, 0,                             // fixed
+      1, 0, 0,                                      // N = 1, 0, 0
+      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,           // fixed
+      // Record, 40 bytes.
+      6, 0, 0,                                      // L = 6
+      0xFF, 0xD8, 0xFF, 0xDB, 0xFF, 0xD9,           // the JPEG
+      1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,        // filler: the strip,
+      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+      1, 2, 3, 4, 5, 6, 7};                         // then its start again
+  EXPECT_EQ(bytes, golden);
+}
+
 }  // namespace
 }  // namespace qrf

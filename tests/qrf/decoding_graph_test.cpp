@@ -128,7 +128,7 @@ TEST_P(OfferedContainer, DeliversEverySampleAtItsTimeAndReportsTheirLength) {
 
   const double end = std::max(pictures.back().time + kPictureSeconds,
                               sound.back().time + SoundSeconds(sound.back()));
-  EXPECT_NEAR(static_cast<double>(duration_) / testing::kUnitsPerSecond, end, kPictureSeconds);
+  EXPECT_NEAR(static_cast<double>(duration_) / QRF_UNITS_PER_SECOND, end, kPictureSeconds);
 }
 
 TEST_P(OfferedContainer, RangeDeliversItsSamplesThenCompletes) {

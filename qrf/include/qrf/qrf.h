@@ -61,6 +61,10 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
  * errors (-0x41444E49, "INDA": invalid data). These never equal the codes
  * above. */
 
+/* Times across this interface (range, duration, preview position) count
+ * 100-ns units. */
+#define QRF_UNITS_PER_SECOND ((int64_t)10000000)
+
 /* The parameter block of one job: 80 bytes, little-endian, fixed offsets. */
 typedef void (*QrfFrameHook)(uint32_t imageName);
 

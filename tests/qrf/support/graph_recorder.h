@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decoding_graph.h"
+#include "qrf/qrf.h"
 
 namespace qrf::testing {
 
@@ -61,9 +62,8 @@ class SampleRecorder final : public SampleGrabberCallback {
 // event. False when it did not come within a minute (a hang).
 bool RunToCompletion(DecodingGraph& graph, std::int64_t start, std::int64_t stop);
 
-inline constexpr std::int64_t kUnitsPerSecond = 10'000'000;
 inline std::int64_t Units(double seconds) {
-  return static_cast<std::int64_t>(seconds * kUnitsPerSecond + 0.5);
+  return static_cast<std::int64_t>(seconds * QRF_UNITS_PER_SECOND + 0.5);
 }
 
 }  // namespace qrf::testing

@@ -1,0 +1,35 @@
+// The parameter block of one job, built the same way for the program and for
+// qrfconv: the hosts gather the user's choices, this turns them into the block.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "options/transcoding_options.h"
+#include "qrf/qrf.h"
+
+namespace options {
+
+// What a host gathers for one job.
+struct JobChoices {
+  PictureSize size;      // the largest output picture
+  bool fitWhole = true;  // false: fill the whole screen, cutting the picture
+  // As the profile presets them or the user changed them; graphic rate in
+  // KB per second.
+  ResolvedProfile rates;
+  int rotation = 0;  // 0 none, 1 left 90, 2 180, 3 right 90
+  std::int64_t startSeconds = 0;
+  std::int64_t endSeconds = 0;
+};
+
+// The block for the choices, with accuracy, mirror, progress step and
+// optimizer from config.ini and frameHook set to SetScaleFilter. Also
+// chooses the filter that hook applies, by "Compression Threshold". The
+// host adds its window and device context, and may move the end.
+TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config);
+
+// Where a source's QRF file goes: outputFolder (empty: the current folder),
+// then the source's name without its last extension, then ".QRF".
+std::string DestinationFor(const std::string& source, const std::string& outputFolder);
+
+}  // namespace options

@@ -1,0 +1,36 @@
+#include "options/job_params.h"
+
+#include "options/scale_filter.h"
+
+namespace options {
+
+TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config) {
+  TranscodeParams block{};
+  block.startTime = choices.startSeconds * QRF_UNITS_PER_SECOND;
+  block.endTime = choices.endSeconds * QRF_UNITS_PER_SECOND;
+  block.targetWidth = choices.size.width;
+  block.targetHeight = choices.size.height;
+  block.fitWhole = choices.fitWhole ? 1 : 0;
+  block.sampleRate = choices.rates.sampleRate;
+  block.channels = choices.rates.channels;
+  block.frameRate = choices.rates.frameRate;
+  block.graphicRate = choices.rates.graphicRate;
+  block.compressionAccuracy = config.compressionAccuracy;
+  block.rotation = choices.rotation;
+  block.mirror = config.graphicMirror;
+  block.previewInterval = config.previewInterval;
+  block.graphicOptimizer = config.graphicOptimizer ? 1 : 0;
+  block.frameHook = SetScaleFilter;
+  ChooseScaleFilter(block.graphicRate, config.compressionThreshold);
+  return block;
+}
+
+std::string DestinationFor(const std::string& source, const std::string& outputFolder) {
+  std::string name = source.substr(source.rfind('/') + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  std::string destination = outputFolder;
+  if (!destination.empty() && destination.back() != '/') destination += '/';
+  return destination + name + ".QRF";
+}
+
+}  // namespace options

@@ -1,0 +1,82 @@
+// The one way a job's parameter block is built from a host's choices, and
+// the one way its destination is named.
+#include "options/job_params.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "options/scale_filter.h"
+
+namespace {
+
+TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
+  options::JobChoices choices;
+  choices.size = {160, 120};
+  choices.fitWhole = false;
+  choices.rates = {44100, 2, 15, 40};
+  choices.rotation = 3;
+  choices.startSeconds = 12;
+  choices.endSeconds = 3723;
+  options::TranscodingOptions config;
+  config.compressionAccuracy = 90;
+  config.graphicMirror = 2;
+  config.previewInterval = -3;
+  config.graphicOptimizer = true;
+
+  const TranscodeParams p = options::BuildTranscodeParams(choices, config);
+  EXPECT_EQ(p.hostWindow, 0u);  // the host's to give
+  EXPECT_EQ(p.hostDC, 0u);
+  EXPECT_EQ(p.startTime, 120'000'000);
+  EXPECT_EQ(p.endTime, 37'230'000'000);
+  EXPECT_EQ(p.targetWidth, 160);
+  EXPECT_EQ(p.targetHeight, 120);
+  EXPECT_EQ(p.fitWhole, 0);
+  EXPECT_EQ(p.sampleRate, 44100);
+  EXPECT_EQ(p.channels, 2);
+  EXPECT_EQ(p.frameRate, 15);
+  EXPECT_EQ(p.graphicRate, 40);
+  EXPECT_EQ(p.compressionAccuracy, 90);
+  EXPECT_EQ(p.rotation, 3);
+  EXPECT_EQ(p.mirror, 2);
+  EXPECT_EQ(p.previewInterval, -3);
+  EXPECT_EQ(p.graphicOptimizer, 1);
+  EXPECT_EQ(p.frameHook, options::SetScaleFilter);
+}
+
+TEST(BuildTranscodeParams, ChoosesTheSmootherFilterAboveTheThreshold) {
+  const std::tuple<int, int, std::int32_t> cases[] = {
+      {25, 25, ILU_LINEAR},
+      {26, 25, ILU_SCALE_BSPLINE},
+      {0, 25, ILU_LINEAR},
+      {10, 5, ILU_SCALE_BSPLINE},
+  };
+  for (const auto& [rate, threshold, filter] : cases) {
+    options::JobChoices choices;
+    choices.rates.graphicRate = rate;
+    options::TranscodingOptions config;
+    config.compressionThreshold = threshold;
+    options::BuildTranscodeParams(choices, config);
+    EXPECT_EQ(options::ScaleFilter(), filter) << rate << " KB/s, threshold " << threshold;
+  }
+}
+
+TEST(DestinationFor, DropsOnlyTheLastExtension) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/clips/a.avi", "", "a.QRF"},
+      {"/clips/a.avi", "/out", "/out/a.QRF"},
+      {"/clips/a.avi", "/out/", "/out/a.QRF"},
+      {"/clips/clip.part1.avi", "/out/", "/out/clip.part1.QRF"},
+      {"clip.part1.avi", "", "clip.part1.QRF"},
+      {"/clips/movie", "/out/", "/out/movie.QRF"},
+      {"noextension", "o", "o/noextension.QRF"},
+      {"/x.y/file", "", "file.QRF"},
+  };
+  for (const auto& [source, folder, destination] : cases) {
+    EXPECT_EQ(options::DestinationFor(source, folder), destination) << source << " in " << folder;
+  }
+}
+
+}  // namespace
