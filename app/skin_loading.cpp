@@ -124,44 +124,12 @@ void CMainDialog::ApplySkinLayout() {
   m_client->setFixedSize(outlined ? m_skin.outline.GetWidth() : kClientSizeWithoutOutline,
                          outlined ? m_skin.outline.GetHeight() : kClientSizeWithoutOutline);
 
-  const std::pair<QWidget*, const char*> placed[] = {
-      {m_btnAddItem, "m_btnAddItem"},
-      {m_btnDeleteItem, "m_btnDeleteItem"},
-      {m_btnTransItem, "m_btnTransItem"},
-      {m_btnSetting, "m_btnSetting"},
-      {m_btnAbout, "m_btnAbout"},
-      {m_btnMenuMin, "m_btnMenuMin"},
-      {m_btnMenuMax, "m_btnMenuMax"},
-      {m_btnMenuClose, "m_btnMenuClose"},
-      {m_btnMenuBar, "m_btnMenuBar"},
-      {m_btnSetAsStart, "m_btnSetAsStart"},
-      {m_btnSetAsEnd, "m_btnSetAsEnd"},
-      {m_btnIdleFocus, "m_btnIdleFocus"},
-      {m_btnFullImage, "m_btnFullImage"},
-      {m_btnFullScreen, "m_btnFullScreen"},
-      {m_btnAudioStereo, "m_btnAudioStereo"},
-      {m_btnAudioMono, "m_btnAudioMono"},
-      {m_cmbSize, "m_cmbSize"},
-      {m_cmbQuality, "m_cmbQuality"},
-      {m_cmbSampleRate, "m_cmbSampleRate"},
-      {m_cmbGraphicRate, "m_cmbGraphicRate"},
-      {m_cmbFrameRate, "m_cmbFrameRate"},
-      {m_cmbRotate, "m_cmbRotate"},
-      {m_listItems, "m_listItems"},
-      {m_Slider, "m_Slider"},
-      {m_StaticSize, "m_StaticSize"},
-      {m_StaticQuality, "m_StaticQuality"},
-      {m_StaticSampleRate, "m_StaticSampleRate"},
-      {m_StaticAudioChannel, "m_StaticAudioChannel"},
-      {m_StaticGraphicRate, "m_StaticGraphicRate"},
-      {m_StaticFrameRate, "m_StaticFrameRate"},
-      {m_StaticRotate, "m_StaticRotate"},
-      {m_StaticGroupBox, "m_StaticGroupBox"},
-      {m_StaticPlayGround, "m_StaticPlayGround"},
-      {m_StaticProgress, "m_StaticProgress"},
-  };
-  for (const auto& [control, section] : placed) {
-    if (const std::optional<QPoint> position = ReadPosition(g_strSkinIniPath, section)) control->move(*position);
+  // A control's object name is its section.
+  for (QWidget* control : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const std::string section = control->objectName().toStdString();
+    if (section.empty()) continue;
+    const std::optional<QPoint> position = ReadPosition(g_strSkinIniPath, section.c_str());
+    if (position) control->move(*position);
   }
 
   const QPoint topLeft = ReadPosition(g_strSkinIniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));

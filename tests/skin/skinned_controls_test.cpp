@@ -198,6 +198,18 @@ class SkinnedControlsTest : public QObject {
     QCOMPARE(list.palette().color(QPalette::Text), QColor(220, 230, 240));
   }
 
+  void ListAsksForItsMenuOnTheRightButtonOnly() {
+    CSkinListCtrl list;
+    list.resize(200, 100);
+    list.show();
+    QSignalSpy menu(&list, &CSkinListCtrl::MenuRequested);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 30));
+    QCOMPARE(menu.count(), 0);
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, QPoint(20, 30));
+    QCOMPARE(menu.count(), 1);
+    QCOMPARE(menu.at(0).at(0).toPoint(), list.viewport()->mapToGlobal(QPoint(20, 30)));
+  }
+
   void ComboItemsUseTheLookOfTheirState_data() {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("selected");
