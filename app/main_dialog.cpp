@@ -89,6 +89,8 @@ CMainDialog::~CMainDialog() {
   qApp->removeEventFilter(this);
   // No message reaches this window from here on; queued ones die with it.
   platform::UnregisterHostWindow(m_hostWindow);
+  // Labels made after this window must not copy its background.
+  if (CurrentSkin().background == &m_skin.background) CurrentSkin().background = nullptr;
   platform::DeleteHostBitmap(m_hPreviewBitmap);
 }
 
@@ -308,7 +310,8 @@ void CMainDialog::OnSkinChosen(int commandId) {
 }
 
 void CMainDialog::OnMenuBar() {
-  g_bShowMenuBar = !g_bShowMenuBar;
+  bool& shown = CurrentSkin().showMenuBar;
+  shown = !shown;
   ApplyWindowShape();
 }
 
@@ -375,7 +378,7 @@ void CMainDialog::changeEvent(QEvent* event) {
 }
 
 void CMainDialog::SaveSettings() {
-  WriteShowMenuBar(g_strSkinIniPath, g_bShowMenuBar);
+  WriteShowMenuBar(CurrentSkin().iniPath, CurrentSkin().showMenuBar);
   platform::WriteProfileString(g_strConfigPath, "Saved Directory", "Dir",
                                g_strOutputFolder.toStdString());
 }

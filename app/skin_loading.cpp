@@ -41,6 +41,7 @@ void CMainDialog::ChooseSkin() {
   g_strOutputFolder = QString::fromStdString(
       platform::ReadProfileString(g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
 
+  Skin& skin = CurrentSkin();
   const std::array<std::string, kSkinCount> names = ReadSkinNames(g_strConfigPath);
   for (int i = 0; i < kSkinCount; ++i) {
     QAction* action = m_actSkins[i];
@@ -54,9 +55,9 @@ void CMainDialog::ChooseSkin() {
   }
   // With no skin selected the previous one stays.
   if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0) {
-    g_strSkinName = QString::fromStdString(names[static_cast<std::size_t>(chosen)]);
+    skin.name = QString::fromStdString(names[static_cast<std::size_t>(chosen)]);
   }
-  g_strSkinIniPath = SkinFolder(g_strSkinName) + "skin.ini";
+  skin.iniPath = skin.Folder() + "skin.ini";
 }
 
 void CMainDialog::SelectSkin(int commandId) {
@@ -67,7 +68,7 @@ void CMainDialog::SelectSkin(int commandId) {
 
 void CMainDialog::LoadSkinBitmaps() {
   CSkinImage transparent;
-  g_crSkinTransparent = transparent.LoadFromSkin("transparent.bmp") == 0 ? transparent.GetPixel(1, 1) : 0;
+  CurrentSkin().transparent = transparent.LoadFromSkin("transparent.bmp") == 0 ? transparent.GetPixel(1, 1) : 0;
 
   m_listItems->LoadHeaderBitmaps("LstHeader.bmp", "LstHeaderSep.bmp", "LstTextColor.bmp");
   m_listItems->LoadColourBitmaps("lstbk.bmp", "lstfr.bmp");
@@ -75,7 +76,7 @@ void CMainDialog::LoadSkinBitmaps() {
   m_btnFullScreen->LoadBitmapSet("FullScreen", false);
 
   m_skin.Load();
-  g_pBackgroundImage = &m_skin.background;
+  CurrentSkin().background = &m_skin.background;
 
   m_btnAddItem->LoadBitmapSet("Add");
   m_btnDeleteItem->LoadBitmapSet("Delete");
@@ -120,6 +121,7 @@ void CMainDialog::LoadSkinBitmaps() {
 }
 
 void CMainDialog::ApplySkinLayout() {
+  const std::string& iniPath = CurrentSkin().iniPath;
   const bool outlined = !m_skin.outline.IsNull();
   m_client->setFixedSize(outlined ? m_skin.outline.GetWidth() : kClientSizeWithoutOutline,
                          outlined ? m_skin.outline.GetHeight() : kClientSizeWithoutOutline);
@@ -128,12 +130,12 @@ void CMainDialog::ApplySkinLayout() {
   for (QWidget* control : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const std::string section = control->objectName().toStdString();
     if (section.empty()) continue;
-    const std::optional<QPoint> position = ReadPosition(g_strSkinIniPath, section.c_str());
+    const std::optional<QPoint> position = ReadPosition(iniPath, section.c_str());
     if (position) control->move(*position);
   }
 
-  const QPoint topLeft = ReadPosition(g_strSkinIniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));
-  const QPoint bottomRight = ReadPosition(g_strSkinIniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
+  const QPoint topLeft = ReadPosition(iniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));
+  const QPoint bottomRight = ReadPosition(iniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
   m_rcPreview = QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
   m_previewSurface->SetArea(m_rcPreview);
 }

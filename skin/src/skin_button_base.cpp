@@ -30,5 +30,5 @@ void CSkinButtonBase::paintEvent(QPaintEvent*) {
   if (const CSkinImage* image = StateImage()) m_pLastDrawn = image;
   if (m_pLastDrawn == nullptr) return;
   QPainter painter(this);
-  DrawTransparent(painter, rect(), *m_pLastDrawn, g_crSkinTransparent);
+  DrawTransparent(painter, rect(), *m_pLastDrawn, CurrentSkin().transparent);
 }

@@ -27,7 +27,7 @@ struct Window {
       if (file.open(QIODevice::WriteOnly)) file.write(config);
     }
     g_strOutputFolder.clear();
-    g_strSkinName.clear();
+    CurrentSkin().name.clear();
     dialog = std::make_unique<CMainDialog>(library);
     Pump();
   }
@@ -83,7 +83,7 @@ class SkinChoiceTest : public QObject {
     SkinFixture skins(QStringLiteral("Default"));
     PutSkin(skins, "Default", QSize(320, 240), "");
     Window w(skins, nullptr);
-    QCOMPARE(g_strSkinName, QString("Default"));
+    QCOMPARE(CurrentSkin().name, QString("Default"));
     QCOMPARE(w.SkinAction(0)->text(), QString("Default"));
     QVERIFY(w.SkinAction(0)->isChecked());
     QVERIFY(w.InSkinMenu(0));
@@ -92,7 +92,7 @@ class SkinChoiceTest : public QObject {
     QCOMPARE(w.Client(), QSize(320, 240));
     QVERIFY(!w.Button("m_btnAddItem")->isHidden());
     // No skin.ini: shaped, menu bar hidden.
-    QVERIFY(!g_bShowMenuBar);
+    QVERIFY(!CurrentSkin().showMenuBar);
     QVERIFY(w.MenuBar()->isHidden());
   }
 
@@ -121,8 +121,8 @@ class SkinChoiceTest : public QObject {
   void NoSelectedSkinKeepsTheNameEmpty() {
     SkinFixture skins;
     Window w(skins, "[Skin Check]\nSkin1=Unselected\n");
-    QVERIFY(g_strSkinName.isEmpty());
-    QCOMPARE(QString::fromStdString(g_strSkinIniPath), skins.Root() + "/skin//skin.ini");
+    QVERIFY(CurrentSkin().name.isEmpty());
+    QCOMPARE(QString::fromStdString(CurrentSkin().iniPath), skins.Root() + "/skin//skin.ini");
     QCOMPARE(w.Client(), QSize(200, 200));
     QVERIFY(w.Button("m_btnAddItem")->isHidden());
     QVERIFY(!w.Button("m_btnAddItem")->isEnabled());
@@ -134,7 +134,7 @@ class SkinChoiceTest : public QObject {
     PutSkin(skins, "B", QSize(320, 240), "[m_btnAddItem]\nposition=30, 40\n[MenuBar]\nHide=FALSE\n");
     Window w(skins, kTwoSkins);
     QCOMPARE(w.Button("m_btnAddItem")->pos(), QPoint(10, 20));
-    QVERIFY(!g_bShowMenuBar);
+    QVERIFY(!CurrentSkin().showMenuBar);
     QVERIFY(w.InSkinMenu(1));
     QVERIFY(!w.InSkinMenu(2));
 
@@ -146,11 +146,11 @@ class SkinChoiceTest : public QObject {
     QCOMPARE(w.Config("Skin Check", "Skin3"), std::string("Unselected"));
     QVERIFY(!w.SkinAction(0)->isChecked());
     QVERIFY(w.SkinAction(1)->isChecked());
-    QCOMPARE(g_strSkinName, QString("B"));
+    QCOMPARE(CurrentSkin().name, QString("B"));
     QCOMPARE(w.Client(), QSize(320, 240));
     QCOMPARE(w.Button("m_btnAddItem")->pos(), QPoint(30, 40));
     // The new skin's menu-bar state, and the folder last saved.
-    QVERIFY(g_bShowMenuBar);
+    QVERIFY(CurrentSkin().showMenuBar);
     QVERIFY(!w.MenuBar()->isHidden());
     QCOMPARE(g_strOutputFolder, QString("/saved/"));
   }
@@ -204,19 +204,19 @@ class SkinChoiceTest : public QObject {
     SkinFixture skins(QStringLiteral("A"));
     PutSkin(skins, "A", QSize(300, 200), "[FreeEdge]\nSupport=YES\n[MenuBar]\nHide=FALSE\n");
     Window w(skins, kTwoSkins);
-    QVERIFY(!g_bShowMenuBar);
+    QVERIFY(!CurrentSkin().showMenuBar);
     QCOMPARE(w.Button("m_btnMenuBar")->toolTip(), QString("Show menu bar"));
     QVERIFY(!w.dialog->mask().isEmpty());
     w.dialog->OnMenuBar();
-    QVERIFY(g_bShowMenuBar);
+    QVERIFY(CurrentSkin().showMenuBar);
     QCOMPARE(w.Button("m_btnMenuBar")->toolTip(), QString("Hide menu bar"));
     QVERIFY(w.dialog->mask().isEmpty());
     QVERIFY(!w.MenuBar()->isHidden());
     w.dialog->SaveSettings();
-    QCOMPARE(platform::ReadProfileString(g_strSkinIniPath, "MenuBar", "Hide", "", 300), std::string("FALSE"));
+    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300), std::string("FALSE"));
     w.dialog->OnMenuBar();
     w.dialog->SaveSettings();
-    QCOMPARE(platform::ReadProfileString(g_strSkinIniPath, "MenuBar", "Hide", "", 300), std::string("TRUE"));
+    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300), std::string("TRUE"));
   }
 
   void WindowSurfaceTakesTheHoverLookAway() {
