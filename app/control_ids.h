@@ -56,6 +56,5 @@ inline constexpr int kExit = 57665;
 
 // Messages the window posts to itself or receives from its list control.
 inline constexpr std::uint32_t WM_SIZE = 0x0005;
-inline constexpr std::uint32_t WM_SHOW_LISTMENU = 1124;
 inline constexpr std::uint32_t WM_SKIN_CHANGED = 1125;
 inline constexpr std::uint32_t WM_CONVERT_NEXT = 1126;

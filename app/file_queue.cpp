@@ -1,31 +1,21 @@
-// The file list and the conversion queue: the checked rows are the queue,
-// converted one at a time from the top.
-#include <QAction>
+// The file list: its rows as the user adds, checks and deletes them, and
+// as the conversion queue reads and marks them.
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QThread>
 
 #include "control_ids.h"
-#include "destination_name.h"
 #include "item_times.h"
-#include "library_calls.h"
 #include "list_columns.h"
 #include "main_dialog.h"
-#include "options/transcoding_options.h"
+#include "menu_command.h"
 #include "platform/bitmap.h"
-#include "platform/host_dc.h"
 #include "preview_surface.h"
-#include "program_globals.h"
 #include "skin/skin_button.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_progress.h"
 #include "skin/skin_slider_ctrl.h"
 #include "skin/skin_static.h"
-#include "skin/window_message.h"
-#include "status_texts.h"
 
 namespace {
 
@@ -34,8 +24,6 @@ const char* const kOpenFilter =
     "AVI File (*.avi);;MPG File (*.mpg);;WMV File (*.wmv);;"
     "Real Player file (*.rm *.ram *.rmvb);;QuickTime file (*.mov);;DVD file (*.vob);;"
     "MP4 file (*.mp4 *.m4v);;FLV file (*.flv);;QRF File (*.qrf);;All (*.*)";
-
-const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 }  // namespace
 
@@ -71,17 +59,11 @@ void CMainDialog::OnDeleteChecked() {
     if (m_listItems->GetCheck(row)) m_listItems->DeleteItem(row);
   }
   ForgetPreviewPicture();
-  if (!m_bConverting) return;
-  if (FindCurrentItem() < 0) {
-    StopConversion();
-    m_bRestartAfterStop = true;
-  } else {
-    m_bRestartAfterStop = false;
-  }
+  m_queue.OnRowsDeleted();
 }
 
 void CMainDialog::OnDeleteAll() {
-  if (m_bConverting) StopConversion();
+  m_queue.OnDeletingAll();
   m_listItems->DeleteAllItems();
   ForgetPreviewPicture();
 }
@@ -92,23 +74,22 @@ void CMainDialog::CheckRows(bool check, bool highlightedOnly) {
   }
 }
 
-void CMainDialog::OnShowListMenu(int x, int y) {
+void CMainDialog::OnShowListMenu(const QPoint& screenPosition) {
   QMenu menu(this);
-  const auto item = [this, &menu](const char* text, int id) {
-    connect(menu.addAction(QString::fromLatin1(text)), &QAction::triggered, this,
-            [this, id] { OnCommand(id); });
+  const auto item = [this, &menu](const char* text, int id, auto slot) {
+    AddMenuCommand(&menu, text, id, this, slot);
   };
-  item("&Add", ids::kListAdd);
+  item("&Add", ids::kListAdd, &CMainDialog::OnAddFiles);
   menu.addSeparator();
-  item("&Delete", ids::kListDelete);
-  item("De&lete All", ids::kListDeleteAll);
+  item("&Delete", ids::kListDelete, &CMainDialog::OnDeleteChecked);
+  item("De&lete All", ids::kListDeleteAll, &CMainDialog::OnDeleteAll);
   menu.addSeparator();
-  item("&Select", ids::kListSelect);
-  item("S&elete all", ids::kListSelectAll);
+  item("&Select", ids::kListSelect, [this] { CheckRows(true, true); });
+  item("S&elete all", ids::kListSelectAll, [this] { CheckRows(true, false); });
   menu.addSeparator();
-  item("Desele&ct", ids::kListDeselect);
-  item("Deselec&t all", ids::kListDeselectAll);
-  menu.exec(QPoint(x, y));
+  item("Desele&ct", ids::kListDeselect, [this] { CheckRows(false, true); });
+  item("Deselec&t all", ids::kListDeselectAll, [this] { CheckRows(false, false); });
+  menu.exec(screenPosition);
 }
 
 void CMainDialog::OnListKeyDown(int key) {
@@ -116,13 +97,7 @@ void CMainDialog::OnListKeyDown(int key) {
   if (key == Qt::Key_Delete) OnDeleteChecked();
 }
 
-void CMainDialog::OnConvertStop() {
-  if (m_bConverting) {
-    StopConversion();
-  } else {
-    StartConversion();
-  }
-}
+void CMainDialog::OnConvertStop() { m_queue.OnConvertStop(); }
 
 void CMainDialog::SetConvertLook(bool converting) {
   m_btnTransItem->setText(converting ? QStringLiteral("Stop") : QStringLiteral("Transform"));
@@ -138,33 +113,6 @@ void CMainDialog::SetTrimControlsEnabled(bool enabled) {
   m_StaticPlayGround->update();
 }
 
-void CMainDialog::StartConversion() {
-  SetConvertLook(true);
-  SetTrimControlsEnabled(false);
-  m_bConverting = false;
-  m_bStopRequested = false;
-  PostWindowMessage(this, WM_CONVERT_NEXT);
-}
-
-void CMainDialog::StopConversion() {
-  SetConvertLook(false);
-  SetTrimControlsEnabled(true);
-  if (!m_bConverting) return;
-  if (const int row = FindCurrentItem(); row >= 0) {
-    m_listItems->SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusCancel));
-  }
-  m_library.StopTranscode();
-  m_bStopRequested = true;
-}
-
-int CMainDialog::FindCurrentItem() const {
-  // File names are compared as the file system does: exactly.
-  for (int row = 0; row < m_listItems->GetItemCount(); ++row) {
-    if (m_listItems->GetItemText(row, kColumnFile) == m_strCurSource) return row;
-  }
-  return -1;
-}
-
 void CMainDialog::SetItemTimes(int row, int start, int end) {
   m_listItems->SetItemText(row, kColumnStart, FormatItemTime(start));
   m_listItems->SetItemText(row, kColumnEnd, FormatItemTime(end));
@@ -178,52 +126,28 @@ bool CMainDialog::GetItemTimes(int row, int& start, int& end) const {
          ParseItemTime(m_listItems->GetItemText(row, kColumnEnd), end);
 }
 
-void CMainDialog::OnConvertNext() {
-  for (int row = 0; row < m_listItems->GetItemCount(); ++row) {
-    if (!m_listItems->GetCheck(row)) continue;
-    // Refused before the source is opened, which would delete an older
-    // destination of the same name.
-    if (SelectedFrameRate() < 1 || SelectedGraphicRate() < 1) {
-      m_listItems->SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusNoRates));
-      continue;
-    }
-    const QString source = m_listItems->GetItemText(row, kColumnFile);
-    const QString destination = DestinationFor(g_strOutputFolder, source);
-    std::int64_t duration = 0;
-    const std::int32_t result =
-        m_library.NewTranscoder(m_hostWindow, Utf16(source), Utf16(destination), &duration);
-    if (const int settle = options::ReadConversionReadyTime(g_strConfigPath); settle > 0) {
-      QThread::msleep(static_cast<unsigned long>(settle));
-    }
-    m_bClearPreview = true;
-    if (result != 0) {
-      m_listItems->SetItemText(row, kColumnStatus, OpenErrorText(result));
-      continue;
-    }
-    m_listItems->SetItemText(row, kColumnStatus, QString());
-    int start = 0;
-    int end = 0;
-    if (!GetItemTimes(row, start, end)) {
-      SetItemTimes(row, 0, static_cast<int>(duration / kUnitsPerSecond));
-    }
-    TranscodeParams block;
-    FillTranscodeParams(block, row);
-    if (m_Slider->GetSelectionEnd() == m_Slider->GetRangeMax()) block.endTime = duration;
-    block.hostDC = platform::GetHostDC(m_hostWindow);
-    m_bConverting = true;
-    m_strCurSource = source;
-    m_strCurDest = destination;
-    if (m_library.Transcode(block) == 0) {
-      // Nothing will ever report on this file: do not wait for it.
-      platform::ReleaseHostDC(m_hostWindow, block.hostDC);
-      m_bConverting = false;
-      m_listItems->SetItemText(row, kColumnStatus, FailureText(FAIL_RESULT, QRF_E_FAIL));
-      continue;
-    }
-    m_listItems->SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusConverting));
-    return;
-  }
-  StopConversion();
+int CMainDialog::GetItemCount() const { return m_listItems->GetItemCount(); }
+
+QString CMainDialog::GetItemText(int row, int column) const {
+  return m_listItems->GetItemText(row, column);
+}
+
+void CMainDialog::SetItemText(int row, int column, const QString& text) {
+  m_listItems->SetItemText(row, column, text);
+}
+
+bool CMainDialog::GetCheck(int row) const { return m_listItems->GetCheck(row); }
+
+void CMainDialog::SetCheck(int row, bool checked) { m_listItems->SetCheck(row, checked); }
+
+int CMainDialog::GetFocusedItem() const { return m_listItems->GetFocusedItem(); }
+
+bool CMainDialog::RatesChosen() const {
+  return SelectedFrameRate() >= 1 && SelectedGraphicRate() >= 1;
+}
+
+bool CMainDialog::WholeSourceSelected() const {
+  return m_Slider->GetSelectionEnd() == m_Slider->GetRangeMax();
 }
 
 void CMainDialog::ReplacePreviewBitmap(QrfBitmap bitmap) {
@@ -232,38 +156,9 @@ void CMainDialog::ReplacePreviewBitmap(QrfBitmap bitmap) {
 }
 
 void CMainDialog::OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap) {
-  const std::uint32_t shown = std::min<std::uint32_t>(static_cast<std::uint32_t>(percent), 100);
-  m_StaticProgress->SetPos(shown);
   ReplacePreviewBitmap(static_cast<QrfBitmap>(bitmap));
-  if (shown == 100) {
-    ReplacePreviewBitmap(0);
-    m_bConverting = false;
-    if (!m_bStopRequested) {
-      PostWindowMessage(this, WM_CONVERT_NEXT);
-      if (const int row = FindCurrentItem(); row >= 0) {
-        QFile written(m_strCurDest);
-        if (written.open(QIODevice::ReadOnly)) {
-          m_listItems->SetItemText(row, kColumnSize,
-                                   QString::asprintf("%d", static_cast<int>(written.size() / 1024)));
-        }
-        m_listItems->SetCheck(row, false);
-        if (m_listItems->GetItemText(row, kColumnStatus) == QLatin1String(kStatusConverting)) {
-          m_listItems->SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusFinish));
-        }
-      }
-    }
-    if (m_bRestartAfterStop) {
-      m_bRestartAfterStop = false;
-      StartConversion();
-    }
-  }
+  const std::uint32_t shown = m_queue.OnTranscodeProgress(percent);
+  m_StaticProgress->SetPos(shown);
+  if (shown == 100) ReplacePreviewBitmap(0);
   DrawPreview();
-}
-
-int CMainDialog::OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code) {
-  int row = FindCurrentItem();
-  if (row < 0) row = m_listItems->GetFocusedItem();
-  if (row < 0) return -1;
-  m_listItems->SetItemText(row, kColumnStatus, FailureText(kind, code));
-  return 0;
 }

@@ -15,6 +15,7 @@
 #include "destination_name.h"
 #include "host_message_event.h"
 #include "library_calls.h"
+#include "menu_command.h"
 #include "platform/bitmap.h"
 #include "platform/profile.h"
 #include "preview_surface.h"
@@ -39,7 +40,12 @@ constexpr int kClientHeight = 536;
 }  // namespace
 
 CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
-    : QDialog(parent), m_library(library) {
+    : QDialog(parent),
+      m_library(library),
+      m_hostWindow(platform::RegisterHostWindow([this](const platform::HostMessage& message) {
+        QCoreApplication::postEvent(this, new HostMessageEvent(message));
+      })),
+      m_queue(library, *this, m_hostWindow) {
   setWindowTitle(QStringLiteral("QRF Transcoder"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -61,10 +67,6 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   layout->setSizeConstraint(QLayout::SetFixedSize);
   PlaceControls();
   ConnectControls();
-
-  m_hostWindow = platform::RegisterHostWindow([this](const platform::HostMessage& message) {
-    QCoreApplication::postEvent(this, new HostMessageEvent(message));
-  });
   qApp->installEventFilter(this);
 
   ReloadSkin();
@@ -87,66 +89,75 @@ CMainDialog::~CMainDialog() {
   qApp->removeEventFilter(this);
   // No message reaches this window from here on; queued ones die with it.
   platform::UnregisterHostWindow(m_hostWindow);
+  // Labels made after this window must not copy its background.
+  if (CurrentSkin().background == &m_skin.background) CurrentSkin().background = nullptr;
   platform::DeleteHostBitmap(m_hPreviewBitmap);
 }
 
 void CMainDialog::CreateControls() {
-  const auto button = [this](const char* text, const char* tip) {
-    auto* b = new CSkinButton(QString::fromLatin1(text), m_client);
+  const auto named = [](auto* control, const char* name) {
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+  };
+  const auto button = [this, named](const char* name, const char* text, const char* tip) {
+    auto* b = named(new CSkinButton(QString::fromLatin1(text), m_client), name);
     if (*tip != '\0') b->SetToolTipText(QString::fromLatin1(tip));
     return b;
   };
-  const auto toggle = [this](const char* text, const char* tip) {
-    auto* b = new CSkinToggleButton(QString::fromLatin1(text), m_client);
+  const auto toggle = [this, named](const char* name, const char* text, const char* tip) {
+    auto* b = named(new CSkinToggleButton(QString::fromLatin1(text), m_client), name);
     b->SetToolTipText(QString::fromLatin1(tip));
     return b;
   };
-  const auto label = [this](const char* text) {
-    return new CSkinStatic(QString::fromLatin1(text), m_client);
+  const auto label = [this, named](const char* name, const char* text) {
+    return named(new CSkinStatic(QString::fromLatin1(text), m_client), name);
   };
-  m_btnAddItem = button("Add", "Add file(s)");
-  m_btnDeleteItem = button("Delete", "Delete file(s)");
-  m_btnTransItem = button("Transform", "Transcode");
-  m_btnSetting = button("Setting", "Set saved directory");
-  m_btnAbout = button("About", "About");
-  m_btnMenuBar = button("Menu", "Hide menu bar");
-  m_btnMenuMin = button("Min", "Minimize window");
-  m_btnMenuMax = button("Max", "Maximize window");
-  m_btnMenuClose = button("Close", "Close");
-  m_btnSetAsStart = button("Start", "Set as start point");
-  m_btnSetAsEnd = button("End", "Set as end point");
+  const auto combo = [this, named](const char* name) {
+    return named(new CSkinComboBox(m_client), name);
+  };
+  m_btnAddItem = button("m_btnAddItem", "Add", "Add file(s)");
+  m_btnDeleteItem = button("m_btnDeleteItem", "Delete", "Delete file(s)");
+  m_btnTransItem = button("m_btnTransItem", "Transform", "Transcode");
+  m_btnSetting = button("m_btnSetting", "Setting", "Set saved directory");
+  m_btnAbout = button("m_btnAbout", "About", "About");
+  m_btnMenuBar = button("m_btnMenuBar", "Menu", "Hide menu bar");
+  m_btnMenuMin = button("m_btnMenuMin", "Min", "Minimize window");
+  m_btnMenuMax = button("m_btnMenuMax", "Max", "Maximize window");
+  m_btnMenuClose = button("m_btnMenuClose", "Close", "Close");
+  m_btnSetAsStart = button("m_btnSetAsStart", "Start", "Set as start point");
+  m_btnSetAsEnd = button("m_btnSetAsEnd", "End", "Set as end point");
   // Parks the keyboard focus: present, so it can hold the focus, but with
   // no size, so it is never seen and never clicked.
-  m_btnIdleFocus = button("", "");
+  m_btnIdleFocus = button("m_btnIdleFocus", "", "");
   m_btnIdleFocus->setFixedSize(0, 0);
   m_btnIdleFocus->setFocusPolicy(Qt::NoFocus);
-  m_btnFullImage = toggle("Full Image", "Full image");
-  m_btnFullScreen = toggle("Full Screen", "Full screen");
-  m_btnAudioMono = toggle("Mono", "Mono");
-  m_btnAudioStereo = toggle("Stereo", "Stereo");
-  m_cmbSize = new CSkinComboBox(m_client);
-  m_cmbQuality = new CSkinComboBox(m_client);
-  m_cmbSampleRate = new CSkinComboBox(m_client);
-  m_cmbGraphicRate = new CSkinComboBox(m_client);
-  m_cmbFrameRate = new CSkinComboBox(m_client);
-  m_cmbRotate = new CSkinComboBox(m_client);
-  m_listItems = new CSkinListCtrl(m_client);
-  m_Slider = new CSkinSliderCtrl(m_client);
-  m_StaticGroupBox = label("");
+  m_btnFullImage = toggle("m_btnFullImage", "Full Image", "Full image");
+  m_btnFullScreen = toggle("m_btnFullScreen", "Full Screen", "Full screen");
+  m_btnAudioMono = toggle("m_btnAudioMono", "Mono", "Mono");
+  m_btnAudioStereo = toggle("m_btnAudioStereo", "Stereo", "Stereo");
+  m_cmbSize = combo("m_cmbSize");
+  m_cmbQuality = combo("m_cmbQuality");
+  m_cmbSampleRate = combo("m_cmbSampleRate");
+  m_cmbGraphicRate = combo("m_cmbGraphicRate");
+  m_cmbFrameRate = combo("m_cmbFrameRate");
+  m_cmbRotate = combo("m_cmbRotate");
+  m_listItems = named(new CSkinListCtrl(m_client), "m_listItems");
+  m_Slider = named(new CSkinSliderCtrl(m_client), "m_Slider");
+  m_StaticGroupBox = label("m_StaticGroupBox", "");
   m_StaticGroupBox->setFrameShape(QFrame::StyledPanel);
-  m_StaticSize = label("Size:");
-  m_StaticQuality = label("Quality:");
-  m_StaticSampleRate = label("Sample Rate:");
-  m_StaticAudioChannel = label("Audio:");
-  m_StaticGraphicRate = label("Graphic Rate:");
-  m_StaticFrameRate = label("Frame Rate:");
-  m_StaticRotate = label("Rotate:");
-  m_StaticPlayGround = label("");
+  m_StaticSize = label("m_StaticSize", "Size:");
+  m_StaticQuality = label("m_StaticQuality", "Quality:");
+  m_StaticSampleRate = label("m_StaticSampleRate", "Sample Rate:");
+  m_StaticAudioChannel = label("m_StaticAudioChannel", "Audio:");
+  m_StaticGraphicRate = label("m_StaticGraphicRate", "Graphic Rate:");
+  m_StaticFrameRate = label("m_StaticFrameRate", "Frame Rate:");
+  m_StaticRotate = label("m_StaticRotate", "Rotate:");
+  m_StaticPlayGround = label("m_StaticPlayGround", "");
   m_StaticPlayGround->setAutoFillBackground(true);
   m_StaticPlayGround->setPalette(QPalette(Qt::black));
   m_StaticPlayGround->setFrameShape(QFrame::Panel);
   m_StaticPlayGround->setFrameShadow(QFrame::Sunken);
-  m_StaticProgress = new CSkinProgress(m_client);
+  m_StaticProgress = named(new CSkinProgress(m_client), "m_StaticProgress");
   m_previewSurface = new PreviewSurface(m_client);
   // The rate controls start locked; only the editable profile frees them.
   for (QWidget* control : std::initializer_list<QWidget*>{
@@ -157,37 +168,35 @@ void CMainDialog::CreateControls() {
 
 void CMainDialog::CreateMenus() {
   m_menuBar = new QMenuBar(this);
-  const auto item = [this](QMenu* menu, const char* text, int id) {
-    QAction* action = menu->addAction(QString::fromLatin1(text));
-    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    return action;
+  const auto item = [this](QMenu* menu, const char* text, int id, auto slot) {
+    return AddMenuCommand(menu, text, id, this, slot);
   };
   QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-  item(file, "&Add", ids::kFileAdd);
+  item(file, "&Add", ids::kFileAdd, &CMainDialog::OnAddFiles);
   file->addSeparator();
-  m_actConvert = item(file, "&Convert", ids::kConvert);
-  m_actStop = item(file, "&Stop", ids::kStop);
+  m_actConvert = item(file, "&Convert", ids::kConvert, &CMainDialog::OnConvertStop);
+  m_actStop = item(file, "&Stop", ids::kStop, &CMainDialog::OnConvertStop);
   m_actStop->setEnabled(false);
   file->addSeparator();
-  item(file, "Save &Directory...", ids::kSaveDirectory);
+  item(file, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   file->addSeparator();
-  item(file, "E&xit", ids::kExit);
+  // Leaves without saving the settings.
+  item(file, "E&xit", ids::kExit, [this] { done(QDialog::Rejected); });
 
   QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
-  item(edit, "&Check all", ids::kCheckAll);
-  item(edit, "&Uncheck all", ids::kUncheckAll);
+  item(edit, "&Check all", ids::kCheckAll, [this] { CheckRows(true, false); });
+  item(edit, "&Uncheck all", ids::kUncheckAll, [this] { CheckRows(false, false); });
   edit->addSeparator();
-  item(edit, "&Delete all", ids::kDeleteAll);
+  item(edit, "&Delete all", ids::kDeleteAll, &CMainDialog::OnDeleteAll);
 
   m_menuTools = m_menuBar->addMenu(QStringLiteral("&Tools"));
-  item(m_menuTools, "Save &Directory...", ids::kSaveDirectory);
+  item(m_menuTools, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
   auto* skinGroup = new QActionGroup(skins);
   int index = 0;
   for (const auto& [text, id] : {std::pair{"Skin1", ids::kSkin1}, std::pair{"Skin2", ids::kSkin2},
                                  std::pair{"Skin3", ids::kSkin3}}) {
-    QAction* action = item(skins, text, id);
-    action->setData(id);
+    QAction* action = item(skins, text, id, [this, id = id] { OnSkinChosen(id); });
     action->setCheckable(true);
     action->setChecked(id == ids::kSkin1);
     skinGroup->addAction(action);
@@ -195,7 +204,7 @@ void CMainDialog::CreateMenus() {
   }
 
   QMenu* help = m_menuBar->addMenu(QStringLiteral("&Help"));
-  item(help, "&About qrf_transcode...", ids::kAboutBox);
+  item(help, "&About qrf_transcode...", ids::kAboutBox, &CMainDialog::ShowAbout);
 }
 
 void CMainDialog::PlaceControls() {
@@ -255,18 +264,28 @@ void CMainDialog::PlaceControls() {
 }
 
 void CMainDialog::ConnectControls() {
-  const std::pair<QAbstractButton*, int> buttons[] = {
-      {m_btnAddItem, ids::kAddItem},       {m_btnDeleteItem, ids::kDeleteItem},
-      {m_btnTransItem, ids::kTransItem},   {m_btnSetting, ids::kSetting},
-      {m_btnAbout, ids::kAbout},           {m_btnMenuMin, ids::kMenuMin},
-      {m_btnMenuBar, ids::kMenuBar},
-      {m_btnMenuMax, ids::kMenuMax},       {m_btnMenuClose, ids::kMenuClose},
-      {m_btnSetAsStart, ids::kSetAsStart}, {m_btnSetAsEnd, ids::kSetAsEnd},
-      {m_btnFullImage, ids::kFullImage},   {m_btnFullScreen, ids::kFullScreen},
-      {m_btnAudioMono, ids::kAudioMono},   {m_btnAudioStereo, ids::kAudioStereo},
+  const std::pair<CSkinButton*, void (CMainDialog::*)()> buttons[] = {
+      {m_btnAddItem, &CMainDialog::OnAddFiles},
+      {m_btnDeleteItem, &CMainDialog::OnDeleteChecked},
+      {m_btnTransItem, &CMainDialog::OnConvertStop},
+      {m_btnSetting, &CMainDialog::ChooseOutputFolder},
+      {m_btnAbout, &CMainDialog::ShowAbout},
+      {m_btnMenuBar, &CMainDialog::OnMenuBar},
+      {m_btnSetAsStart, &CMainDialog::OnSetAsStart},
+      {m_btnSetAsEnd, &CMainDialog::OnSetAsEnd},
   };
-  for (const auto& [b, id] : buttons) {
-    connect(b, &QAbstractButton::clicked, this, [this, id = id] { OnCommand(id); });
+  for (const auto& [b, slot] : buttons) connect(b, &QAbstractButton::clicked, this, slot);
+  // Queued, as the window manager's own commands would be; Max does nothing.
+  connect(m_btnMenuMin, &QAbstractButton::clicked, this, &QWidget::showMinimized,
+          Qt::QueuedConnection);
+  connect(m_btnMenuClose, &QAbstractButton::clicked, this, &QWidget::close, Qt::QueuedConnection);
+  const std::pair<CSkinToggleButton*, CSkinToggleButton*> pairs[] = {
+      {m_btnFullImage, m_btnFullScreen}, {m_btnFullScreen, m_btnFullImage},
+      {m_btnAudioMono, m_btnAudioStereo}, {m_btnAudioStereo, m_btnAudioMono},
+  };
+  for (const auto& [chosen, partner] : pairs) {
+    connect(chosen, &QAbstractButton::clicked, this,
+            [this, chosen = chosen, partner = partner] { CheckPair(chosen, partner); });
   }
   for (CSkinComboBox* combo : {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate}) {
     connect(combo, &QComboBox::activated, this, &CMainDialog::ApplyOptions);
@@ -275,55 +294,25 @@ void CMainDialog::ConnectControls() {
   connect(m_listItems, &CSkinListCtrl::ItemShown, this, &CMainDialog::OnItemShown);
   connect(m_listItems, &CSkinListCtrl::KeyDown, this, &CMainDialog::OnListKeyDown);
   connect(m_listItems, &CSkinListCtrl::FilesDropped, this, &CMainDialog::AddFiles);
+  connect(m_listItems, &CSkinListCtrl::MenuRequested, this, &CMainDialog::OnShowListMenu);
   connect(m_Slider, &CSkinSliderCtrl::Scrolled, this, &CMainDialog::OnSliderScrolled);
+  connect(&m_queue, &ConversionQueue::RunningChanged, this, [this](bool running) {
+    SetConvertLook(running);
+    SetTrimControlsEnabled(!running);
+  });
+  connect(&m_queue, &ConversionQueue::SourceOpened, this, [this] { m_bClearPreview = true; });
 }
 
-void CMainDialog::OnCommand(int id) {
-  switch (id) {
-    case ids::kAddItem:
-    case ids::kFileAdd:
-    case ids::kListAdd: OnAddFiles(); break;
-    case ids::kDeleteItem:
-    case ids::kListDelete: OnDeleteChecked(); break;
-    case ids::kDeleteAll:
-    case ids::kListDeleteAll: OnDeleteAll(); break;
-    case ids::kListSelect: CheckRows(true, true); break;
-    case ids::kListSelectAll:
-    case ids::kCheckAll: CheckRows(true, false); break;
-    case ids::kListDeselect: CheckRows(false, true); break;
-    case ids::kListDeselectAll:
-    case ids::kUncheckAll: CheckRows(false, false); break;
-    case ids::kTransItem:
-    case ids::kConvert:
-    case ids::kStop: OnConvertStop(); break;
-    case ids::kSetting:
-    case ids::kSaveDirectory: ChooseOutputFolder(); break;
-    case ids::kAbout:
-    case ids::kAboutBox: ShowAbout(); break;
-    case ids::kSetAsStart: OnSetAsStart(); break;
-    case ids::kSetAsEnd: OnSetAsEnd(); break;
-    case ids::kFullImage: CheckPair(m_btnFullImage, m_btnFullScreen); break;
-    case ids::kFullScreen: CheckPair(m_btnFullScreen, m_btnFullImage); break;
-    case ids::kAudioMono: CheckPair(m_btnAudioMono, m_btnAudioStereo); break;
-    case ids::kAudioStereo: CheckPair(m_btnAudioStereo, m_btnAudioMono); break;
-    case ids::kSkin1:
-    case ids::kSkin2:
-    case ids::kSkin3:
-      SelectSkin(id);
-      ReloadSkin();
-      PostWindowMessage(this, WM_SKIN_CHANGED);
-      break;
-    case ids::kMenuBar:
-      g_bShowMenuBar = !g_bShowMenuBar;
-      ApplyWindowShape();
-      break;
-    // Posted, as the window manager's own commands would be.
-    case ids::kMenuMin: QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection); break;
-    case ids::kMenuClose: QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); break;
-    // Leaves without saving the settings.
-    case ids::kExit: done(QDialog::Rejected); break;
-    default: break;  // Max does nothing
-  }
+void CMainDialog::OnSkinChosen(int commandId) {
+  SelectSkin(commandId);
+  ReloadSkin();
+  PostWindowMessage(this, WM_SKIN_CHANGED);
+}
+
+void CMainDialog::OnMenuBar() {
+  bool& shown = CurrentSkin().showMenuBar;
+  shown = !shown;
+  ApplyWindowShape();
 }
 
 void CMainDialog::CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner) {
@@ -342,11 +331,7 @@ bool CMainDialog::event(QEvent* event) {
 void CMainDialog::OnWindowMessage(WindowMessageEvent& message) {
   switch (message.message) {
     case WM_TRANSCODE_PROGRESS: OnTranscodeProgress(message.wParam, TakeProgressBitmap(message)); break;
-    case WM_TRANSCODE_FAILED: OnTranscodeFailed(message.wParam, message.lParam); break;
-    case WM_SHOW_LISTMENU:
-      OnShowListMenu(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
-      break;
-    case WM_CONVERT_NEXT: OnConvertNext(); break;
+    case WM_TRANSCODE_FAILED: m_queue.OnTranscodeFailed(message.wParam, message.lParam); break;
     case WM_SIZE: OnSize(); break;
     case WM_SKIN_CHANGED:
       ReadMenuBarSetting();
@@ -393,7 +378,7 @@ void CMainDialog::changeEvent(QEvent* event) {
 }
 
 void CMainDialog::SaveSettings() {
-  WriteShowMenuBar(g_strSkinIniPath, g_bShowMenuBar);
+  WriteShowMenuBar(CurrentSkin().iniPath, CurrentSkin().showMenuBar);
   platform::WriteProfileString(g_strConfigPath, "Saved Directory", "Dir",
                                g_strOutputFolder.toStdString());
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "conversion_queue.h"
 #include "platform/host_window.h"
 #include "qrf/qrf.h"
 #include "skin/window_frame.h"
@@ -29,19 +30,76 @@ class QMenuBar;
 class QMouseEvent;
 class WindowMessageEvent;
 
-class CMainDialog : public QDialog {
+// Each control's object name is its member's name, which is also how a
+// skin's skin.ini names it.
+class CMainDialog : public QDialog, private QueueView {
   Q_OBJECT
  public:
   explicit CMainDialog(LibraryCalls& library, QWidget* parent = nullptr);
   ~CMainDialog() override;
 
   platform::HostWindow HostWindow() const { return m_hostWindow; }
+  const ConversionQueue& Queue() const { return m_queue; }
+  QrfBitmap PreviewBitmap() const { return m_hPreviewBitmap; }
+  // The preview picture's rectangle, in client coordinates.
+  QRect PreviewArea() const { return m_rcPreview; }
 
-  // Window and commands.
-  void OnCommand(int id);
+  void SetItemTimes(int row, int start, int end) override;
+  bool GetItemTimes(int row, int& start, int& end) const override;
+  void FillTranscodeParams(TranscodeParams& block, int row) const override;
+
+ public slots:
   void SaveSettings();
   void ChooseOutputFolder();
   void ShowAbout();
+  // A Skin menu item: the skin it names becomes the chosen one.
+  void OnSkinChosen(int commandId);
+  // Shows or hides the menu bar and the window frame with it.
+  void OnMenuBar();
+
+  // File list and queue.
+  void OnAddFiles();
+  void AddFiles(const QStringList& paths);
+  void OnDeleteChecked();
+  void OnDeleteAll();
+  void CheckRows(bool check, bool highlightedOnly);
+  void OnConvertStop();
+  void OnShowListMenu(const QPoint& screenPosition);
+  void OnListKeyDown(int key);
+
+  // Options.
+  void ApplyOptions();
+
+  // Preview and trimming.
+  void OnItemShown();
+  void OnSliderScrolled();
+  void OnRotateChanged();
+  void OnSetAsStart();
+  void OnSetAsEnd();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // QueueView: the file list's rows and the options, for the queue.
+  int GetItemCount() const override;
+  QString GetItemText(int row, int column) const override;
+  void SetItemText(int row, int column, const QString& text) override;
+  bool GetCheck(int row) const override;
+  void SetCheck(int row, bool checked) override;
+  int GetFocusedItem() const override;
+  bool RatesChosen() const override;
+  bool WholeSourceSelected() const override;
+
+  void CreateControls();
+  void CreateMenus();
+  void PlaceControls();
+  void ConnectControls();
+  void OnWindowMessage(WindowMessageEvent& message);
+  void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
 
   // Skin choice and loading.
   void ChooseSkin();
@@ -54,36 +112,23 @@ class CMainDialog : public QDialog {
   void ReadMenuBarSetting();
   void ApplyWindowShape();
   void OnSize();
-
-  // File list and queue.
-  void OnAddFiles();
-  void AddFiles(const QStringList& paths);
-  void OnDeleteChecked();
-  void OnDeleteAll();
-  void CheckRows(bool check, bool highlightedOnly);
-  void OnConvertStop();
-  void StartConversion();
-  void StopConversion();
-  int FindCurrentItem() const;
-  void SetItemTimes(int row, int start, int end);
-  bool GetItemTimes(int row, int& start, int& end) const;
-  void OnConvertNext();
-  void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
-  int OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code);
-  void OnShowListMenu(int x, int y);
-  void OnListKeyDown(int key);
+  bool PaintClient();
+  void OnClientMouse(QMouseEvent& event);
 
   // Options.
   void InitOptionControls();
-  void ApplyOptions();
-  void FillTranscodeParams(TranscodeParams& block, int row) const;
+  void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
+  int ComboRotation() const;
+  int ProfileRotation() const;
+  int SelectedFrameRate() const;
+  int SelectedGraphicRate() const;
 
-  // Preview and trimming.
-  void OnItemShown();
-  void OnSliderScrolled();
-  void OnRotateChanged();
-  void OnSetAsStart();
-  void OnSetAsEnd();
+  // Preview.
+  void SetConvertLook(bool converting);
+  void SetTrimControlsEnabled(bool enabled);
+  void ReplacePreviewBitmap(QrfBitmap bitmap);
+  void ForgetPreviewPicture();
+  QrfBitmap PreviewAt(int seconds, int rotation);
   void RefreshPreview(int rotation);
   void DrawPreview();
 
@@ -125,54 +170,22 @@ class CMainDialog : public QDialog {
   QMenuBar* m_menuBar;
   QMenu* m_menuTools = nullptr;
   QAction* m_actSkins[3] = {};
+  QAction* m_actConvert = nullptr;
+  QAction* m_actStop = nullptr;
 
   // The ten images of the window's own surface.
   WindowSkin m_skin;
 
-  // Queue state.
-  bool m_bConverting = false;
-  bool m_bStopRequested = false;
-  bool m_bRestartAfterStop = false;
+  LibraryCalls& m_library;
+  platform::HostWindow m_hostWindow;
+  ConversionQueue m_queue;
   bool m_bClearPreview = false;
-  QString m_strCurSource;
-  QString m_strCurDest;
   QrfBitmap m_hPreviewBitmap = 0;
 
   // Index in m_cmbQuality of the profile the user may edit.
   int m_nCustomProfile = 0;
 
-  // The preview picture's rectangle, in client coordinates.
   QRect m_rcPreview;
-
- protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
-
- private:
-  void CreateControls();
-  void CreateMenus();
-  void PlaceControls();
-  void ConnectControls();
-  void OnWindowMessage(WindowMessageEvent& message);
-  bool PaintClient();
-  void OnClientMouse(QMouseEvent& event);
-  void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
-  void SetConvertLook(bool converting);
-  void SetTrimControlsEnabled(bool enabled);
-  void ReplacePreviewBitmap(QrfBitmap bitmap);
-  void ForgetPreviewPicture();
-  int ComboRotation() const;
-  int ProfileRotation() const;
-  int SelectedFrameRate() const;
-  int SelectedGraphicRate() const;
-  QrfBitmap PreviewAt(int seconds, int rotation);
-
-  LibraryCalls& m_library;
-  platform::HostWindow m_hostWindow = 0;
   QWidget* m_client;
   PreviewSurface* m_previewSurface;
-  QAction* m_actConvert = nullptr;
-  QAction* m_actStop = nullptr;
 };

@@ -24,7 +24,7 @@ QrfBitmap CMainDialog::PreviewAt(int seconds, int rotation) {
 }
 
 void CMainDialog::OnItemShown() {
-  if (m_bConverting) return;
+  if (m_queue.IsConverting()) return;
   const int row = m_listItems->GetFocusedItem();
   if (row < 0) return;
   ReplacePreviewBitmap(0);

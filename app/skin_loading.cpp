@@ -41,6 +41,7 @@ void CMainDialog::ChooseSkin() {
   g_strOutputFolder = QString::fromStdString(
       platform::ReadProfileString(g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
 
+  Skin& skin = CurrentSkin();
   const std::array<std::string, kSkinCount> names = ReadSkinNames(g_strConfigPath);
   for (int i = 0; i < kSkinCount; ++i) {
     QAction* action = m_actSkins[i];
@@ -54,9 +55,9 @@ void CMainDialog::ChooseSkin() {
   }
   // With no skin selected the previous one stays.
   if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0) {
-    g_strSkinName = QString::fromStdString(names[static_cast<std::size_t>(chosen)]);
+    skin.name = QString::fromStdString(names[static_cast<std::size_t>(chosen)]);
   }
-  g_strSkinIniPath = SkinFolder(g_strSkinName) + "skin.ini";
+  skin.iniPath = skin.Folder() + "skin.ini";
 }
 
 void CMainDialog::SelectSkin(int commandId) {
@@ -67,7 +68,7 @@ void CMainDialog::SelectSkin(int commandId) {
 
 void CMainDialog::LoadSkinBitmaps() {
   CSkinImage transparent;
-  g_crSkinTransparent = transparent.LoadFromSkin("transparent.bmp") == 0 ? transparent.GetPixel(1, 1) : 0;
+  CurrentSkin().transparent = transparent.LoadFromSkin("transparent.bmp") == 0 ? transparent.GetPixel(1, 1) : 0;
 
   m_listItems->LoadHeaderBitmaps("LstHeader.bmp", "LstHeaderSep.bmp", "LstTextColor.bmp");
   m_listItems->LoadColourBitmaps("lstbk.bmp", "lstfr.bmp");
@@ -75,7 +76,7 @@ void CMainDialog::LoadSkinBitmaps() {
   m_btnFullScreen->LoadBitmapSet("FullScreen", false);
 
   m_skin.Load();
-  g_pBackgroundImage = &m_skin.background;
+  CurrentSkin().background = &m_skin.background;
 
   m_btnAddItem->LoadBitmapSet("Add");
   m_btnDeleteItem->LoadBitmapSet("Delete");
@@ -120,52 +121,21 @@ void CMainDialog::LoadSkinBitmaps() {
 }
 
 void CMainDialog::ApplySkinLayout() {
+  const std::string& iniPath = CurrentSkin().iniPath;
   const bool outlined = !m_skin.outline.IsNull();
   m_client->setFixedSize(outlined ? m_skin.outline.GetWidth() : kClientSizeWithoutOutline,
                          outlined ? m_skin.outline.GetHeight() : kClientSizeWithoutOutline);
 
-  const std::pair<QWidget*, const char*> placed[] = {
-      {m_btnAddItem, "m_btnAddItem"},
-      {m_btnDeleteItem, "m_btnDeleteItem"},
-      {m_btnTransItem, "m_btnTransItem"},
-      {m_btnSetting, "m_btnSetting"},
-      {m_btnAbout, "m_btnAbout"},
-      {m_btnMenuMin, "m_btnMenuMin"},
-      {m_btnMenuMax, "m_btnMenuMax"},
-      {m_btnMenuClose, "m_btnMenuClose"},
-      {m_btnMenuBar, "m_btnMenuBar"},
-      {m_btnSetAsStart, "m_btnSetAsStart"},
-      {m_btnSetAsEnd, "m_btnSetAsEnd"},
-      {m_btnIdleFocus, "m_btnIdleFocus"},
-      {m_btnFullImage, "m_btnFullImage"},
-      {m_btnFullScreen, "m_btnFullScreen"},
-      {m_btnAudioStereo, "m_btnAudioStereo"},
-      {m_btnAudioMono, "m_btnAudioMono"},
-      {m_cmbSize, "m_cmbSize"},
-      {m_cmbQuality, "m_cmbQuality"},
-      {m_cmbSampleRate, "m_cmbSampleRate"},
-      {m_cmbGraphicRate, "m_cmbGraphicRate"},
-      {m_cmbFrameRate, "m_cmbFrameRate"},
-      {m_cmbRotate, "m_cmbRotate"},
-      {m_listItems, "m_listItems"},
-      {m_Slider, "m_Slider"},
-      {m_StaticSize, "m_StaticSize"},
-      {m_StaticQuality, "m_StaticQuality"},
-      {m_StaticSampleRate, "m_StaticSampleRate"},
-      {m_StaticAudioChannel, "m_StaticAudioChannel"},
-      {m_StaticGraphicRate, "m_StaticGraphicRate"},
-      {m_StaticFrameRate, "m_StaticFrameRate"},
-      {m_StaticRotate, "m_StaticRotate"},
-      {m_StaticGroupBox, "m_StaticGroupBox"},
-      {m_StaticPlayGround, "m_StaticPlayGround"},
-      {m_StaticProgress, "m_StaticProgress"},
-  };
-  for (const auto& [control, section] : placed) {
-    if (const std::optional<QPoint> position = ReadPosition(g_strSkinIniPath, section)) control->move(*position);
+  // A control's object name is its section.
+  for (QWidget* control : m_client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const std::string section = control->objectName().toStdString();
+    if (section.empty()) continue;
+    const std::optional<QPoint> position = ReadPosition(iniPath, section.c_str());
+    if (position) control->move(*position);
   }
 
-  const QPoint topLeft = ReadPosition(g_strSkinIniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));
-  const QPoint bottomRight = ReadPosition(g_strSkinIniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
+  const QPoint topLeft = ReadPosition(iniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));
+  const QPoint bottomRight = ReadPosition(iniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
   m_rcPreview = QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
   m_previewSurface->SetArea(m_rcPreview);
 }

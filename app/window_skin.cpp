@@ -19,24 +19,29 @@ constexpr int kFileListTop = 56;
 
 }  // namespace
 
-void CMainDialog::ReadMenuBarSetting() { g_bShowMenuBar = ReadShowMenuBar(g_strSkinIniPath); }
+void CMainDialog::ReadMenuBarSetting() {
+  Skin& skin = CurrentSkin();
+  skin.showMenuBar = ReadShowMenuBar(skin.iniPath);
+}
 
 void CMainDialog::ApplyWindowShape() {
-  m_btnMenuBar->SetToolTipText(g_bShowMenuBar ? QStringLiteral("Hide menu bar") : QStringLiteral("Show menu bar"));
-  m_menuBar->setVisible(g_bShowMenuBar);
-  if (windowFlags().testFlag(Qt::FramelessWindowHint) == g_bShowMenuBar) {
+  const Skin& skin = CurrentSkin();
+  m_btnMenuBar->SetToolTipText(skin.showMenuBar ? QStringLiteral("Hide menu bar")
+                                                : QStringLiteral("Show menu bar"));
+  m_menuBar->setVisible(skin.showMenuBar);
+  if (windowFlags().testFlag(Qt::FramelessWindowHint) == skin.showMenuBar) {
     // Changing the frame re-creates the native window, which hides it.
     const bool shown = isVisible();
-    setWindowFlag(Qt::FramelessWindowHint, !g_bShowMenuBar);
+    setWindowFlag(Qt::FramelessWindowHint, !skin.showMenuBar);
     if (shown) show();
     m_btnIdleFocus->setFocus();
   }
-  if (g_bShowMenuBar) {
+  if (skin.showMenuBar) {
     clearMask();
     return;
   }
   // Without an 8-bit outline the window keeps the shape it has.
-  if (const std::optional<QRegion> shape = WindowShape(m_skin.outline, g_crSkinTransparent)) setMask(*shape);
+  if (const std::optional<QRegion> shape = WindowShape(m_skin.outline, skin.transparent)) setMask(*shape);
 }
 
 void CMainDialog::OnSize() {
@@ -51,7 +56,7 @@ void CMainDialog::OnSize() {
 
 bool CMainDialog::PaintClient() {
   QPainter painter(m_client);
-  return PaintWindowSkin(painter, m_client->size(), m_skin, g_crSkinTransparent);
+  return PaintWindowSkin(painter, m_client->size(), m_skin, CurrentSkin().transparent);
 }
 
 void CMainDialog::OnClientMouse(QMouseEvent& event) {

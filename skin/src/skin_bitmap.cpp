@@ -1,8 +1,12 @@
 #include "skin/skin_bitmap.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +16,8 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kCompressionNone = 0;
+constexpr std::uint32_t kCompressionRle8 = 1;
+constexpr std::uint32_t kCompressionRle4 = 2;
 constexpr std::uint32_t kCompressionBitFields = 3;
 // Far beyond any skin piece; keeps a lying header from asking for gigabytes.
 constexpr std::int64_t kMaxSide = 16384;
@@ -105,9 +111,14 @@ std::optional<Header> ReadHeader(const ByteReader& in) {
     return std::nullopt;
   }
   switch (h.bitsPerPixel) {
-    case 1:
     case 4:
     case 8:
+      if (h.compression != kCompressionNone &&
+          h.compression != (h.bitsPerPixel == 8 ? kCompressionRle8 : kCompressionRle4)) {
+        return std::nullopt;
+      }
+      break;
+    case 1:
     case 24:
       if (h.compression != kCompressionNone) return std::nullopt;
       break;
@@ -127,56 +138,81 @@ std::optional<Header> ReadHeader(const ByteReader& in) {
   return h;
 }
 
-bool ReadPalette(const ByteReader& in, const Header& h, QImage& image) {
-  const std::uint32_t capacity = 1u << h.bitsPerPixel;
-  const std::uint32_t count = h.coloursUsed == 0 ? capacity : h.coloursUsed;
-  if (count > capacity || !in.Has(h.paletteOffset, count * h.paletteEntrySize)) return false;
-  // Indexes past the file's table read as black rather than as nothing.
-  QList<QRgb> table(256, qRgb(0, 0, 0));
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::size_t at = h.paletteOffset + i * h.paletteEntrySize;
-    table[static_cast<qsizetype>(i)] = qRgb(in.U8(at + 2), in.U8(at + 1), in.U8(at));
-  }
-  image.setColorTable(table);
-  return true;
+bool RunLengthCoded(const Header& h) {
+  return h.compression == kCompressionRle8 || h.compression == kCompressionRle4;
 }
 
-void DecodeRow(const ByteReader& in, std::size_t at, const Header& h, const Channel (&channels)[3],
-               uchar* line) {
-  const int w = static_cast<int>(h.width);
-  switch (h.bitsPerPixel) {
-    case 1:
-    case 4: {
-      const int perByte = 8 / h.bitsPerPixel;
-      const int mask = (1 << h.bitsPerPixel) - 1;
-      for (int x = 0; x < w; ++x) {
-        const int byte = in.U8(at + static_cast<std::size_t>(x / perByte));
-        const int shift = (perByte - 1 - x % perByte) * h.bitsPerPixel;
-        line[x] = static_cast<uchar>((byte >> shift) & mask);
-      }
-      return;
+std::uint64_t Stride(const Header& h) {
+  const auto bits = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.bitsPerPixel);
+  return (bits + 31) / 32 * 4;
+}
+
+bool PaletteComplete(const ByteReader& in, const Header& h) {
+  const std::uint32_t capacity = 1u << h.bitsPerPixel;
+  const std::uint32_t count = h.coloursUsed == 0 ? capacity : h.coloursUsed;
+  return count <= capacity && in.Has(h.paletteOffset, count * h.paletteEntrySize);
+}
+
+// Run-length coded pixels end with their end-of-bitmap code: a file cut
+// before it is incomplete.
+bool RunsComplete(const ByteReader& in, std::size_t at, int bitsPerPixel) {
+  while (in.Has(at, 2)) {
+    const std::size_t count = in.U8(at);
+    const std::size_t code = in.U8(at + 1);
+    at += 2;
+    if (count > 0 || code == 0) continue;  // a run, or the end of a line
+    if (code == 1) return true;
+    if (code == 2) {  // a jump, by the next two bytes
+      at += 2;
+      continue;
     }
-    case 8:
-      for (int x = 0; x < w; ++x) line[x] = in.U8(at + static_cast<std::size_t>(x));
-      return;
-    case 24: {
-      auto* out = reinterpret_cast<QRgb*>(line);
-      for (int x = 0; x < w; ++x) {
-        const std::size_t p = at + 3 * static_cast<std::size_t>(x);
-        out[x] = qRgb(in.U8(p + 2), in.U8(p + 1), in.U8(p));
-      }
-      return;
-    }
-    default: {
-      auto* out = reinterpret_cast<QRgb*>(line);
-      const std::size_t step = static_cast<std::size_t>(h.bitsPerPixel / 8);
-      for (int x = 0; x < w; ++x) {
-        const std::size_t p = at + step * static_cast<std::size_t>(x);
-        const std::uint32_t pixel = step == 2 ? in.U16(p) : in.U32(p);
-        out[x] = qRgb(channels[0].Of(pixel), channels[1].Of(pixel), channels[2].Of(pixel));
-      }
+    // Pixels as they stand, padded to whole 16-bit words.
+    const std::size_t bytes = bitsPerPixel == 8 ? code : (code + 1) / 2;
+    at += (bytes + 1) / 2 * 2;
+  }
+  return false;
+}
+
+// Every byte the header promises is present, the palette fits the bits
+// per pixel, and each colour mask is one run of bits.
+bool Complete(const ByteReader& in, const Header& h) {
+  for (std::uint32_t mask : h.masks) {
+    if (!Channel(mask).Contiguous()) return false;
+  }
+  if (h.bitsPerPixel <= 8 && !PaletteComplete(in, h)) return false;
+  const std::uint32_t dataOffset = in.U32(10);
+  if (RunLengthCoded(h)) return RunsComplete(in, dataOffset, h.bitsPerPixel);
+  const std::uint64_t pixelBytes = Stride(h) * static_cast<std::uint64_t>(h.height);
+  return in.Has(dataOffset, static_cast<std::size_t>(pixelBytes));
+}
+
+// Qt's reader scales a colour channel exactly only when it has 8 bits: it
+// widens a narrower one by shifting, so its full value falls short of 255
+// (63 of 6 bits gives 252), and a skin would lose its white and its key
+// colour. Packed pixels with any other channels are scaled here.
+bool QtScalesExactly(const Header& h) {
+  return (h.bitsPerPixel != 16 && h.bitsPerPixel != 32) ||
+         std::all_of(std::begin(h.masks), std::end(h.masks),
+                     [](std::uint32_t mask) { return Channel(mask).max == 0xFF; });
+}
+
+SkinBitmap DecodePackedPixels(const ByteReader& in, const Header& h) {
+  QImage image(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  const Channel channels[3] = {Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2])};
+  const std::size_t step = static_cast<std::size_t>(h.bitsPerPixel / 8);
+  for (std::int64_t row = 0; row < h.height; ++row) {
+    const std::int64_t y = h.topDown ? row : h.height - 1 - row;
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+    const std::size_t at =
+        in.U32(10) + static_cast<std::size_t>(Stride(h) * static_cast<std::uint64_t>(row));
+    for (int x = 0; x < image.width(); ++x) {
+      const std::size_t p = at + step * static_cast<std::size_t>(x);
+      const std::uint32_t pixel = step == 2 ? in.U16(p) : in.U32(p);
+      line[x] = qRgb(channels[0].Of(pixel), channels[1].Of(pixel), channels[2].Of(pixel));
     }
   }
+  return {image, h.bitsPerPixel};
 }
 
 }  // namespace
@@ -184,30 +220,32 @@ void DecodeRow(const ByteReader& in, std::size_t at, const Header& h, const Chan
 SkinBitmap DecodeSkinBitmap(std::span<const std::byte> bytes) {
   const ByteReader in(bytes);
   const std::optional<Header> header = ReadHeader(in);
-  if (!header) return {};
-  const Header& h = *header;
-  const Channel channels[3] = {Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2])};
-  for (const Channel& c : channels) {
-    if (!c.Contiguous()) return {};
+  if (!header || !Complete(in, *header)) return {};
+  if (!QtScalesExactly(*header)) return DecodePackedPixels(in, *header);
+  QImage image;
+  if (RunLengthCoded(*header)) {
+    // Qt's reader fills this image and leaves the pixels the runs skip
+    // untouched: they keep index 0 instead of whatever memory held.
+    image = QImage(static_cast<int>(header->width), static_cast<int>(header->height),
+                   QImage::Format_Indexed8);
+    if (image.isNull()) return {};
+    image.fill(0);
   }
-
-  const std::uint64_t stride = (static_cast<std::uint64_t>(h.width) * h.bitsPerPixel + 31) / 32 * 4;
-  const std::uint32_t dataOffset = in.U32(10);
-  if (!in.Has(dataOffset, static_cast<std::size_t>(stride * static_cast<std::uint64_t>(h.height)))) {
-    return {};
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "bmp");
+  if (!reader.read(&image)) return {};
+  if (header->bitsPerPixel > 8) {
+    return {image.convertToFormat(QImage::Format_RGB32), header->bitsPerPixel};
   }
-
-  const bool palettised = h.bitsPerPixel <= 8;
-  QImage image(static_cast<int>(h.width), static_cast<int>(h.height),
-               palettised ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-  if (image.isNull()) return {};
-  if (palettised && !ReadPalette(in, h, image)) return {};
-  for (std::int64_t row = 0; row < h.height; ++row) {
-    const std::int64_t y = h.topDown ? row : h.height - 1 - row;
-    DecodeRow(in, dataOffset + static_cast<std::size_t>(stride * static_cast<std::uint64_t>(row)), h,
-              channels, image.scanLine(static_cast<int>(y)));
-  }
-  return {image, h.bitsPerPixel};
+  image = image.convertToFormat(QImage::Format_Indexed8);
+  // Indexes past the file's table read as black rather than as nothing.
+  QList<QRgb> table = image.colorTable();
+  table.resize(256, qRgb(0, 0, 0));
+  image.setColorTable(table);
+  return {image, header->bitsPerPixel};
 }
 
 SkinBitmap LoadSkinBitmapFile(const QString& path) {

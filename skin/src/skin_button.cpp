@@ -2,29 +2,26 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QPainter>
 
-#include "skin/skin_drawing.h"
-#include "skin/skin_state.h"
+namespace {
 
-CSkinButton::CSkinButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-  setAutoDefault(false);
-  setFocusPolicy(Qt::TabFocus);
-}
+// Indices of the button's bitmaps.
+enum Look { kNormal, kDisabled, kFocused, kPressed, kLookCount };
+
+}  // namespace
+
+CSkinButton::CSkinButton(const QString& text, QWidget* parent)
+    : CSkinButtonBase(text, parent, kLookCount) {}
 
 void CSkinButton::LoadBitmaps(const char* normal, const char* disabled, const char* focused,
                               const char* pressed) {
-  m_imgNormal.Reload(normal);
-  m_imgDisabled.Reload(disabled);
-  m_imgFocused.Reload(focused);
-  m_imgPressed.Reload(pressed);
-  m_pLastDrawn = nullptr;
-  if (m_imgNormal.IsNull()) {
+  LoadImages({normal, disabled, focused, pressed});
+  if (Image(kNormal).IsNull()) {
     hide();
     setEnabled(false);
     return;
   }
-  resize(m_imgNormal.GetWidth(), m_imgNormal.GetHeight());
+  resize(Image(kNormal).GetWidth(), Image(kNormal).GetHeight());
   show();
   setEnabled(true);
   update();
@@ -35,26 +32,11 @@ void CSkinButton::LoadBitmapSet(const std::string& stem) {
               (stem + "_P.bmp").c_str());
 }
 
-void CSkinButton::SetToolTipText(const QString& text) { setToolTip(text); }
-
-const CSkinImage* CSkinButton::StateImage() const {
-  if (m_imgNormal.IsNull()) return nullptr;
-  const CSkinImage* image = &m_imgNormal;
-  if (isDown()) {
-    image = &m_imgPressed;
-  } else if (hasFocus()) {
-    image = m_imgFocused.IsNull() ? &m_imgNormal : &m_imgFocused;
-  } else if (!isEnabled()) {
-    image = &m_imgDisabled;
-  }
-  return image->IsNull() ? nullptr : image;
-}
-
-void CSkinButton::paintEvent(QPaintEvent*) {
-  if (const CSkinImage* image = StateImage()) m_pLastDrawn = image;
-  if (m_pLastDrawn == nullptr) return;
-  QPainter painter(this);
-  DrawTransparent(painter, rect(), *m_pLastDrawn, g_crSkinTransparent);
+int CSkinButton::StateIndex() const {
+  if (Image(kNormal).IsNull()) return kNormal;  // shows nothing at all
+  if (isDown()) return kPressed;
+  if (hasFocus()) return Image(kFocused).IsNull() ? kNormal : kFocused;
+  return isEnabled() ? kNormal : kDisabled;
 }
 
 void CSkinButton::keyPressEvent(QKeyEvent* event) {
@@ -72,7 +54,7 @@ void CSkinButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void CSkinButton::enterEvent(QEnterEvent* event) {
-  if (!m_imgFocused.IsNull()) setFocus(Qt::MouseFocusReason);
+  if (!Image(kFocused).IsNull()) setFocus(Qt::MouseFocusReason);
   QPushButton::enterEvent(event);
 }
 

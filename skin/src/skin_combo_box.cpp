@@ -134,7 +134,7 @@ void CSkinComboBox::DrawState(QPainter& painter, int state) const {
   const CSkinImage& frame = state == kStateNormal     ? m_imgFrameN
                             : state == kStateDisabled ? m_imgFrameD
                                                       : m_imgFrameF;
-  DrawTransparent(painter, NaturalRect({0, 0}, frame), frame, g_crSkinTransparent);
+  DrawTransparent(painter, NaturalRect({0, 0}, frame), frame, CurrentSkin().transparent);
   const CSkinImage& button = state == kStateNormal    ? m_imgBtnN
                              : state == kStateFocused ? m_imgBtnF
                              : state == kStatePressed ? m_imgBtnP

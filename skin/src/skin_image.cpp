@@ -15,7 +15,7 @@ QColor ColourOf(ColourRef colour) {
 int CSkinImage::LoadFromSkin(const char* fileName) {
   if (fileName == nullptr || *fileName == '\0') return 1;
   Destroy();
-  m_bitmap = LoadSkinBitmapFile(QString::fromStdString(SkinFolder(g_strSkinName)) +
+  m_bitmap = LoadSkinBitmapFile(QString::fromStdString(CurrentSkin().Folder()) +
                                 QString::fromLatin1(fileName));
   return IsNull() ? 1 : 0;
 }

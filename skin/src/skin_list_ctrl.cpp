@@ -11,11 +11,8 @@
 
 #include "skin/skin_header_ctrl.h"
 #include "skin/skin_image.h"
-#include "skin/window_message.h"
 
 namespace {
-
-constexpr std::uint32_t kShowListMenu = 1124;
 
 QStringList LocalFiles(const QMimeData* data) {
   QStringList paths;
@@ -154,11 +151,7 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 void CSkinListCtrl::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton) {
-    const QPoint screen = event->globalPosition().toPoint();
-    PostWindowMessage(window(), kShowListMenu, static_cast<std::uintptr_t>(screen.x()),
-                      screen.y());
-  }
+  if (event->button() == Qt::RightButton) emit MenuRequested(event->globalPosition().toPoint());
   QTableWidget::mousePressEvent(event);
 }
 

@@ -90,12 +90,13 @@ QRect CSkinSliderCtrl::ThumbRect() const {
 void CSkinSliderCtrl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect r = rect();
-  DrawTransparent(painter, NaturalRect(r.topLeft(), m_imgAxis), m_imgAxis, g_crSkinTransparent);
+  const ColourRef key = CurrentSkin().transparent;
+  DrawTransparent(painter, NaturalRect(r.topLeft(), m_imgAxis), m_imgAxis, key);
   const auto [x1, x2] = SelectionSpan();
-  DrawTransparent(painter, QRect(x1, r.top(), x2 - x1, r.height()), m_imgSel, g_crSkinTransparent);
+  DrawTransparent(painter, QRect(x1, r.top(), x2 - x1, r.height()), m_imgSel, key);
   const QRect thumb = ThumbRect();
   DrawTransparent(painter, QRect(thumb.left(), thumb.top(), m_imgThumb.GetWidth(), thumb.height()),
-                  m_imgThumb, g_crSkinTransparent);
+                  m_imgThumb, key);
 }
 
 int CSkinSliderCtrl::EndZoneStep(int x) const {

@@ -5,11 +5,12 @@
 
 #include "platform/folders.h"
 
-QString g_strSkinName;
-std::string g_strSkinIniPath;
-ColourRef g_crSkinTransparent = 0;
-bool g_bShowMenuBar = false;
-const CSkinImage* g_pBackgroundImage = nullptr;
+Skin& CurrentSkin() {
+  static Skin skin;
+  return skin;
+}
+
+std::string Skin::Folder() const { return SkinFolder(name); }
 
 std::vector<std::string>& SkinSearchFolders() {
   static std::vector<std::string> folders = [] {

@@ -23,8 +23,8 @@ void CSkinStatic::paintEvent(QPaintEvent* event) {
   const QRect client = rect();
   // Only the background's first tile is copied, from where the control
   // sits on the window.
-  if (g_pBackgroundImage != nullptr && !g_pBackgroundImage->IsNull()) {
-    painter.drawImage(client, g_pBackgroundImage->Image(), client.translated(pos()));
+  if (CurrentSkin().background != nullptr && !CurrentSkin().background->IsNull()) {
+    painter.drawImage(client, CurrentSkin().background->Image(), client.translated(pos()));
   }
   // Labels keep black as their see-through colour whatever the skin's is.
   DrawTransparent(painter, client, m_image, 0);

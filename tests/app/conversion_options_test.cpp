@@ -31,20 +31,21 @@ class ConversionOptionsTest : public QObject {
  private slots:
   void FillsTheControlsFromConfig() {
     DialogFixture f;
-    CMainDialog& d = *f.dialog;
-    QCOMPARE(d.m_cmbSize->count(), 4);
-    QCOMPARE(d.m_cmbSize->currentText(), QString("160X120"));
-    QCOMPARE(d.m_cmbQuality->count(), 4);
-    QCOMPARE(d.m_cmbQuality->currentIndex(), 1);
-    QCOMPARE(d.m_nCustomProfile, 3);
-    QCOMPARE(d.m_cmbSampleRate->count(), 4);
-    QCOMPARE(d.m_cmbRotate->currentText(), QString("N/A"));
-    QCOMPARE(d.m_btnFullImage->GetCheck(), 1);
-    QCOMPARE(d.m_btnFullScreen->GetCheck(), 0);
-    QVERIFY(!d.m_cmbSampleRate->isEnabled());
-    QVERIFY(!d.m_cmbGraphicRate->isEnabled());
-    QVERIFY(!d.m_btnAudioMono->isEnabled());
-    QVERIFY(d.m_cmbSize->isEnabled() && d.m_cmbRotate->isEnabled());
+    QCOMPARE(f.Combo("m_cmbSize")->count(), 4);
+    QCOMPARE(f.Combo("m_cmbSize")->currentText(), QString("160X120"));
+    QCOMPARE(f.Combo("m_cmbQuality")->count(), 4);
+    QCOMPARE(f.Combo("m_cmbQuality")->currentIndex(), 1);
+    QCOMPARE(f.Combo("m_cmbSampleRate")->count(), 4);
+    QCOMPARE(f.Combo("m_cmbRotate")->currentText(), QString("N/A"));
+    QCOMPARE(f.Toggle("m_btnFullImage")->GetCheck(), 1);
+    QCOMPARE(f.Toggle("m_btnFullScreen")->GetCheck(), 0);
+    QVERIFY(!f.Combo("m_cmbSampleRate")->isEnabled());
+    QVERIFY(!f.Combo("m_cmbGraphicRate")->isEnabled());
+    QVERIFY(!f.Toggle("m_btnAudioMono")->isEnabled());
+    QVERIFY(f.Combo("m_cmbSize")->isEnabled() && f.Combo("m_cmbRotate")->isEnabled());
+    // "Customize Define=3": the fourth profile frees the rate controls.
+    Choose(f.Combo("m_cmbQuality"), 3);
+    QVERIFY(f.Combo("m_cmbSampleRate")->isEnabled());
   }
 
   void FillsTheBlockFromTheControls() {
@@ -82,8 +83,8 @@ class ConversionOptionsTest : public QObject {
     QFETCH(int, width);
     QFETCH(int, height);
     DialogFixture f;
-    f.dialog->m_cmbSize->addItem(text);
-    f.dialog->m_cmbSize->setCurrentIndex(f.dialog->m_cmbSize->count() - 1);
+    f.Combo("m_cmbSize")->addItem(text);
+    f.Combo("m_cmbSize")->setCurrentIndex(f.Combo("m_cmbSize")->count() - 1);
     const TranscodeParams block = Fill(f);
     QCOMPARE(block.targetWidth, width);
     QCOMPARE(block.targetHeight, height);
@@ -102,7 +103,7 @@ class ConversionOptionsTest : public QObject {
     QFETCH(int, item);
     QFETCH(int, hertz);
     DialogFixture f;
-    f.dialog->m_cmbSampleRate->setCurrentIndex(item);
+    f.Combo("m_cmbSampleRate")->setCurrentIndex(item);
     QCOMPARE(Fill(f).sampleRate, hertz);
   }
 
@@ -141,7 +142,7 @@ class ConversionOptionsTest : public QObject {
     QFETCH(int, rateItem);
     QFETCH(int, filter);
     DialogFixture f;
-    f.dialog->m_cmbGraphicRate->setCurrentIndex(rateItem);
+    f.Combo("m_cmbGraphicRate")->setCurrentIndex(rateItem);
     Fill(f);
     QCOMPARE(options::ScaleFilter(), filter);
   }
@@ -149,48 +150,46 @@ class ConversionOptionsTest : public QObject {
   void RotationAlwaysReachesTheBlock() {
     DialogFixture f;
     for (int item : {1, 2, 3, 0}) {
-      f.dialog->m_cmbRotate->setCurrentIndex(item);
+      f.Combo("m_cmbRotate")->setCurrentIndex(item);
       QCOMPARE(Fill(f).rotation, item);
     }
   }
 
   void FixedProfilePicksTheRateOfEachSize() {
     DialogFixture f;
-    CMainDialog& d = *f.dialog;
-    Choose(d.m_cmbQuality, 0);  // "5,3,2"
-    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 3);
-    QCOMPARE(d.m_cmbFrameRate->currentIndex(), 3);
-    QCOMPARE(d.m_btnAudioStereo->GetCheck(), 1);
-    QCOMPARE(d.m_btnAudioMono->GetCheck(), 0);
+    Choose(f.Combo("m_cmbQuality"), 0);  // "5,3,2"
+    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 3);
+    QCOMPARE(f.Combo("m_cmbFrameRate")->currentIndex(), 3);
+    QCOMPARE(f.Toggle("m_btnAudioStereo")->GetCheck(), 1);
+    QCOMPARE(f.Toggle("m_btnAudioMono")->GetCheck(), 0);
     const int expected[] = {5, 3, 2, 2};
     for (int size = 0; size < 4; ++size) {
-      Choose(d.m_cmbSize, size);
-      QCOMPARE(d.m_cmbGraphicRate->currentIndex(), expected[size]);
+      Choose(f.Combo("m_cmbSize"), size);
+      QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), expected[size]);
     }
-    QVERIFY(!d.m_cmbGraphicRate->isEnabled());
+    QVERIFY(!f.Combo("m_cmbGraphicRate")->isEnabled());
   }
 
   void EditableProfileLoadsOnceAndKeepsChanges() {
     DialogFixture f;
-    CMainDialog& d = *f.dialog;
-    Choose(d.m_cmbQuality, 3);
-    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 1);
-    QCOMPARE(d.m_cmbGraphicRate->currentIndex(), 6);
-    QCOMPARE(d.m_btnAudioMono->GetCheck(), 1);
-    for (QWidget* control : std::initializer_list<QWidget*>{d.m_cmbSampleRate, d.m_btnAudioStereo,
-                                                            d.m_btnAudioMono, d.m_cmbGraphicRate,
-                                                            d.m_cmbFrameRate}) {
+    Choose(f.Combo("m_cmbQuality"), 3);
+    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 1);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 6);
+    QCOMPARE(f.Toggle("m_btnAudioMono")->GetCheck(), 1);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             f.Combo("m_cmbSampleRate"), f.Toggle("m_btnAudioStereo"), f.Toggle("m_btnAudioMono"),
+             f.Combo("m_cmbGraphicRate"), f.Combo("m_cmbFrameRate")}) {
       QVERIFY(control->isEnabled());
     }
-    Choose(d.m_cmbGraphicRate, 1);
-    Choose(d.m_cmbSampleRate, 3);
-    Choose(d.m_cmbSize, 0);
-    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 3);
-    QCOMPARE(d.m_cmbGraphicRate->currentIndex(), 1);
+    Choose(f.Combo("m_cmbGraphicRate"), 1);
+    Choose(f.Combo("m_cmbSampleRate"), 3);
+    Choose(f.Combo("m_cmbSize"), 0);
+    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 3);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 1);
     // Back to a fixed profile and again to the editable one: loaded afresh.
-    Choose(d.m_cmbQuality, 1);
-    Choose(d.m_cmbQuality, 3);
-    QCOMPARE(d.m_cmbSampleRate->currentIndex(), 1);
+    Choose(f.Combo("m_cmbQuality"), 1);
+    Choose(f.Combo("m_cmbQuality"), 3);
+    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 1);
   }
 
   void LabelsTheSelectedProfileWithItsSize_data() {
@@ -213,8 +212,8 @@ class ConversionOptionsTest : public QObject {
                               "Predefine0=Good\nPredefine1=Plain\nCustomize Define=1\n"
                               "Predefine FrameRate0=0\n" + profile;
     DialogFixture f(config.constData());
-    QCOMPARE(f.dialog->m_cmbQuality->itemText(0), label);
-    QCOMPARE(f.dialog->m_cmbQuality->itemText(1), QString("Plain"));
+    QCOMPARE(f.Combo("m_cmbQuality")->itemText(0), label);
+    QCOMPARE(f.Combo("m_cmbQuality")->itemText(1), QString("Plain"));
   }
 
   void EstimateHoldsLargeRates() {
@@ -222,19 +221,18 @@ class ConversionOptionsTest : public QObject {
         "[Transcoding Option]\nGraphic Rate=4000 KB/Sec\nPredefine0=Huge\nCustomize Define=1\n"
         "Predefine Compression0=0\nPredefine Sampling0=44100\n");
     // (22050 * 2 + 4000 * 1024) * 3600 / 1024 / 1024 overflows 32 bits.
-    QCOMPARE(f.dialog->m_cmbQuality->itemText(0), QString("H(14213MB/Hr)"));
+    QCOMPARE(f.Combo("m_cmbQuality")->itemText(0), QString("H(14213MB/Hr)"));
   }
 
   void MissingConfigGivesTheDefaults() {
     DialogFixture f(nullptr);
-    CMainDialog& d = *f.dialog;
-    QCOMPARE(d.m_cmbSize->count(), 1);
-    QCOMPARE(d.m_cmbSize->currentText(), QString("96X64"));
-    QCOMPARE(d.m_cmbQuality->count(), 0);
-    QCOMPARE(d.m_cmbGraphicRate->count(), 1);
-    QCOMPARE(d.m_cmbGraphicRate->itemText(0), QString("25 KB/Sec"));
-    QCOMPARE(d.m_cmbFrameRate->itemText(0), QString("14 Frame/Sec"));
-    QVERIFY(!d.m_cmbSampleRate->isEnabled());
+    QCOMPARE(f.Combo("m_cmbSize")->count(), 1);
+    QCOMPARE(f.Combo("m_cmbSize")->currentText(), QString("96X64"));
+    QCOMPARE(f.Combo("m_cmbQuality")->count(), 0);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->count(), 1);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->itemText(0), QString("25 KB/Sec"));
+    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(0), QString("14 Frame/Sec"));
+    QVERIFY(!f.Combo("m_cmbSampleRate")->isEnabled());
     const TranscodeParams block = Fill(f);
     QCOMPARE(block.graphicRate, 0);  // profile item 5 is not in the list
     QCOMPARE(block.frameRate, 0);
@@ -256,24 +254,23 @@ class ConversionOptionsTest : public QObject {
       keys += QByteArray(key) + "=" + QByteArray::number(value) + "\n";
     }
     DialogFixture f((QByteArray(kTestConfig) + keys).constData());
-    CMainDialog& d = *f.dialog;
-    for (QWidget* control : std::initializer_list<QWidget*>{d.m_cmbSize, d.m_cmbQuality, d.m_cmbRotate,
-                                                            d.m_btnFullImage, d.m_btnFullScreen}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             f.Combo("m_cmbSize"), f.Combo("m_cmbQuality"), f.Combo("m_cmbRotate"),
+             f.Toggle("m_btnFullImage"), f.Toggle("m_btnFullScreen")}) {
       QCOMPARE(control->isEnabled(), !disabled);
     }
   }
 
   void PairsMoveTheirCheckMark() {
     DialogFixture f;
-    CMainDialog& d = *f.dialog;
-    d.m_btnFullScreen->click();
-    QCOMPARE(d.m_btnFullScreen->GetCheck(), 1);
-    QCOMPARE(d.m_btnFullImage->GetCheck(), 0);
+    f.Toggle("m_btnFullScreen")->click();
+    QCOMPARE(f.Toggle("m_btnFullScreen")->GetCheck(), 1);
+    QCOMPARE(f.Toggle("m_btnFullImage")->GetCheck(), 0);
     QCOMPARE(int{Fill(f).fitWhole}, 0);
-    Choose(d.m_cmbQuality, 3);
-    d.m_btnAudioStereo->click();
-    QCOMPARE(d.m_btnAudioStereo->GetCheck(), 1);
-    QCOMPARE(d.m_btnAudioMono->GetCheck(), 0);
+    Choose(f.Combo("m_cmbQuality"), 3);
+    f.Toggle("m_btnAudioStereo")->click();
+    QCOMPARE(f.Toggle("m_btnAudioStereo")->GetCheck(), 1);
+    QCOMPARE(f.Toggle("m_btnAudioMono")->GetCheck(), 0);
     QCOMPARE(Fill(f).channels, 2);
   }
 };

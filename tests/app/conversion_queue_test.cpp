@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "control_ids.h"
+#include "item_times.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "program_globals.h"
@@ -12,6 +13,7 @@
 #include "skin/skin_slider_ctrl.h"
 #include "status_texts.h"
 #include "support/dialog_fixture.h"
+#include "support/queue_fixture.h"
 
 namespace {
 
@@ -21,164 +23,309 @@ constexpr std::intptr_t kFailed = static_cast<std::int32_t>(0x80004005);
 QString Status(const DialogFixture& f, int row) { return f.Text(row, kStatus); }
 
 void ExpectIdleLook(const DialogFixture& f) {
-  QCOMPARE(f.dialog->m_btnTransItem->text(), QString("Transform"));
-  QVERIFY(f.dialog->m_btnSetAsStart->isEnabled());
-  QVERIFY(f.dialog->m_Slider->isEnabled());
+  QCOMPARE(f.Control<CSkinButton>("m_btnTransItem")->text(), QString("Transform"));
+  QVERIFY(f.Control<CSkinButton>("m_btnSetAsStart")->isEnabled());
+  QVERIFY(f.Slider()->isEnabled());
 }
 
 }  // namespace
 
+// The queue on its own first, then the window that shows it.
 class ConversionQueueTest : public QObject {
   Q_OBJECT
  private slots:
   void ConvertWithNothingCheckedCallsNothing() {
-    DialogFixture f;
+    QueueFixture f;
     f.AddRows({"/a.avi"});
-    f.Check(0, false);
-    f.dialog->OnConvertStop();
-    QCOMPARE(f.dialog->m_btnTransItem->text(), QString("Stop"));
+    f.view.SetCheck(0, false);
+    f.queue.OnConvertStop();
+    QCOMPARE(f.running, std::vector<bool>{true});
     DialogFixture::Pump();
-    ExpectIdleLook(f);
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
     QVERIFY(f.library.opened.empty());
     QVERIFY(f.library.jobs.empty());
   }
 
   void ConvertsCheckedRowsFromTheTop() {
-    DialogFixture f;
+    QueueFixture f;
     g_strOutputFolder = "/out/";
     f.AddRows({"/clips/a.avi", "/clips/b.mp4"});
-    f.Convert();
+    f.ConvertStop();
     QCOMPARE(f.library.opened.size(), std::size_t{1});
     QCOMPARE(f.library.opened[0].source, QString("/clips/a.avi"));
     QCOMPARE(f.library.opened[0].destination, QString("/out/a.QRF"));
-    QCOMPARE(Status(f, 0), QString("Converting"));
-    QCOMPARE(f.Text(0, 1), QString("0:00:00"));
-    QCOMPARE(f.Text(0, 2), QString("0:01:00"));
+    QCOMPARE(f.Status(0), QString("Converting"));
+    QVERIFY(f.queue.IsConverting());
+    QCOMPARE(f.queue.FindCurrentItem(), 0);
+    QCOMPARE(f.view.rows[0].times, (std::optional<std::pair<int, int>>{{0, 60}}));
     const TranscodeParams& job = f.library.jobs.at(0);
-    QCOMPARE(job.hostWindow, f.dialog->HostWindow());
     QVERIFY(job.hostDC != 0);
     QCOMPARE(job.startTime, std::int64_t{0});
     // The untouched slider covers everything: the job runs to the very end.
     QCOMPARE(job.endTime, FakeSource{}.duration);
 
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
-    QCOMPARE(Status(f, 0), QString("Finish"));
+    QCOMPARE(f.Progress(100), 100u);
+    QCOMPARE(f.Status(0), QString("Finish"));
     QVERIFY(!f.Checked(0));
     QCOMPARE(f.library.opened.size(), std::size_t{2});
-    QCOMPARE(Status(f, 1), QString("Converting"));
+    QCOMPARE(f.Status(1), QString("Converting"));
 
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
-    QCOMPARE(Status(f, 1), QString("Finish"));
+    f.Progress(100);
+    QCOMPARE(f.Status(1), QString("Finish"));
     QCOMPARE(f.library.opened.size(), std::size_t{2});
-    ExpectIdleLook(f);
+    QVERIFY(!f.queue.IsConverting());
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
+  }
+
+  void KeepsTheRowsTrimPointsUnlessTheWholeSourceIsSelected() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi"});
+    f.view.rows[0].times = std::pair{5, 20};
+    f.view.wholeSource = false;
+    f.ConvertStop();
+    QCOMPARE(f.library.jobs.at(0).startTime, 5 * kUnitsPerSecond);
+    QCOMPARE(f.library.jobs.at(0).endTime, 20 * kUnitsPerSecond);
+    QCOMPARE(f.view.rows[0].times, (std::optional<std::pair<int, int>>{{5, 20}}));
   }
 
   void WritesTheSizeOfTheFinishedFile() {
-    DialogFixture f;
+    QueueFixture f;
     g_strOutputFolder = f.folder.path() + "/";
     WriteFile(f.folder.filePath("a.QRF"), std::string(5000, 'x').c_str());
     f.AddRows({"/clips/a.avi"});
-    f.Convert();
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
-    QCOMPARE(f.Text(0, 3), QString("4"));
+    f.ConvertStop();
+    f.Progress(100);
+    QCOMPARE(f.view.GetItemText(0, 3), QString("4"));
   }
 
   void FailedOpenStaysCheckedAndIsRetried() {
-    DialogFixture f;
+    QueueFixture f;
     f.library.sources["/clips/bad.avi"] = {static_cast<std::int32_t>(0x8004025C), 0};
     f.AddRows({"/clips/bad.avi", "/clips/good.avi"});
-    f.Convert();
-    QCOMPARE(Status(f, 0), OpenErrorText(static_cast<std::int32_t>(0x8004025C)));
+    f.ConvertStop();
+    QCOMPARE(f.Status(0), OpenErrorText(static_cast<std::int32_t>(0x8004025C)));
     QVERIFY(f.Checked(0));
-    QCOMPARE(Status(f, 1), QString("Converting"));
+    QCOMPARE(f.Status(1), QString("Converting"));
 
-    f.dialog->m_listItems->SetItemText(0, kStatus, "stale");
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    f.view.SetItemText(0, kStatus, "stale");
+    f.Progress(100);
     // The next scan opens the failing row again and then runs out of rows.
     QCOMPARE(f.library.opened.size(), std::size_t{3});
     QCOMPARE(f.library.opened[2].source, QString("/clips/bad.avi"));
-    QCOMPARE(Status(f, 0), OpenErrorText(static_cast<std::int32_t>(0x8004025C)));
+    QCOMPARE(f.Status(0), OpenErrorText(static_cast<std::int32_t>(0x8004025C)));
     QVERIFY(f.Checked(0));
     QCOMPARE(f.library.jobs.size(), std::size_t{1});
-    ExpectIdleLook(f);
+    QCOMPARE(f.running.back(), false);
   }
 
   void StopMarksCancelAndStartsNothingElse() {
-    DialogFixture f;
+    QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
-    f.dialog->OnConvertStop();
-    DialogFixture::Pump();
-    f.dialog->OnConvertStop();
+    f.ConvertStop();
+    f.ConvertStop();
     QCOMPARE(f.library.stops, 1);
-    QCOMPARE(Status(f, 0), QString("Cancel"));
-    ExpectIdleLook(f);
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
-    QCOMPARE(Status(f, 0), QString("Cancel"));
+    QCOMPARE(f.Status(0), QString("Cancel"));
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
+    // Converting until the library lets go of the file.
+    QVERIFY(f.queue.IsConverting());
+    f.Progress(100);
+    QCOMPARE(f.Status(0), QString("Cancel"));
     QVERIFY(f.Checked(0));
-    QVERIFY(f.Text(0, 3).isEmpty());
+    QVERIFY(f.view.GetItemText(0, 3).isEmpty());
     QCOMPARE(f.library.opened.size(), std::size_t{1});
-    QVERIFY(!f.dialog->m_bConverting);
+    QVERIFY(!f.queue.IsConverting());
   }
 
   void DeletingTheConvertingRowRestartsAfterTheLastMessage() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.view.SetCheck(1, false);
+    f.ConvertStop();
+    f.view.rows.erase(f.view.rows.begin());
+    f.queue.OnRowsDeleted();
+    QCOMPARE(f.library.stops, 1);
+    f.view.SetCheck(0, true);
+    f.Progress(100);
+    QCOMPARE(f.library.opened.size(), std::size_t{2});
+    QCOMPARE(f.library.opened[1].source, QString("/clips/b.avi"));
+    QCOMPARE(f.Status(0), QString("Converting"));
+  }
+
+  void DeletingOtherRowsLeavesTheRunAlone() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    f.view.rows.pop_back();
+    f.queue.OnRowsDeleted();
+    QCOMPARE(f.library.stops, 0);
+    f.Progress(100);
+    QCOMPARE(f.Status(0), QString("Finish"));
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
+  }
+
+  void DeleteAllEndsTheRun() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    f.queue.OnDeletingAll();
+    QCOMPARE(f.library.stops, 1);
+    f.view.rows.clear();
+    f.AddRows({"/clips/c.avi"});
+    f.Progress(100);
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
+  }
+
+  void RateTooLowKeepsItsTextAndMovesOn() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RATE_TOO_LOW, 0), 0);
+    f.Progress(100);
+    QCOMPARE(f.Status(0), QString("Please select larger graphic data size or smaller frame rate."));
+    QVERIFY(!f.Checked(0));
+    QCOMPARE(f.Status(1), QString("Converting"));
+  }
+
+  void FailureWithoutAQueuedFileGoesToTheFocusedRow() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), -1);
+    QVERIFY(f.Status(0).isEmpty() && f.Status(1).isEmpty());
+    f.view.focused = 1;
+    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
+    QCOMPARE(f.Status(1), QString("Failed result = 0x80004005"));
+  }
+
+  void ProgressAbove100CountsAs100_data() {
+    QTest::addColumn<quintptr>("percent");
+    QTest::addColumn<uint>("shown");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("40") << quintptr{40} << 40u << "Converting";
+    QTest::newRow("100") << quintptr{100} << 100u << "Finish";
+    QTest::newRow("250") << quintptr{250} << 100u << "Finish";
+    QTest::newRow("above 32 bits") << quintptr(~quintptr{0}) << 100u << "Finish";
+  }
+  void ProgressAbove100CountsAs100() {
+    QFETCH(quintptr, percent);
+    QFETCH(uint, shown);
+    QFETCH(QString, status);
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi"});
+    f.ConvertStop();
+    QCOMPARE(f.Progress(percent), shown);
+    QCOMPARE(f.Status(0), status);
+  }
+
+  void MissingRatesNeverReachTheLibrary() {
+    QueueFixture f;
+    f.view.ratesChosen = false;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    QVERIFY(f.library.opened.empty());
+    for (int row : {0, 1}) {
+      QCOMPARE(f.Status(row), QString("Please select a frame rate and a graphic data rate."));
+      QVERIFY(f.Checked(row));
+    }
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
+  }
+
+  void RefusedJobDoesNotHangTheQueue() {
+    QueueFixture f;
+    f.library.transcodeResult = 0;
+    f.AddRows({"/clips/a.avi"});
+    f.ConvertStop();
+    QCOMPARE(f.Status(0), QString("Failed result = 0x80004005"));
+    QVERIFY(!f.queue.IsConverting());
+    QCOMPARE(platform::OutstandingHostDCs(), 0);
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
+  }
+
+  // The window: its looks, its menu, its progress bar and pictures.
+
+  void WindowConvertsCheckedRowsFromTheTop() {
+    DialogFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.mp4"});
+    f.Convert();
+    QCOMPARE(f.Control<CSkinButton>("m_btnTransItem")->text(), QString("Stop"));
+    QVERIFY(!f.Slider()->isEnabled());
+    QCOMPARE(Status(f, 0), QString("Converting"));
+    QCOMPARE(f.Text(0, 1), QString("0:00:00"));
+    QCOMPARE(f.Text(0, 2), QString("0:01:00"));
+    const TranscodeParams& job = f.library.jobs.at(0);
+    QCOMPARE(job.hostWindow, f.dialog->HostWindow());
+    QCOMPARE(job.endTime, FakeSource{}.duration);
+
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(Status(f, 0), QString("Finish"));
+    QVERIFY(!f.Checked(0));
+    QCOMPARE(Status(f, 1), QString("Converting"));
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(Status(f, 1), QString("Finish"));
+    ExpectIdleLook(f);
+  }
+
+  void WindowConvertWithNothingCheckedComesStraightBack() {
+    DialogFixture f;
+    f.AddRows({"/a.avi"});
+    f.Check(0, false);
+    f.dialog->OnConvertStop();
+    QCOMPARE(f.Control<CSkinButton>("m_btnTransItem")->text(), QString("Stop"));
+    DialogFixture::Pump();
+    ExpectIdleLook(f);
+    QVERIFY(f.library.opened.empty());
+  }
+
+  void WindowDeletingRowsReachesTheQueue() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.Check(1, false);
     f.Convert();
     f.dialog->OnDeleteChecked();
     QCOMPARE(f.library.stops, 1);
-    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 1);
+    QCOMPARE(f.List().GetItemCount(), 1);
     f.Check(0, true);
     f.Post(WM_TRANSCODE_PROGRESS, 100);
     QCOMPARE(f.library.opened.size(), std::size_t{2});
-    QCOMPARE(f.library.opened[1].source, QString("/clips/b.avi"));
     QCOMPARE(Status(f, 0), QString("Converting"));
-  }
 
-  void DeleteAllEndsTheRun() {
-    DialogFixture f;
-    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
-    f.Convert();
     f.dialog->OnDeleteAll();
-    QCOMPARE(f.library.stops, 1);
-    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 0);
-    f.dialog->AddFiles({"/clips/c.avi"});
+    QCOMPARE(f.library.stops, 2);
+    QCOMPARE(f.List().GetItemCount(), 0);
     f.Post(WM_TRANSCODE_PROGRESS, 100);
-    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    QCOMPARE(f.library.opened.size(), std::size_t{2});
     ExpectIdleLook(f);
   }
 
-  void RateTooLowKeepsItsTextAndMovesOn() {
+  void WindowStopRestoresTheLook() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.Convert();
-    f.Post(WM_TRANSCODE_FAILED, FAIL_RATE_TOO_LOW);
+    f.dialog->OnConvertStop();
+    QCOMPARE(Status(f, 0), QString("Cancel"));
+    ExpectIdleLook(f);
     f.Post(WM_TRANSCODE_PROGRESS, 100);
-    QCOMPARE(Status(f, 0), QString("Please select larger graphic data size or smaller frame rate."));
-    QVERIFY(!f.Checked(0));
-    QCOMPARE(Status(f, 1), QString("Converting"));
+    QVERIFY(!f.dialog->Queue().IsConverting());
   }
 
-  void FailureWithoutAQueuedFileGoesToTheFocusedRow() {
+  void WindowShowsFailuresInTheFocusedRow() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.Post(WM_TRANSCODE_FAILED, FAIL_RESULT, kFailed);
     QVERIFY(Status(f, 0).isEmpty() && Status(f, 1).isEmpty());
-    QCOMPARE(f.dialog->OnTranscodeFailed(FAIL_RESULT, kFailed), -1);
     f.Select(1);
-    QCOMPARE(f.dialog->OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
+    f.Post(WM_TRANSCODE_FAILED, FAIL_RESULT, kFailed);
     QCOMPARE(Status(f, 1), QString("Failed result = 0x80004005"));
   }
 
-  void ProgressAbove100CountsAs100() {
+  void WindowProgressBarShowsAtMost100() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi"});
     f.Convert();
     f.Post(WM_TRANSCODE_PROGRESS, 40);
-    QCOMPARE(f.dialog->m_StaticProgress->GetPos(), 40u);
-    QCOMPARE(Status(f, 0), QString("Converting"));
+    QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->GetPos(), 40u);
     f.Post(WM_TRANSCODE_PROGRESS, 250);
-    QCOMPARE(f.dialog->m_StaticProgress->GetPos(), 100u);
+    QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->GetPos(), 100u);
     QCOMPARE(Status(f, 0), QString("Finish"));
   }
 
@@ -187,18 +334,17 @@ class ConversionQueueTest : public QObject {
     {
       DialogFixture f;
       f.AddRows({"/clips/a.avi"});
-      f.dialog->StartConversion();
-      DialogFixture::Pump();
+      f.Convert();
       const std::uint8_t pixels[4 * 3 * 2] = {};
       for (int percent : {10, 20}) {
         const auto bitmap = platform::CreateHostBitmapFromBGR(4, 2, pixels, 12, false);
         f.Post(WM_TRANSCODE_PROGRESS, static_cast<std::uintptr_t>(percent),
                static_cast<std::intptr_t>(bitmap));
-        QCOMPARE(f.dialog->m_hPreviewBitmap, bitmap);
+        QCOMPARE(f.dialog->PreviewBitmap(), bitmap);
       }
       QCOMPARE(platform::LiveHostBitmaps(), before + 1);
       f.Post(WM_TRANSCODE_PROGRESS, 100);
-      QCOMPARE(f.dialog->m_hPreviewBitmap, QrfBitmap{0});
+      QCOMPARE(f.dialog->PreviewBitmap(), QrfBitmap{0});
       // One more arrives but the window closes before handling it.
       platform::PostHostMessage(f.dialog->HostWindow(), WM_TRANSCODE_PROGRESS, 50,
                                 static_cast<std::intptr_t>(
@@ -208,7 +354,7 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(platform::OutstandingHostDCs(), 0);
   }
 
-  void MissingRatesNeverReachTheLibrary() {
+  void WindowMissingRatesNeverReachTheLibrary() {
     // The profile names frame-rate item 9, which the list lacks.
     DialogFixture f(
         "[Transcoding Option]\nPredefine0=Only\nPredefine FrameRate0=9\nConversion Ready Time=0\n");
@@ -222,27 +368,18 @@ class ConversionQueueTest : public QObject {
     ExpectIdleLook(f);
   }
 
-  void RefusedJobDoesNotHangTheQueue() {
-    DialogFixture f;
-    f.library.transcodeResult = 0;
-    f.AddRows({"/clips/a.avi"});
-    f.Convert();
-    QCOMPARE(Status(f, 0), QString("Failed result = 0x80004005"));
-    QVERIFY(!f.dialog->m_bConverting);
-    QCOMPARE(platform::OutstandingHostDCs(), 0);
-    ExpectIdleLook(f);
-  }
-
   void MenuOffersConvertOrStopByState() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi"});
     QAction* convert = nullptr;
     QAction* stop = nullptr;
-    for (QAction* action : f.dialog->m_menuBar->actions().first()->menu()->actions()) {
+    for (QAction* action : f.dialog->findChild<QMenuBar*>()->actions().first()->menu()->actions()) {
       if (action->text() == "&Convert") convert = action;
       if (action->text() == "&Stop") stop = action;
     }
     QVERIFY(convert != nullptr && stop != nullptr);
+    QCOMPARE(convert->data().toInt(), ids::kConvert);
+    QCOMPARE(stop->data().toInt(), ids::kStop);
     QVERIFY(convert->isEnabled() && !stop->isEnabled());
     convert->trigger();
     DialogFixture::Pump();

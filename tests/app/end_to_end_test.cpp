@@ -19,9 +19,9 @@ class EndToEndTest : public QObject {
     const QString media = QStringLiteral(QRF_TEST_MEDIA);
     f.AddRows({media + "/clip.mp4", media + "/mono_8k.avi"});
 
-    f.dialog->StartConversion();
+    f.dialog->OnConvertStop();
     // Only a guard against a hang: the clips take a few seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Checked(0) && !f.Checked(1) && !f.dialog->m_bConverting, 300'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Checked(0) && !f.Checked(1) && !f.dialog->Queue().IsConverting(), 300'000);
     library.CloseTranscoder();
 
     const QString qrfconv = QStringLiteral(QRF_BINARY_DIR "/bin/qrfconv");

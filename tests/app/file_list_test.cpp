@@ -1,4 +1,7 @@
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+
 
 #include "destination_name.h"
 #include "skin/skin_list_ctrl.h"
@@ -12,7 +15,7 @@ class FileListTest : public QObject {
     f.dialog->AddFiles({"/clips/old.avi"});
     f.Check(0, false);
     f.dialog->AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
-    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 4);
+    QCOMPARE(f.List().GetItemCount(), 4);
     const QStringList expected{"/clips/c.mov", "/clips/b.mp4", "/clips/a.avi", "/clips/old.avi"};
     for (int row = 0; row < 4; ++row) {
       QCOMPARE(f.Text(row, 0), expected[row]);
@@ -25,7 +28,7 @@ class FileListTest : public QObject {
     DialogFixture f;
     f.dialog->AddFiles({"/clips/a.avi"});
     f.dialog->AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
-    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 2);
+    QCOMPARE(f.List().GetItemCount(), 2);
     QCOMPARE(f.Text(0, 0), QString("/clips/b.avi"));
     QCOMPARE(f.Text(1, 0), QString("/clips/a.avi"));
   }
@@ -34,7 +37,7 @@ class FileListTest : public QObject {
     // Two such names are two files here.
     DialogFixture f;
     f.dialog->AddFiles({"/clips/a.avi", "/clips/A.avi"});
-    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 2);
+    QCOMPARE(f.List().GetItemCount(), 2);
   }
 
   void CheckCommandsTouchTheRightRows() {
@@ -55,8 +58,26 @@ class FileListTest : public QObject {
     f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
     f.Check(1, false);
     f.dialog->OnDeleteChecked();
-    QCOMPARE(f.dialog->m_listItems->GetItemCount(), 1);
+    QCOMPARE(f.List().GetItemCount(), 1);
     QCOMPARE(f.Text(0, 0), QString("/b.avi"));
+  }
+
+  void MenuItemsKeepTheirTextsAndCommandIds() {
+    DialogFixture f;
+    QStringList found;
+    for (QAction* menu : f.dialog->findChild<QMenuBar*>()->actions()) {
+      for (QAction* item : menu->menu()->actions()) {
+        if (!item->isSeparator() && item->menu() == nullptr) {
+          found << QString("%1 %2").arg(item->text()).arg(item->data().toInt());
+        }
+      }
+    }
+    const QStringList expected{"&Add 32787",         "&Convert 32797",
+                               "&Stop 32798",        "Save &Directory... 32788",
+                               "E&xit 57665",        "&Check all 32789",
+                               "&Uncheck all 32790", "&Delete all 32796",
+                               "Save &Directory... 32788", "&About qrf_transcode... 32801"};
+    QCOMPARE(found, expected);
   }
 
   void NamesTheDestination_data() {

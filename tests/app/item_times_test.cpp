@@ -40,8 +40,8 @@ class ItemTimesTest : public QObject {
   void RowTimesKeepTheReadableStart() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi"});
-    f.dialog->m_listItems->SetItemText(0, 1, "0:00:12");
-    f.dialog->m_listItems->SetItemText(0, 2, "later");
+    f.List().SetItemText(0, 1, "0:00:12");
+    f.List().SetItemText(0, 2, "later");
     int start = -1;
     int end = -1;
     QVERIFY(!f.dialog->GetItemTimes(0, start, end));

@@ -28,7 +28,7 @@ class PreviewTrimmingTest : public QObject {
   void ClickedRowShowsItsSource() {
     DialogFixture f;
     ShowRow(f, 95 * kSecond + 4'000'000);
-    CSkinSliderCtrl& slider = *f.dialog->m_Slider;
+    CSkinSliderCtrl& slider = *f.Slider();
     QCOMPARE(f.library.opened.size(), std::size_t{1});
     QVERIFY(f.library.opened[0].destination.isEmpty());
     QCOMPARE(slider.minimum(), 0);
@@ -38,14 +38,14 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(slider.GetSelectionEnd(), 95);
     QCOMPARE(f.Text(0, 1), QString("0:00:00"));
     QCOMPARE(f.Text(0, 2), QString("0:01:35"));
-    QCOMPARE(f.dialog->m_StaticProgress->GetPos(), 0u);
+    QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->GetPos(), 0u);
     QCOMPARE(f.library.previews.size(), std::size_t{1});
     const auto& preview = f.library.previews[0];
     QCOMPARE(preview.position, std::int64_t{0});
-    QCOMPARE(preview.width, f.dialog->m_rcPreview.width());
-    QCOMPARE(preview.height, f.dialog->m_rcPreview.height());
+    QCOMPARE(preview.width, f.dialog->PreviewArea().width());
+    QCOMPARE(preview.height, f.dialog->PreviewArea().height());
     QCOMPARE(preview.mirror, 0);
-    QVERIFY(f.dialog->m_hPreviewBitmap != 0);
+    QVERIFY(f.dialog->PreviewBitmap() != 0);
     QCOMPARE(platform::OutstandingHostDCs(), 0);
   }
 
@@ -55,16 +55,16 @@ class PreviewTrimmingTest : public QObject {
     f.AddRows({"/clips/a.avi"});
     f.dialog->SetItemTimes(0, 10, 60);
     f.Select(0);
-    QCOMPARE(f.dialog->m_Slider->GetSelectionStart(), 10);
-    QCOMPARE(f.dialog->m_Slider->GetSelectionEnd(), 60);
-    QCOMPARE(f.dialog->m_Slider->GetPos(), 10);
+    QCOMPARE(f.Slider()->GetSelectionStart(), 10);
+    QCOMPARE(f.Slider()->GetSelectionEnd(), 60);
+    QCOMPARE(f.Slider()->GetPos(), 10);
     QCOMPARE(f.library.previews.at(0).position, 10 * kSecond);
   }
 
   void ShortSourceHasAnEmptyRange() {
     DialogFixture f;
     ShowRow(f, 6'000'000);
-    QCOMPARE(f.dialog->m_Slider->GetRangeMax(), 0);
+    QCOMPARE(f.Slider()->GetRangeMax(), 0);
     QCOMPARE(f.Text(0, 2), QString("0:00:00"));
   }
 
@@ -112,8 +112,8 @@ class PreviewTrimmingTest : public QObject {
     QFETCH(QString, end);
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
-    f.dialog->m_Slider->SetSelection(selStart, selEnd);
-    f.dialog->m_Slider->SetPos(position);
+    f.Slider()->SetSelection(selStart, selEnd);
+    f.Slider()->SetPos(position);
     if (isStart) {
       f.dialog->OnSetAsStart();
     } else {
@@ -126,7 +126,7 @@ class PreviewTrimmingTest : public QObject {
   void TrimPointsNeedAFocusedRow() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi"});
-    f.dialog->m_Slider->SetPos(30);
+    f.Slider()->SetPos(30);
     f.dialog->OnSetAsStart();
     f.dialog->OnSetAsEnd();
     QVERIFY(f.Text(0, 1).isEmpty());
@@ -135,9 +135,9 @@ class PreviewTrimmingTest : public QObject {
   void TrimmedRowConvertsItsRange() {
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
-    f.dialog->m_Slider->SetPos(20);
+    f.Slider()->SetPos(20);
     f.dialog->OnSetAsStart();
-    f.dialog->m_Slider->SetPos(50);
+    f.Slider()->SetPos(50);
     f.dialog->OnSetAsEnd();
     f.Convert();
     const TranscodeParams& job = f.library.jobs.at(0);
@@ -148,21 +148,20 @@ class PreviewTrimmingTest : public QObject {
   void RotationFollowsTheProfile() {
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
-    CMainDialog& d = *f.dialog;
-    d.m_cmbRotate->setCurrentIndex(3);
-    emit d.m_cmbRotate->activated(3);
+    f.Combo("m_cmbRotate")->setCurrentIndex(3);
+    emit f.Combo("m_cmbRotate")->activated(3);
     QCOMPARE(f.library.previews.back().rotation, 3);
-    d.OnSliderScrolled();  // a fixed profile previews unrotated
+    f.dialog->OnSliderScrolled();  // a fixed profile previews unrotated
     QCOMPARE(f.library.previews.back().rotation, 0);
-    d.m_cmbQuality->setCurrentIndex(3);
-    emit d.m_cmbQuality->activated(3);  // the editable profile
+    f.Combo("m_cmbQuality")->setCurrentIndex(3);
+    emit f.Combo("m_cmbQuality")->activated(3);  // the editable profile
     QCOMPARE(f.library.previews.back().rotation, 3);
   }
 
   void SliderMovesShowThatSecond() {
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
-    f.dialog->m_Slider->SetPos(42);
+    f.Slider()->SetPos(42);
     f.dialog->OnSliderScrolled();
     QCOMPARE(f.library.previews.back().position, 42 * kSecond);
   }

@@ -167,7 +167,7 @@ class ButtonsTest : public QObject {
     QImage picture = Solid(20, 10, Qt::magenta);
     picture.setPixelColor(5, 5, Qt::yellow);
     skin.Put("b_N.bmp", picture);
-    g_crSkinTransparent = 0xFF00FF;
+    CurrentSkin().transparent = 0xFF00FF;
     QWidget window;
     window.setAutoFillBackground(true);
     window.setPalette(QPalette(Qt::cyan));

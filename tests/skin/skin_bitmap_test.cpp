@@ -83,6 +83,18 @@ BmpSpec TwoByTwo() {
   return s;
 }
 
+// 4 x 2, run-length coded 8 bits: below, three pixels as they stand
+// (1, 0, 1, padded) and a run of one 0; on top, a run of four 1s.
+BmpSpec Runs() {
+  BmpSpec s;
+  s.width = 4;
+  s.bitsPerPixel = 8;
+  s.compression = 1;
+  s.palette = {qRgb(0, 0, 0), qRgb(9, 9, 9)};
+  s.rows = Bytes({0, 3, 1, 0, 1, 0, 1, 0, 0, 0, 4, 1, 0, 1});
+  return s;
+}
+
 }  // namespace
 
 class SkinBitmapTest : public QObject {
@@ -109,20 +121,32 @@ class SkinBitmapTest : public QObject {
   void PalettisedFilesKeepTheirIndexes_data() {
     QTest::addColumn<int>("bits");
     QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("compression");
     QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<bool>("sameIndexes");
     // Two pixels per row, indexes 1 and 0 on top, 0 and 1 below.
-    QTest::newRow("8 bits") << 8 << 40 << Bytes({0, 1, 0, 0, 1, 0, 0, 0});
-    QTest::newRow("4 bits") << 4 << 40 << Bytes({0x01, 0, 0, 0, 0x10, 0, 0, 0});
-    QTest::newRow("1 bit") << 1 << 40 << Bytes({0x40, 0, 0, 0, 0x80, 0, 0, 0});
-    QTest::newRow("8 bits, core header") << 8 << 12 << Bytes({0, 1, 0, 0, 1, 0, 0, 0});
+    QTest::newRow("8 bits") << 8 << 40 << 0 << Bytes({0, 1, 0, 0, 1, 0, 0, 0}) << true;
+    QTest::newRow("4 bits") << 4 << 40 << 0 << Bytes({0x01, 0, 0, 0, 0x10, 0, 0, 0}) << true;
+    // Qt's reader orders a two-colour table its own way; the colours stay.
+    QTest::newRow("1 bit") << 1 << 40 << 0 << Bytes({0x40, 0, 0, 0, 0x80, 0, 0, 0}) << false;
+    QTest::newRow("8 bits, core header") << 8 << 12 << 0 << Bytes({0, 1, 0, 0, 1, 0, 0, 0}) << true;
+    // Runs of one pixel each, end of line, again, end of bitmap.
+    QTest::newRow("8 bits, run-length coded")
+        << 8 << 40 << 1 << Bytes({1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1}) << true;
+    // A run of two pixels alternates the two indexes of its byte.
+    QTest::newRow("4 bits, run-length coded")
+        << 4 << 40 << 2 << Bytes({2, 0x01, 0, 0, 2, 0x10, 0, 1}) << true;
   }
   void PalettisedFilesKeepTheirIndexes() {
     QFETCH(int, bits);
     QFETCH(int, headerSize);
+    QFETCH(int, compression);
     QFETCH(QByteArray, rows);
+    QFETCH(bool, sameIndexes);
     BmpSpec s;
     s.bitsPerPixel = static_cast<std::uint16_t>(bits);
     s.headerSize = static_cast<std::uint32_t>(headerSize);
+    s.compression = static_cast<std::uint32_t>(compression);
     s.palette = {qRgb(0, 0, 0), qRgb(10, 20, 30)};
     // A core header has no colour count: its table is always full.
     if (headerSize == 12) s.palette.resize(std::size_t{1} << bits, qRgb(0, 0, 0));
@@ -130,10 +154,17 @@ class SkinBitmapTest : public QObject {
     const SkinBitmap bitmap = Decode(Build(s));
     QCOMPARE(bitmap.fileBitsPerPixel, bits);
     QCOMPARE(bitmap.image.format(), QImage::Format_Indexed8);
-    QCOMPARE(bitmap.image.pixelIndex(0, 0), 1);
-    QCOMPARE(bitmap.image.pixelIndex(1, 0), 0);
-    QCOMPARE(bitmap.image.pixelIndex(0, 1), 0);
-    QCOMPARE(bitmap.image.pixel(0, 0), qRgb(10, 20, 30));
+    const QRgb kZero = qRgb(0, 0, 0);
+    const QRgb kOne = qRgb(10, 20, 30);
+    QCOMPARE(bitmap.image.pixel(0, 0), kOne);
+    QCOMPARE(bitmap.image.pixel(1, 0), kZero);
+    QCOMPARE(bitmap.image.pixel(0, 1), kZero);
+    QCOMPARE(bitmap.image.pixel(1, 1), kOne);
+    if (sameIndexes) {
+      QCOMPARE(bitmap.image.pixelIndex(0, 0), 1);
+      QCOMPARE(bitmap.image.pixelIndex(1, 0), 0);
+      QCOMPARE(bitmap.image.pixelIndex(0, 1), 0);
+    }
     // Indexes beyond the file's table read as black.
     QCOMPARE(bitmap.image.colorTable().size(), 256);
   }
@@ -151,6 +182,37 @@ class SkinBitmapTest : public QObject {
     s.masks.clear();
     s.rows = Bytes({0x00, 0x7C, 0, 0});  // 5-5-5 red
     QCOMPARE(Decode(Build(s)).image.pixel(0, 0), qRgb(255, 0, 0));
+    s.bitsPerPixel = 32;
+    s.compression = 3;
+    s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};  // 10-10-10
+    s.rows = Bytes({0xFF, 0x03, 0, 0x20});           // blue, and half a red
+    QCOMPARE(Decode(Build(s)).image.pixel(0, 0), qRgb(127, 0, 255));
+    s.masks = {0xFF0000, 0xFF00, 0xFF};
+    s.rows = Bytes({0x30, 0x20, 0x10, 0xFF});
+    QCOMPARE(Decode(Build(s)).image.pixel(0, 0), qRgb(0x10, 0x20, 0x30));
+  }
+
+  void RunLengthCodedFilesLoad() {
+    const SkinBitmap bitmap = Decode(Build(Runs()));
+    QCOMPARE(bitmap.fileBitsPerPixel, 8);
+    QCOMPARE(bitmap.image.format(), QImage::Format_Indexed8);
+    const int expected[2][4] = {{1, 1, 1, 1}, {1, 0, 1, 0}};
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 4; ++x) QCOMPARE(bitmap.image.pixelIndex(x, y), expected[y][x]);
+    }
+  }
+
+  void PixelsTheRunsSkipAreIndexZero() {
+    // One pixel below, then the end of the bitmap; index 0 is not black.
+    BmpSpec s = Runs();
+    s.palette = {qRgb(1, 2, 3), qRgb(9, 9, 9)};
+    s.rows = Bytes({1, 1, 0, 1});
+    const QImage image = Decode(Build(s)).image;
+    QCOMPARE(image.pixelIndex(0, 1), 1);
+    for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(0, 0), QPoint(3, 0)}) {
+      QCOMPARE(image.pixelIndex(at), 0);
+      QCOMPARE(image.pixel(at), qRgb(1, 2, 3));
+    }
   }
 
   void QtWrittenFilesLoad() {
@@ -185,7 +247,15 @@ class SkinBitmapTest : public QObject {
     QTest::newRow("huge top-down height") << Build(s);
     s = TwoByTwo();
     s.compression = 1;
-    QTest::newRow("run-length coded") << Build(s);
+    QTest::newRow("run-length coded true colour") << Build(s);
+    s = BmpSpec{};
+    s.bitsPerPixel = 8;
+    s.compression = 1;
+    s.palette = {qRgb(0, 0, 0)};
+    s.rows = Bytes({2, 0, 0, 0, 2, 0});
+    QTest::newRow("runs without their end") << Build(s);
+    s.rows = Bytes({2, 0, 0, 0, 0, 4, 0, 0, 0});
+    QTest::newRow("runs cut in a stretch of pixels") << Build(s);
     s = TwoByTwo();
     s.bitsPerPixel = 7;
     QTest::newRow("seven bits") << Build(s);
@@ -219,7 +289,8 @@ class SkinBitmapTest : public QObject {
     QImage indexed(5, 3, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(9, 9, 9)});
     indexed.fill(1);
-    for (const QByteArray& whole : {Build(TwoByTwo()), BmpBytes(indexed), BmpBytes(Solid(5, 3, Qt::red))}) {
+    for (const QByteArray& whole :
+         {Build(TwoByTwo()), BmpBytes(indexed), BmpBytes(Solid(5, 3, Qt::red)), Build(Runs())}) {
       QVERIFY(!Decode(whole).image.isNull());
       for (qsizetype length = 0; length < whole.size(); ++length) {
         QVERIFY2(Decode(whole.left(length)).image.isNull(), qPrintable(QString::number(length)));

@@ -27,7 +27,7 @@ struct Window {
       if (file.open(QIODevice::WriteOnly)) file.write(config);
     }
     g_strOutputFolder.clear();
-    g_strSkinName.clear();
+    CurrentSkin().name.clear();
     dialog = std::make_unique<CMainDialog>(library);
     Pump();
   }
@@ -38,11 +38,22 @@ struct Window {
   std::string Config(const char* section, const char* key) const {
     return platform::ReadProfileString(g_strConfigPath, section, key, "(none)", 300);
   }
+  // The Skin menu's item for the skin of that index, found by its command id.
+  QAction* SkinAction(int index) const {
+    for (QAction* action : dialog->findChildren<QAction*>()) {
+      if (action->data() == QVariant(ids::kSkin1 + index)) return action;
+    }
+    return nullptr;
+  }
   bool InSkinMenu(int index) const {
-    QAction* action = dialog->m_actSkins[index];
+    QAction* action = SkinAction(index);
     return qobject_cast<QMenu*>(action->parent())->actions().contains(action);
   }
-  QSize Client() const { return dialog->m_btnAddItem->parentWidget()->size(); }
+  CSkinButton* Button(const char* name) const {
+    return dialog->findChild<CSkinButton*>(QString::fromLatin1(name));
+  }
+  QMenuBar* MenuBar() const { return dialog->findChild<QMenuBar*>(); }
+  QSize Client() const { return Button("m_btnAddItem")->parentWidget()->size(); }
 
   NullLibraryCalls library;
   std::unique_ptr<CMainDialog> dialog;
@@ -72,17 +83,17 @@ class SkinChoiceTest : public QObject {
     SkinFixture skins(QStringLiteral("Default"));
     PutSkin(skins, "Default", QSize(320, 240), "");
     Window w(skins, nullptr);
-    QCOMPARE(g_strSkinName, QString("Default"));
-    QCOMPARE(w.dialog->m_actSkins[0]->text(), QString("Default"));
-    QVERIFY(w.dialog->m_actSkins[0]->isChecked());
+    QCOMPARE(CurrentSkin().name, QString("Default"));
+    QCOMPARE(w.SkinAction(0)->text(), QString("Default"));
+    QVERIFY(w.SkinAction(0)->isChecked());
     QVERIFY(w.InSkinMenu(0));
     QVERIFY(!w.InSkinMenu(1));
     QVERIFY(!w.InSkinMenu(2));
     QCOMPARE(w.Client(), QSize(320, 240));
-    QVERIFY(!w.dialog->m_btnAddItem->isHidden());
+    QVERIFY(!w.Button("m_btnAddItem")->isHidden());
     // No skin.ini: shaped, menu bar hidden.
-    QVERIFY(!g_bShowMenuBar);
-    QVERIFY(w.dialog->m_menuBar->isHidden());
+    QVERIFY(!CurrentSkin().showMenuBar);
+    QVERIFY(w.MenuBar()->isHidden());
   }
 
   void SelectedIsReadWithoutRegardToCase_data() {
@@ -110,11 +121,11 @@ class SkinChoiceTest : public QObject {
   void NoSelectedSkinKeepsTheNameEmpty() {
     SkinFixture skins;
     Window w(skins, "[Skin Check]\nSkin1=Unselected\n");
-    QVERIFY(g_strSkinName.isEmpty());
-    QCOMPARE(QString::fromStdString(g_strSkinIniPath), skins.Root() + "/skin//skin.ini");
+    QVERIFY(CurrentSkin().name.isEmpty());
+    QCOMPARE(QString::fromStdString(CurrentSkin().iniPath), skins.Root() + "/skin//skin.ini");
     QCOMPARE(w.Client(), QSize(200, 200));
-    QVERIFY(w.dialog->m_btnAddItem->isHidden());
-    QVERIFY(!w.dialog->m_btnAddItem->isEnabled());
+    QVERIFY(w.Button("m_btnAddItem")->isHidden());
+    QVERIFY(!w.Button("m_btnAddItem")->isEnabled());
   }
 
   void ChoosingASkinWritesTheThreeKeysAndReloads() {
@@ -122,25 +133,25 @@ class SkinChoiceTest : public QObject {
     PutSkin(skins, "A", QSize(300, 200), "[m_btnAddItem]\nposition=10, 20\n");
     PutSkin(skins, "B", QSize(320, 240), "[m_btnAddItem]\nposition=30, 40\n[MenuBar]\nHide=FALSE\n");
     Window w(skins, kTwoSkins);
-    QCOMPARE(w.dialog->m_btnAddItem->pos(), QPoint(10, 20));
-    QVERIFY(!g_bShowMenuBar);
+    QCOMPARE(w.Button("m_btnAddItem")->pos(), QPoint(10, 20));
+    QVERIFY(!CurrentSkin().showMenuBar);
     QVERIFY(w.InSkinMenu(1));
     QVERIFY(!w.InSkinMenu(2));
 
     g_strOutputFolder = QStringLiteral("/chosen/but/not/saved/");
-    w.dialog->OnCommand(ids::kSkin2);
+    w.SkinAction(1)->trigger();
     Window::Pump();
     QCOMPARE(w.Config("Skin Check", "Skin1"), std::string("Unselected"));
     QCOMPARE(w.Config("Skin Check", "Skin2"), std::string("Selected"));
     QCOMPARE(w.Config("Skin Check", "Skin3"), std::string("Unselected"));
-    QVERIFY(!w.dialog->m_actSkins[0]->isChecked());
-    QVERIFY(w.dialog->m_actSkins[1]->isChecked());
-    QCOMPARE(g_strSkinName, QString("B"));
+    QVERIFY(!w.SkinAction(0)->isChecked());
+    QVERIFY(w.SkinAction(1)->isChecked());
+    QCOMPARE(CurrentSkin().name, QString("B"));
     QCOMPARE(w.Client(), QSize(320, 240));
-    QCOMPARE(w.dialog->m_btnAddItem->pos(), QPoint(30, 40));
+    QCOMPARE(w.Button("m_btnAddItem")->pos(), QPoint(30, 40));
     // The new skin's menu-bar state, and the folder last saved.
-    QVERIFY(g_bShowMenuBar);
-    QVERIFY(!w.dialog->m_menuBar->isHidden());
+    QVERIFY(CurrentSkin().showMenuBar);
+    QVERIFY(!w.MenuBar()->isHidden());
     QCOMPARE(g_strOutputFolder, QString("/saved/"));
   }
 
@@ -165,9 +176,9 @@ class SkinChoiceTest : public QObject {
     PutSkin(skins, "A", QSize(300, 200), ("[m_btnAddItem]\nposition=" + value + "\n").toUtf8().constData());
     Window w(skins, kTwoSkins);
     if (parsed) {
-      QCOMPARE(w.dialog->m_btnAddItem->pos(), position);
+      QCOMPARE(w.Button("m_btnAddItem")->pos(), position);
     } else {
-      QCOMPARE(w.dialog->m_btnAddItem->pos(), QPoint(338, 284));  // where the window puts it
+      QCOMPARE(w.Button("m_btnAddItem")->pos(), QPoint(338, 284));  // where the window puts it
     }
   }
 
@@ -193,19 +204,19 @@ class SkinChoiceTest : public QObject {
     SkinFixture skins(QStringLiteral("A"));
     PutSkin(skins, "A", QSize(300, 200), "[FreeEdge]\nSupport=YES\n[MenuBar]\nHide=FALSE\n");
     Window w(skins, kTwoSkins);
-    QVERIFY(!g_bShowMenuBar);
-    QCOMPARE(w.dialog->m_btnMenuBar->toolTip(), QString("Show menu bar"));
+    QVERIFY(!CurrentSkin().showMenuBar);
+    QCOMPARE(w.Button("m_btnMenuBar")->toolTip(), QString("Show menu bar"));
     QVERIFY(!w.dialog->mask().isEmpty());
-    w.dialog->OnCommand(ids::kMenuBar);
-    QVERIFY(g_bShowMenuBar);
-    QCOMPARE(w.dialog->m_btnMenuBar->toolTip(), QString("Hide menu bar"));
+    w.dialog->OnMenuBar();
+    QVERIFY(CurrentSkin().showMenuBar);
+    QCOMPARE(w.Button("m_btnMenuBar")->toolTip(), QString("Hide menu bar"));
     QVERIFY(w.dialog->mask().isEmpty());
-    QVERIFY(!w.dialog->m_menuBar->isHidden());
+    QVERIFY(!w.MenuBar()->isHidden());
     w.dialog->SaveSettings();
-    QCOMPARE(platform::ReadProfileString(g_strSkinIniPath, "MenuBar", "Hide", "", 300), std::string("FALSE"));
-    w.dialog->OnCommand(ids::kMenuBar);
+    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300), std::string("FALSE"));
+    w.dialog->OnMenuBar();
     w.dialog->SaveSettings();
-    QCOMPARE(platform::ReadProfileString(g_strSkinIniPath, "MenuBar", "Hide", "", 300), std::string("TRUE"));
+    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300), std::string("TRUE"));
   }
 
   void WindowSurfaceTakesTheHoverLookAway() {
@@ -218,11 +229,12 @@ class SkinChoiceTest : public QObject {
     CMainDialog& d = *w.dialog;
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    d.m_btnAddItem->setFocus();
-    QVERIFY(d.m_btnAddItem->hasFocus());
-    QWidget* surface = d.m_btnAddItem->parentWidget();
+    CSkinButton* add = w.Button("m_btnAddItem");
+    add->setFocus();
+    QVERIFY(add->hasFocus());
+    QWidget* surface = add->parentWidget();
     QTest::mouseMove(surface, QPoint(200, 150));
-    QVERIFY(!d.m_btnAddItem->hasFocus());
+    QVERIFY(!add->hasFocus());
     // The title strip shows the move cursor.
     QTest::mouseMove(surface, QPoint(200, 10));
     QCOMPARE(surface->cursor().shape(), Qt::SizeAllCursor);
@@ -234,7 +246,7 @@ class SkinChoiceTest : public QObject {
     skins.Put("LeftBar.bmp", Solid(6, 4, Qt::gray));
     skins.Put("RightBar.bmp", Solid(9, 4, Qt::gray));
     Window w(skins, kTwoSkins);
-    const QRect list = w.dialog->m_listItems->geometry();
+    const QRect list = w.dialog->findChild<CSkinListCtrl*>("m_listItems")->geometry();
     QCOMPARE(list.topLeft(), QPoint(8, 56));
     QCOMPARE(list.width(), 300 - 2 * 6 - 3);
   }

@@ -198,6 +198,18 @@ class SkinnedControlsTest : public QObject {
     QCOMPARE(list.palette().color(QPalette::Text), QColor(220, 230, 240));
   }
 
+  void ListAsksForItsMenuOnTheRightButtonOnly() {
+    CSkinListCtrl list;
+    list.resize(200, 100);
+    list.show();
+    QSignalSpy menu(&list, &CSkinListCtrl::MenuRequested);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 30));
+    QCOMPARE(menu.count(), 0);
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, QPoint(20, 30));
+    QCOMPARE(menu.count(), 1);
+    QCOMPARE(menu.at(0).at(0).toPoint(), list.viewport()->mapToGlobal(QPoint(20, 30)));
+  }
+
   void ComboItemsUseTheLookOfTheirState_data() {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("selected");
@@ -275,8 +287,8 @@ class SkinnedControlsTest : public QObject {
     skin.Put("label.bmp", label);
     CSkinImage windowBackground;
     QCOMPARE(windowBackground.LoadFromSkin("mainback.bmp"), 0);
-    g_pBackgroundImage = &windowBackground;
-    g_crSkinTransparent = 0xFF00FF;  // labels keep black whatever the skin says
+    CurrentSkin().background = &windowBackground;
+    CurrentSkin().transparent = 0xFF00FF;  // labels keep black whatever the skin says
 
     QWidget window;
     CSkinStatic text(QStringLiteral("Label"), &window);
@@ -287,7 +299,7 @@ class SkinnedControlsTest : public QObject {
     QCOMPARE(shown.pixelColor(0, 0), QColor(30, 60, 90));
     QCOMPARE(shown.pixelColor(19, 9), QColor(29 * 3, 29 * 3, 90));
     QCOMPARE(shown.pixelColor(4, 4), QColor(Qt::white));
-    g_pBackgroundImage = nullptr;
+    CurrentSkin().background = nullptr;
   }
 };
 

@@ -38,6 +38,8 @@ class CSkinListCtrl : public QTableWidget {
   void ItemShown(int row);
   // Insert or Delete pressed in the list.
   void KeyDown(int key);
+  // The right button went down in the list, at this screen position.
+  void MenuRequested(const QPoint& screenPosition);
   // Local files dropped onto the list, in the order given.
   void FilesDropped(const QStringList& paths);
 

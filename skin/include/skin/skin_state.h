@@ -8,18 +8,26 @@
 
 #include "skin/skin_image.h"
 
-// The chosen skin's name, which is also its folder's name.
-extern QString g_strSkinName;
-// The chosen skin's skin.ini.
-extern std::string g_strSkinIniPath;
-// Skinned drawing leaves out this colour; black when the skin has no
-// "transparent.bmp".
-extern ColourRef g_crSkinTransparent;
-// True: standard title bar and menu bar; false: the window is cut to the
-// skin's outline.
-extern bool g_bShowMenuBar;
-// The main window's background, which labels copy behind themselves.
-extern const CSkinImage* g_pBackgroundImage;
+struct Skin {
+  // The skin's name, which is also its folder's name.
+  QString name;
+  // Its skin.ini.
+  std::string iniPath;
+  // Skinned drawing leaves out this colour; black when the skin has no
+  // "transparent.bmp".
+  ColourRef transparent = 0;
+  // True: standard title bar and menu bar; false: the window is cut to the
+  // skin's outline.
+  bool showMenuBar = false;
+  // The main window's background, which labels copy behind themselves.
+  const CSkinImage* background = nullptr;
+
+  // The skin's folder, ending in '/' (see SkinFolder).
+  std::string Folder() const;
+};
+
+// The program's one skin.
+Skin& CurrentSkin();
 
 // Folders that hold skin folders, each ending in '/': the program's own
 // "skin/" first, then the installed data folder's.

@@ -4,13 +4,11 @@
 // window decides what it means.
 #pragma once
 
-#include <QPushButton>
-
 #include <string>
 
-#include "skin/skin_image.h"
+#include "skin/skin_button_base.h"
 
-class CSkinToggleButton : public QPushButton {
+class CSkinToggleButton : public CSkinButtonBase {
   Q_OBJECT
  public:
   explicit CSkinToggleButton(const QString& text, QWidget* parent = nullptr);
@@ -21,25 +19,13 @@ class CSkinToggleButton : public QPushButton {
   // stem + "_N.bmp", "_NF.bmp", "_C.bmp", "_CF.bmp", and with disabled
   // looks also "_ND.bmp" and "_CD.bmp".
   void LoadBitmapSet(const std::string& stem, bool withDisabled);
-  void SetToolTipText(const QString& text);
   void SetCheck(int value);  // 1 checks, anything else unchecks
   int GetCheck() const { return m_nChecked; }
 
-  // The bitmap for the present state; it may be empty (then nothing new
-  // is drawn).
-  const CSkinImage& StateImage() const;
-
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  int StateIndex() const override;
   void enterEvent(QEnterEvent* event) override;
 
  private:
   int m_nChecked = 0;
-  CSkinImage m_imgN;
-  CSkinImage m_imgNF;
-  CSkinImage m_imgC;
-  CSkinImage m_imgCF;
-  CSkinImage m_imgND;
-  CSkinImage m_imgCD;
-  const CSkinImage* m_pLastDrawn = nullptr;
 };

@@ -5,7 +5,6 @@
 
 #include "platform/host_window.h"
 #include "program_globals.h"
-#include "skin/skin_list_ctrl.h"
 
 const char* const kTestConfig =
     "[Transcoding Option]\n"
@@ -60,7 +59,7 @@ void DialogFixture::AddRows(const QStringList& paths) {
 }
 
 void DialogFixture::Convert() {
-  dialog->StartConversion();
+  dialog->OnConvertStop();
   Pump();
 }
 
@@ -76,12 +75,20 @@ void DialogFixture::Pump() {
   QCoreApplication::processEvents();
 }
 
-QString DialogFixture::Text(int row, int column) const {
-  return dialog->m_listItems->GetItemText(row, column);
+CSkinListCtrl& DialogFixture::List() const { return *Control<CSkinListCtrl>("m_listItems"); }
+
+CSkinSliderCtrl* DialogFixture::Slider() const { return Control<CSkinSliderCtrl>("m_Slider"); }
+
+CSkinComboBox* DialogFixture::Combo(const char* name) const { return Control<CSkinComboBox>(name); }
+
+CSkinToggleButton* DialogFixture::Toggle(const char* name) const {
+  return Control<CSkinToggleButton>(name);
 }
 
-bool DialogFixture::Checked(int row) const { return dialog->m_listItems->GetCheck(row); }
+QString DialogFixture::Text(int row, int column) const { return List().GetItemText(row, column); }
 
-void DialogFixture::Check(int row, bool checked) { dialog->m_listItems->SetCheck(row, checked); }
+bool DialogFixture::Checked(int row) const { return List().GetCheck(row); }
 
-void DialogFixture::Select(int row) { dialog->m_listItems->setCurrentCell(row, 0); }
+void DialogFixture::Check(int row, bool checked) { List().SetCheck(row, checked); }
+
+void DialogFixture::Select(int row) { List().setCurrentCell(row, 0); }

@@ -9,6 +9,10 @@
 #include <memory>
 
 #include "main_dialog.h"
+#include "skin/skin_combo_box.h"
+#include "skin/skin_list_ctrl.h"
+#include "skin/skin_slider_ctrl.h"
+#include "skin/skin_toggle_button.h"
 #include "support/fake_library.h"
 
 // A config.ini of three fixed profiles and an editable one, with no
@@ -30,6 +34,16 @@ class DialogFixture {
   // Posts as the library would, then handles everything queued.
   void Post(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam = 0);
   static void Pump();
+
+  // The control of that member name.
+  template <typename T>
+  T* Control(const char* name) const {
+    return dialog->findChild<T*>(QString::fromLatin1(name));
+  }
+  CSkinListCtrl& List() const;
+  CSkinSliderCtrl* Slider() const;
+  CSkinComboBox* Combo(const char* name) const;
+  CSkinToggleButton* Toggle(const char* name) const;
 
   QString Text(int row, int column) const;
   bool Checked(int row) const;

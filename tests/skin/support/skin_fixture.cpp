@@ -10,8 +10,8 @@
 SkinFixture::SkinFixture(const QString& name) : m_name(name), m_savedFolders(SkinSearchFolders()) {
   QDir(m_root.path()).mkpath(QStringLiteral("skin/") + name);
   SkinSearchFolders() = {m_root.filePath(QStringLiteral("skin/")).toStdString()};
-  g_strSkinName = name;
-  g_crSkinTransparent = 0;
+  CurrentSkin().name = name;
+  CurrentSkin().transparent = 0;
 }
 
 SkinFixture::~SkinFixture() { SkinSearchFolders() = m_savedFolders; }
