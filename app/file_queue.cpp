@@ -1,10 +1,8 @@
 // The file list and the conversion queue: the checked rows are the queue,
 // converted one at a time from the top.
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QThread>
 
@@ -61,9 +59,8 @@ void CMainDialog::ForgetPreviewPicture() {
   ReplacePreviewBitmap(0);
   m_previewSurface->Clear();
   update();
-  // A report view takes sideways keys as a nudge to repaint its columns.
-  QCoreApplication::postEvent(m_listItems, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
-  QCoreApplication::postEvent(m_listItems, new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
+  // Repainted as it stands: a nudge by key presses would scroll it sideways.
+  m_listItems->viewport()->update();
 }
 
 void CMainDialog::OnDeleteChecked() {

@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QTest>
 
 #include "destination_name.h"
@@ -57,6 +58,36 @@ class FileListTest : public QObject {
     f.dialog->OnDeleteChecked();
     QCOMPARE(f.dialog->m_listItems->GetItemCount(), 1);
     QCOMPARE(f.Text(0, 0), QString("/b.avi"));
+  }
+
+  // Deleting repaints the list without nudging it sideways, also when it
+  // is scrolled to its right edge, where a nudge cannot cancel out.
+  void DeletingKeepsTheSidewaysScroll_data() {
+    QTest::addColumn<bool>("all");
+    QTest::newRow("checked rows") << false;
+    QTest::newRow("all rows") << true;
+  }
+  void DeletingKeepsTheSidewaysScroll() {
+    QFETCH(bool, all);
+    DialogFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    f.Check(1, false);
+    CSkinListCtrl* list = f.dialog->m_listItems;
+    list->setColumnWidth(0, 4 * list->width());
+    f.dialog->show();
+    f.Pump();
+    QScrollBar* bar = list->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    if (all) {
+      f.dialog->OnDeleteAll();
+    } else {
+      f.dialog->OnDeleteChecked();
+    }
+    f.Pump();
+    QCOMPARE(list->GetItemCount(), all ? 0 : 1);
+    QCOMPARE(bar->value(), scrolled);
   }
 
   void NamesTheDestination_data() {
