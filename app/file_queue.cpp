@@ -1,8 +1,6 @@
 // The file list: its rows as the user adds, checks and deletes them, and
 // as the conversion queue reads and marks them.
-#include <QCoreApplication>
 #include <QFileDialog>
-#include <QKeyEvent>
 
 #include "control_ids.h"
 #include "item_times.h"
@@ -49,9 +47,8 @@ void CMainDialog::ForgetPreviewPicture() {
   ReplacePreviewBitmap(0);
   m_previewSurface->Clear();
   update();
-  // A report view takes sideways keys as a nudge to repaint its columns.
-  QCoreApplication::postEvent(m_listItems, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
-  QCoreApplication::postEvent(m_listItems, new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
+  // Repainted as it stands: a nudge by key presses would scroll it sideways.
+  m_listItems->viewport()->update();
 }
 
 void CMainDialog::OnDeleteChecked() {

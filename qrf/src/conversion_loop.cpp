@@ -126,8 +126,13 @@ Ending ConversionJob::Fail(HRESULT code) {
 Ending ConversionJob::Convert() {
   if (const HRESULT hr = SetUp(); Failed(hr)) return Fail(hr);
   WaitForRange();
+  // The run may still end by itself. Stopping it then waits for a callback
+  // still in progress, and none starts afterwards: from here on the capture
+  // objects' fields and the temporary files are the loop's alone, however
+  // long a callback takes.
   std::int32_t event = 0;
   graph_->WaitForCompletion(kWaitStepMs, &event);
+  graph_->Stop();
 
   // A capture object that could not write, or the sound conversion, also
   // asked for a stop: that is a failure of the job, not the host's stop.
@@ -168,10 +173,11 @@ HRESULT ConversionJob::SetUp() {
   if (!graph_) return kFail;
   destinationPath_ = platform::Utf16ToUtf8(g_transcoder->destinationPath);
 
-  if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
-  if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;
-  if (const HRESULT hr = OpenTemporaryFiles(); Failed(hr)) return hr;
+  // The run NewTranscoder started ends first, and the capture objects are
+  // attached only once they are prepared: no sample reaches them before
+  // this job's own run, or meets the last job's state.
   graph_->StopWhenReady();
+  if (const HRESULT hr = OpenTemporaryFiles(); Failed(hr)) return hr;
   range_ = WorkOutRange(*graph_);
   if (const HRESULT hr = graph_->SetPositions(range_.start, range_.stop); Failed(hr)) return hr;
 
@@ -180,6 +186,8 @@ HRESULT ConversionJob::SetUp() {
   ComputeFrameGeometry(videoType.biWidth, videoType.biHeight);
   PrepareVideoCapture();
   if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
+  if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
+  if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;
   return graph_->Run();
 }
 
@@ -246,7 +254,7 @@ void ConversionJob::WaitForRange() {
 }
 
 HRESULT ConversionJob::FinishAudioFile() {
-  // Both streams are past the range: nothing appends to ".audio" any more.
+  // The graph is stopped: nothing appends to ".audio" any more.
   AudioCapture.audioFile.store(nullptr);
   // ".audio" keeps its sizes in 32 bits; a longer capture is refused rather
   // than handed on with a wrapped size.

@@ -79,6 +79,8 @@ class DecodingGraph {
   virtual HRESULT SetNoSyncSource() = 0;
 
   virtual HRESULT Run() = 0;
+  // Both end the run and return once no callback is in progress; none starts
+  // before the next Run.
   virtual HRESULT StopWhenReady() = 0;
   virtual HRESULT Stop() = 0;
   // kAbort while running past the time-out; otherwise kOk with the event

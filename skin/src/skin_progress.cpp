@@ -30,7 +30,7 @@ void CSkinProgress::SetPos(std::uint32_t position) {
 
 int CSkinProgress::FilledWidth(int width) const {
   if (m_nMax == m_nMin) return 0;  // an empty range has nothing to fill
-  return static_cast<int>(static_cast<double>(m_nPos) / (m_nMax - m_nMin) * (width - 8));
+  return static_cast<int>(static_cast<double>(m_nPos - m_nMin) / (m_nMax - m_nMin) * (width - 8));
 }
 
 void CSkinProgress::paintEvent(QPaintEvent*) {

@@ -44,7 +44,7 @@ QString Describe(const TranscodeParams& p) {
 struct SameChoices {
   const char* what;
   const char* moreConfig;  // keys after the fixture's own
-  std::function<void(CMainDialog&)> inProgram;
+  std::function<void(DialogFixture&)> inProgram;
   std::vector<std::string> qrfconvOptions;
 };
 
@@ -55,37 +55,37 @@ class ConversionOptionsQrfconvTest : public QObject {
  private slots:
   void BothBuildTheSameBlock() {
     const SameChoices cases[] = {
-        {"starting options", "", [](CMainDialog&) {}, {}},
+        {"starting options", "", [](DialogFixture&) {}, {}},
         {"fixed profile, first size", "",
-         [](CMainDialog& d) {
-           Choose(d.m_cmbQuality, 0);
-           Choose(d.m_cmbSize, 0);
+         [](DialogFixture& d) {
+           Choose(d.Combo("m_cmbQuality"), 0);
+           Choose(d.Combo("m_cmbSize"), 0);
          },
          {"--profile", "Good", "--size", "96x64"}},
         {"full screen, rotated", "",
-         [](CMainDialog& d) {
-           d.m_btnFullScreen->click();
-           Choose(d.m_cmbRotate, 3);
+         [](DialogFixture& d) {
+           d.Toggle("m_btnFullScreen")->click();
+           Choose(d.Combo("m_cmbRotate"), 3);
          },
          {"--fit", "screen", "--rotate", "right"}},
         {"editable profile, changed", "",
-         [](CMainDialog& d) {
-           Choose(d.m_cmbQuality, 3);
-           Choose(d.m_cmbGraphicRate, 1);
-           Choose(d.m_cmbSampleRate, 3);
-           d.m_btnAudioStereo->click();
+         [](DialogFixture& d) {
+           Choose(d.Combo("m_cmbQuality"), 3);
+           Choose(d.Combo("m_cmbGraphicRate"), 1);
+           Choose(d.Combo("m_cmbSampleRate"), 3);
+           d.Toggle("m_btnAudioStereo")->click();
          },
          {"--profile", "Custom", "--rate", "10", "--sample-rate", "44100", "--stereo"}},
         {"job settings of config.ini",
          "Compression Accuracy=150\nGraphic Mirror=2\nPreview Interval=5\nGraphic Optimizer=1\n"
          "Compression Threshold=5\n",
-         [](CMainDialog& d) { Choose(d.m_cmbQuality, 2); },
+         [](DialogFixture& d) { Choose(d.Combo("m_cmbQuality"), 2); },
          {"--profile", "Low"}},
     };
     for (const SameChoices& c : cases) {
       const QByteArray config = QByteArray(kTestConfig) + c.moreConfig;
       DialogFixture f(config.constData());
-      c.inProgram(*f.dialog);
+      c.inProgram(f);
       TranscodeParams program;
       f.dialog->FillTranscodeParams(program, 0);
       program.hostWindow = 0;  // the window is the program's alone

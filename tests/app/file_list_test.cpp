@@ -1,5 +1,6 @@
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 
 
@@ -78,6 +79,36 @@ class FileListTest : public QObject {
                                "&Uncheck all 32790", "&Delete all 32796",
                                "Save &Directory... 32788", "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
+  }
+
+  // Deleting repaints the list without nudging it sideways, also when it
+  // is scrolled to its right edge, where a nudge cannot cancel out.
+  void DeletingKeepsTheSidewaysScroll_data() {
+    QTest::addColumn<bool>("all");
+    QTest::newRow("checked rows") << false;
+    QTest::newRow("all rows") << true;
+  }
+  void DeletingKeepsTheSidewaysScroll() {
+    QFETCH(bool, all);
+    DialogFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    f.Check(1, false);
+    CSkinListCtrl* list = &f.List();
+    list->setColumnWidth(0, 4 * list->width());
+    f.dialog->show();
+    f.Pump();
+    QScrollBar* bar = list->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    if (all) {
+      f.dialog->OnDeleteAll();
+    } else {
+      f.dialog->OnDeleteChecked();
+    }
+    f.Pump();
+    QCOMPARE(list->GetItemCount(), all ? 0 : 1);
+    QCOMPARE(bar->value(), scrolled);
   }
 
   void NamesTheDestination_data() {

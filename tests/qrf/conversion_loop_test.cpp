@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "decoding_graph.h"
@@ -36,10 +38,13 @@ using namespace std::chrono_literals;
 constexpr double kSourcePictureRate = 25.0;
 constexpr std::int64_t kUnitsPerSecond = 10'000'000;
 
+// `handOver`, when set, runs before the bytes are handed over.
 class BufferSample final : public MediaSample {
  public:
-  explicit BufferSample(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  explicit BufferSample(std::vector<std::uint8_t> bytes, std::function<void()> handOver = {})
+      : bytes_(std::move(bytes)), handOver_(std::move(handOver)) {}
   HRESULT GetPointer(std::uint8_t** data) override {
+    if (handOver_) handOver_();
     *data = bytes_.data();
     return kOk;
   }
@@ -47,6 +52,7 @@ class BufferSample final : public MediaSample {
 
  private:
   std::vector<std::uint8_t> bytes_;
+  std::function<void()> handOver_;
 };
 
 // What the double reports and how it delivers; shared with the test.
@@ -61,6 +67,9 @@ struct FeedScript {
   std::optional<double> holdAt;
   // Runs on the audio thread once its samples are delivered.
   std::function<void()> afterAudio;
+  // The audio callback of the sample at this time is still busy when both
+  // streams have passed the stop: its bytes come only once the graph stops.
+  std::optional<double> slowAudioAt;
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -68,6 +77,9 @@ struct FeedScript {
   bool holding = false;
   bool stopped = false;
   int stops = 0;
+  // Capture objects attached to a running graph, or before their job set
+  // their files.
+  int earlyAttachments = 0;
 };
 
 class FeedingGraph final : public DecodingGraph {
@@ -78,6 +90,12 @@ class FeedingGraph final : public DecodingGraph {
   HRESULT SetCallback(Grabber g, SampleGrabberCallback* cb) override {
     if (HRESULT hr = Call(g == Grabber::Video ? "SetCallback video" : "SetCallback audio"))
       return hr;
+    const bool prepared = g == Grabber::Video ? VideoCapture.videoFile.load() != nullptr
+                                              : AudioCapture.audioFile.load() != nullptr;
+    {
+      std::lock_guard lock(script_->mutex);
+      if (running_ || !prepared) ++script_->earlyAttachments;
+    }
     (g == Grabber::Video ? video_ : audio_) = cb;
     return kOk;
   }
@@ -110,20 +128,21 @@ class FeedingGraph final : public DecodingGraph {
   HRESULT SetNoSyncSource() override { return kOk; }
   HRESULT Run() override {
     if (HRESULT hr = Call("Run")) return hr;
-    // The graph runs from the moment it is built; there is nothing to feed
-    // before a job attaches the capture objects.
-    if (!video_ || !audio_) return kOk;
     Stop();
     {
       std::lock_guard lock(script_->mutex);
       script_->stopped = false;
+      running_ = true;
     }
+    // The graph runs from the moment it is built; there is nothing to feed
+    // before a job attaches the capture objects.
+    if (!video_ || !audio_) return kOk;
     delivered_ = 0;
     feeders_.emplace_back([this] { FeedVideo(); });
     feeders_.emplace_back([this] { FeedAudio(); });
     return kOk;
   }
-  HRESULT StopWhenReady() override { return kOk; }
+  HRESULT StopWhenReady() override { return Stop(); }
   HRESULT Stop() override {
     {
       std::lock_guard lock(script_->mutex);
@@ -133,6 +152,8 @@ class FeedingGraph final : public DecodingGraph {
     script_->changed.notify_all();
     for (std::thread& t : feeders_) t.join();
     feeders_.clear();
+    std::lock_guard lock(script_->mutex);
+    running_ = false;
     return kOk;
   }
   HRESULT WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) override {
@@ -178,7 +199,7 @@ class FeedingGraph final : public DecodingGraph {
     for (int i = 0;; ++i) {
       const double t = start + i / kSourcePictureRate;
       if (t > end || !MayDeliver(t)) break;
-      BufferSample sample = make(i);
+      BufferSample sample = make(i, t);
       callback->SampleCB(t, &sample);
     }
   }
@@ -186,7 +207,7 @@ class FeedingGraph final : public DecodingGraph {
   void FeedVideo() {
     const VideoMediaType v = script_->video;
     const std::size_t stride = (static_cast<std::size_t>(v.biWidth) * 3 + 3) & ~std::size_t{3};
-    Feed(video_, [&](int i) {
+    Feed(video_, [&](int i, double) {
       return BufferSample(
           std::vector<std::uint8_t>(stride * v.biHeight, static_cast<std::uint8_t>(i * 7)));
     });
@@ -197,10 +218,14 @@ class FeedingGraph final : public DecodingGraph {
     const AudioMediaType a = script_->audio;
     const auto bytes =
         static_cast<std::size_t>(a.nSamplesPerSec / kSourcePictureRate) * a.nBlockAlign;
-    Feed(audio_, [&](int i) {
+    Feed(audio_, [&](int i, double t) {
       std::vector<std::uint8_t> pcm(bytes);
       for (std::size_t k = 0; k < pcm.size(); ++k) pcm[k] = static_cast<std::uint8_t>(k * i);
-      return BufferSample(std::move(pcm));
+      if (!script_->slowAudioAt || t < *script_->slowAudioAt) return BufferSample(std::move(pcm));
+      return BufferSample(std::move(pcm), [this] {
+        std::unique_lock lock(script_->mutex);
+        script_->changed.wait(lock, [&] { return script_->stopped; });
+      });
     });
     if (script_->afterAudio) script_->afterAudio();
     Delivered();
@@ -212,6 +237,7 @@ class FeedingGraph final : public DecodingGraph {
   std::int64_t current_ = 0;
   std::int64_t stop_ = 0;
   int delivered_ = 0;
+  bool running_ = false;  // guarded by the script's mutex
   std::vector<std::thread> feeders_;
 };
 
@@ -435,6 +461,26 @@ TEST_F(ConversionLoopTest, WaitEndsOnSampleTimesWithoutCompletion) {
   const JobEnd end = Convert();
   EXPECT_TRUE(end.failures.empty());
   EXPECT_EQ(ReadQrf(destination_).Header(27, 3), 20u);
+}
+
+// The capture objects see samples of the job's own run only: attached to a
+// stopped graph once their files are set, and the files finished only after
+// the graph has stopped, even when a callback is still busy long after both
+// streams have passed the stop.
+TEST_F(ConversionLoopTest, CallbacksRunOnlyDuringTheJobsOwnRun) {
+  const JobEnd plain = Convert();
+  EXPECT_TRUE(plain.failures.empty());
+  const std::vector<std::uint8_t> expected = ReadQrf(destination_).bytes;
+  ASSERT_FALSE(expected.empty());
+
+  script_->completes = false;
+  script_->slowAudioAt = 2.0;  // the stop: this sample is appended whole
+  const JobEnd slow = Convert();
+  EXPECT_TRUE(slow.failures.empty());
+  EXPECT_EQ(ReadQrf(destination_).bytes, expected);
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  std::lock_guard lock(script_->mutex);
+  EXPECT_EQ(script_->earlyAttachments, 0);
 }
 
 TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {

@@ -60,13 +60,19 @@ class SkinnedControlsTest : public QObject {
   Q_OBJECT
  private slots:
   void ProgressFillsFromFourPixelsIn_data() {
+    QTest::addColumn<uint>("minimum");
+    QTest::addColumn<uint>("maximum");
     QTest::addColumn<uint>("position");
     QTest::addColumn<int>("lastFilled");
-    QTest::newRow("half") << 50u << 103;
-    QTest::newRow("full") << 100u << 203;
-    QTest::newRow("beyond the range") << 150u << 203;
+    QTest::newRow("half") << 0u << 100u << 50u << 103;
+    QTest::newRow("full") << 0u << 100u << 100u << 203;
+    QTest::newRow("beyond the range") << 0u << 100u << 150u << 203;
+    QTest::newRow("half of a range above zero") << 50u << 150u << 100u << 103;
+    QTest::newRow("full range above zero") << 50u << 150u << 150u << 203;
   }
   void ProgressFillsFromFourPixelsIn() {
+    QFETCH(uint, minimum);
+    QFETCH(uint, maximum);
     QFETCH(uint, position);
     QFETCH(int, lastFilled);
     SkinFixture skin;
@@ -75,7 +81,7 @@ class SkinnedControlsTest : public QObject {
     CSkinProgress progress;
     progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
     QCOMPARE(progress.size(), QSize(208, 16));
-    progress.SetRange(0, 100);
+    progress.SetRange(minimum, maximum);
     progress.SetPos(position);
     const QList<int> filled = ColumnsOf(Rendered(progress), 8, kFill);
     QCOMPARE(filled.first(), 4);
