@@ -73,7 +73,7 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
                        l.overrides.width = size.first;
                        l.overrides.height = size.second;
                      },
-                     "WIDTHxHEIGHT, for example 160x120")},
+                     "WIDTHxHEIGHT, each from 1 to 65535, for example 160x120")},
       {"--fit",
        Checked(
            [](std::string_view t) {

@@ -34,18 +34,18 @@ int SizeItemFor(const std::vector<std::string>& resolutions, int width, int heig
   return best;
 }
 
-std::string ProfileList(const options::TranscodingOptions& config) {
-  std::string list;
-  for (const std::string& name : config.profiles) list += (list.empty() ? "" : ", ") + name;
-  return list.empty() ? "none" : list;
-}
-
 bool IsReadableFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error) && access(path.c_str(), R_OK) == 0;
 }
 
 }  // namespace
+
+std::string ProfileList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list.empty() ? "none" : list;
+}
 
 std::string ChooseConfigPath(const CommandLine& line) {
   return line.configPath.empty() ? options::ConfigPath() : line.configPath;
@@ -71,7 +71,7 @@ std::optional<std::string> ResolveSettings(const CommandLine& line, const std::s
     profile = options::FindProfile(config, *ov.profile);
     if (profile < 0) {
       return "--profile: no profile '" + *ov.profile + "' in " + configPath +
-             " (profiles: " + ProfileList(config) + ")";
+             " (profiles: " + ProfileList(config.profiles) + ")";
     }
   }
   // Without a profile the program's rate controls keep their initial

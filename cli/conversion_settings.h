@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "qrf/qrf.h"
@@ -23,6 +24,9 @@ struct ConversionSettings {
 
 // The config.ini a run reads: the one named, else the program's.
 std::string ChooseConfigPath(const CommandLine& line);
+
+// Profile names as a message lists them: "Good, Normal" or "none".
+std::string ProfileList(const std::vector<std::string>& names);
 
 // Nothing when every value is usable; otherwise a one-line message naming
 // the option (or the config.ini key) at fault. Chooses the scaling filter of

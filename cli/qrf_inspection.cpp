@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -64,7 +65,7 @@ void InspectAudio(std::FILE* file, QrfInspection& r) {
   if (!ReadAt(file, 0, riff, sizeof riff) ||
       std::memcmp(riff + qrf::kRiffTagOffset, "RIFF", 4) != 0 ||
       std::memcmp(riff + qrf::kWaveTagOffset, "WAVE", 4) != 0) {
-    r.problems.push_back("the file does not start with a RIFF/WAVE audio part");
+    r.kind = FileKind::NotQrf;
     return;
   }
   // The RIFF size counts the bytes after its own field.
@@ -202,8 +203,12 @@ double QrfInspection::PictureSeconds() const {
 QrfInspection InspectQrf(const std::string& path) {
   QrfInspection r;
   const File file = Open(path);
-  if (!file || fseeko(file.get(), 0, SEEK_END) != 0) {
-    r.problems.push_back("cannot be opened");
+  if (!file) {
+    r.kind = errno == ENOENT || errno == ENOTDIR ? FileKind::Missing : FileKind::Unreadable;
+    return r;
+  }
+  if (fseeko(file.get(), 0, SEEK_END) != 0) {
+    r.kind = FileKind::Unreadable;
     return r;
   }
   r.fileBytes = ftello(file.get());
@@ -234,6 +239,16 @@ std::optional<RecordPicture> ReadRecordPicture(const std::string& path,
 std::string DescribeInspection(const std::string& path, const QrfInspection& r) {
   std::ostringstream out;
   out << path << "\n";
+  switch (r.kind) {
+    case FileKind::Missing:
+      return out.str() + "  not found\n";
+    case FileKind::Unreadable:
+      return out.str() + "  cannot be read\n";
+    case FileKind::NotQrf:
+      return out.str() + "  not a QRF file\n";
+    case FileKind::Qrf:
+      break;
+  }
   if (r.audioBytes > 0) {
     out << "  audio: " << r.audioBytes << " bytes, "
         << (r.audioFormat == (SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM) ? "IMA ADPCM WAV" : "other WAV")

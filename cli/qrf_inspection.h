@@ -9,7 +9,11 @@
 
 namespace qrfconv {
 
+// What a file is before its structure counts: only a QRF file has problems.
+enum class FileKind { Qrf, Missing, Unreadable, NotQrf };
+
 struct QrfInspection {
+  FileKind kind = FileKind::Qrf;
   std::int64_t fileBytes = 0;
   // Audio part.
   std::int64_t audioBytes = 0;  // A: the WAV file, header included
@@ -27,7 +31,7 @@ struct QrfInspection {
   std::int64_t recordCount = 0;       // K
   std::vector<std::string> problems;  // empty when the file is sound
 
-  bool Sound() const { return problems.empty(); }
+  bool Sound() const { return kind == FileKind::Qrf && problems.empty(); }
   double AudioSeconds() const;
   double PictureSeconds() const;  // C / F
 };

@@ -7,6 +7,7 @@
 #include "conversion_settings.h"
 #include "file_converter.h"
 #include "options/job_params.h"
+#include "options/transcoding_options.h"
 #include "options/version.h"
 #include "platform/host_message_queue.h"
 #include "progress_line.h"
@@ -47,7 +48,8 @@ Range:
   --start TIME          H:MM:SS or whole seconds (default: the beginning)
   --end TIME            H:MM:SS or whole seconds (default: the end)
 Settings:
-  --profile NAME        a profile ("Predefine0".."Predefine9") of config.ini
+  --profile NAME        a profile of config.ini, by its name in any case (the
+                        profiles are listed at the end)
   --config FILE         read this config.ini instead of the program's
   -o DIR                output folder (default: the current folder)
 Other:
@@ -134,9 +136,12 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
     return kExitUsage;
   }
   switch (line.action) {
-    case Action::Help:
-      std::fputs(kUsage, console.out);
+    case Action::Help: {
+      const std::string configPath = ChooseConfigPath(line);
+      std::fprintf(console.out, "%s\nProfiles of %s: %s\n", kUsage, configPath.c_str(),
+                   ProfileList(options::ReadProfileNames(configPath)).c_str());
       return kExitConverted;
+    }
     case Action::Version:
       std::fprintf(console.out, "qrfconv %s\n", QRF_TRANSCODE_VERSION);
       return kExitConverted;

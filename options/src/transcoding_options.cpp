@@ -1,5 +1,7 @@
 #include "options/transcoding_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 #include "platform/profile.h"
@@ -155,7 +157,11 @@ ResolvedProfile ResolveProfile(const TranscodingOptions& options, std::string_vi
 
 int FindProfile(const TranscodingOptions& options, std::string_view name) {
   for (std::size_t i = 0; i < options.profiles.size(); ++i) {
-    if (options.profiles[i] == name) return static_cast<int>(i);
+    if (std::ranges::equal(options.profiles[i], name, [](unsigned char a, unsigned char b) {
+          return std::tolower(a) == std::tolower(b);
+        })) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }

@@ -100,6 +100,7 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"--size", "0x120", "a"}, "--size"},
       {{"--size", "160x-1", "a"}, "--size"},
       {{"--size", "x", "a"}, "--size"},
+      {{"--size", "65536x120", "a"}, "--size"},
       {{"--fit", "all", "a"}, "--fit"},
       {{"--fps", "0", "a"}, "--fps"},
       {{"--fps", "256", "a"}, "--fps"},
@@ -129,6 +130,15 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
     ASSERT_TRUE(error) << c.args[0];
     EXPECT_NE(error->find(c.named), std::string::npos) << *error;
     EXPECT_EQ(error->find('\n'), std::string::npos) << *error;
+  }
+}
+
+TEST(CommandLine, SizeRefusalStatesTheRange) {
+  for (const char* size : {"0x120", "160x65536", "160"}) {
+    CommandLine line;
+    const auto error = Parse({"--size", size, "a"}, &line);
+    ASSERT_TRUE(error) << size;
+    EXPECT_NE(error->find("each from 1 to 65535"), std::string::npos) << *error;
   }
 }
 
@@ -231,6 +241,16 @@ TEST_F(Settings, OptionsOverrideSingleValues) {
   EXPECT_EQ(*s.startSeconds, 5);
   EXPECT_EQ(*s.endSeconds, 9);
   EXPECT_EQ(options::ScaleFilter(), ILU_LINEAR);
+}
+
+TEST_F(Settings, ProfileNamesMatchInAnyCase) {
+  const std::pair<const char*, int> cases[] = {
+      {"long play", 11025}, {"LONG PLAY", 11025}, {"good", 44100}, {"gOOD", 44100}};
+  for (const auto& [name, sampleRate] : cases) {
+    ConversionSettings s;
+    ASSERT_FALSE(Resolve({"--profile", name}, &s)) << name;
+    EXPECT_EQ(s.params.sampleRate, sampleRate) << name;
+  }
 }
 
 TEST_F(Settings, UnlistedSizeTakesTheRateOfTheClosestListedSize) {

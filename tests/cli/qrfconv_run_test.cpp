@@ -53,6 +53,15 @@ TEST_F(QrfconvRun, HelpAndVersion) {
   EXPECT_EQ(out_.rfind("qrfconv ", 0), 0u);
 }
 
+TEST_F(QrfconvRun, HelpListsTheProfilesOfTheConfigInUse) {
+  const std::string config = scratch_ / "config.ini";
+  testing::WriteText(config, "[Transcoding Option]\nPredefine0=Good\nPredefine1=Long play\n");
+  EXPECT_EQ(Run({"--config", config, "--help"}), kExitConverted);
+  EXPECT_NE(out_.find("Profiles of " + config + ": Good, Long play\n"), std::string::npos)
+      << out_;
+  EXPECT_EQ(out_.find("Predefine0"), std::string::npos) << "key names are no profile names";
+}
+
 TEST_F(QrfconvRun, UsageErrorsExitWithTwoAndOneLine) {
   const std::vector<std::string> cases[] = {
       {},
@@ -153,11 +162,30 @@ TEST_F(QrfconvRun, InspectRefusesADamagedFile) {
   }
 }
 
+TEST_F(QrfconvRun, InspectNamesFilesThatAreNoQrfFiles) {
+  const std::string text = scratch_ / "notes.QRF";
+  const std::string empty = scratch_ / "empty.QRF";
+  testing::WriteText(text, "not a QRF file at all\n");
+  testing::WriteText(empty, "");
+  const std::pair<std::string, const char*> cases[] = {
+      {scratch_ / "missing.QRF", "  not found\n"},
+      {text, "  not a QRF file\n"},
+      {empty, "  not a QRF file\n"},
+      {TestClip("clip.avi"), "  not a QRF file\n"},
+  };
+  for (const auto& [file, verdict] : cases) {
+    EXPECT_EQ(Run({"--inspect", file}), kExitSomeFailed) << file;
+    EXPECT_EQ(out_, file + "\n" + verdict);
+  }
+}
+
 TEST_F(QrfconvRun, SourceThatWouldBeItsOwnDestinationIsLeftAlone) {
   const std::string source = scratch_ / "clip.QRF";
   fs::copy_file(TestClip("clip.mp4"), source);
   EXPECT_EQ(Run({"-o", scratch_.path().string(), source}), kExitSomeFailed);
   EXPECT_EQ(fs::file_size(source), fs::file_size(TestClip("clip.mp4")));
+  EXPECT_EQ(out_, source + "  " + std::to_string(fs::file_size(source) / 1024) +
+                      " KB  Not converted: the destination is the source itself\n");
 }
 
 TEST_F(QrfconvRun, CtrlCStopsTheRunningFileAndLeavesNothing) {

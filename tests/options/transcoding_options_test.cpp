@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -87,8 +88,11 @@ TEST_F(ConfigFile, ProfileNamesEndAtTheFirstGap) {
   Write("[Transcoding Option]\nPredefine0=Good\nPredefine1=Fair\nPredefine3=Lost\n");
   const options::TranscodingOptions o = options::ReadTranscodingOptions(path_);
   EXPECT_EQ(o.profiles, (std::vector<std::string>{"Good", "Fair"}));
-  EXPECT_EQ(options::FindProfile(o, "Fair"), 1);
-  EXPECT_EQ(options::FindProfile(o, "Lost"), -1);
+  const std::pair<std::string_view, int> lookups[] = {
+      {"Fair", 1}, {"fair", 1}, {"GOOD", 0}, {"Lost", -1}, {"Fai", -1}, {"Fairer", -1}, {"", -1}};
+  for (const auto& [name, index] : lookups) {
+    EXPECT_EQ(options::FindProfile(o, name), index) << name;
+  }
 }
 
 TEST_F(ConfigFile, CompressionListGivesOneRatePerSizeAndRepeatsItsLast) {

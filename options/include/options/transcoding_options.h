@@ -77,7 +77,8 @@ struct ResolvedProfile {
 ResolvedProfile ResolveProfile(const TranscodingOptions& options, std::string_view configPath,
                                int profile, int sizeItem);
 
-// Index of the profile of that name, or -1.
+// Index of the first profile of that name, matched without regard to case
+// since a typed name seldom keeps config.ini's capitals; -1 when none.
 int FindProfile(const TranscodingOptions& options, std::string_view name);
 
 // Splits at every ','; empty pieces stay, a trailing ',' adds none.
