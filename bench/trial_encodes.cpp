@@ -15,14 +15,14 @@
 #include <fstream>
 #include <optional>
 
-#include "container.h"
-#include "frame_coding.h"
+#include "container/container.h"
+#include "pictures/frame_coding.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/host_message_queue.h"
 #include "platform/text.h"
 #include "qrf/qrf.h"
-#include "sample_capture.h"
+#include "capture/sample_capture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-#include "container_layout.h"
+#include "container/container_layout.h"
 
 namespace qrfconv {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "cli/support/scratch_folder.h"
-#include "container.h"
+#include "container/container.h"
 #include "file_converter.h"
 #include "options/status_texts.h"
 #include "platform/folders.h"

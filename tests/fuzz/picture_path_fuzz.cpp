@@ -14,12 +14,12 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "ffmpeg_handles.h"
-#include "ffmpeg_sample_conversion.h"
-#include "library_state.h"
+#include "decoding/ffmpeg_handles.h"
+#include "decoding/ffmpeg_sample_conversion.h"
+#include "job/library_state.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_job.h"
-#include "sample_capture.h"
+#include "capture/sample_capture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "audio_coding.h"
+#include "sound/audio_coding.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

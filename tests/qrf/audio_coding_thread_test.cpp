@@ -1,4 +1,4 @@
-#include "audio_coding_thread.h"
+#include "sound/audio_coding_thread.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "audio_coding.h"
-#include "container.h"
-#include "library_state.h"
+#include "sound/audio_coding.h"
+#include "container/container.h"
+#include "job/library_state.h"
 
 namespace qrf {
 namespace {

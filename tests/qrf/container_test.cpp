@@ -1,4 +1,4 @@
-#include "container.h"
+#include "container/container.h"
 
 #include <gtest/gtest.h>
 

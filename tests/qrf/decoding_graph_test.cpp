@@ -1,6 +1,6 @@
 // The FFmpeg decoding graph, driven through RenderSourceFile and the
 // DecodingGraph interface with recording callbacks, on the made test clips.
-#include "decoding_graph.h"
+#include "decoding/decoding_graph.h"
 
 #include <gtest/gtest.h>
 

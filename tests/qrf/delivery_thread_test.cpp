@@ -1,4 +1,4 @@
-#include "ffmpeg_delivery_thread.h"
+#include "decoding/ffmpeg_delivery_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frame_coding.h"
+#include "pictures/frame_coding.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "image_geometry.h"
-#include "library_state.h"
+#include "pictures/image_geometry.h"
+#include "job/library_state.h"
 #include "qrf/support/picture_fixtures.h"
-#include "sample_capture.h"
+#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {

@@ -1,4 +1,4 @@
-#include "image_geometry.h"
+#include "pictures/image_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "library_state.h"
+#include "job/library_state.h"
 #include "platform/bitmap.h"
 #include "qrf/support/picture_fixtures.h"
-#include "sample_capture.h"
+#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {

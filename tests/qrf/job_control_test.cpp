@@ -10,14 +10,14 @@
 #include <fstream>
 #include <thread>
 
-#include "conversion_loop.h"
-#include "library_state.h"
+#include "job/conversion_loop.h"
+#include "job/library_state.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/host_message_queue.h"
 #include "qrf/qrf.h"
 #include "support/fake_graph.h"
-#include "transcoder.h"
+#include "job/transcoder.h"
 
 namespace qrf {
 namespace {

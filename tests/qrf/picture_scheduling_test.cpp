@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame_coding.h"
-#include "library_state.h"
+#include "pictures/frame_coding.h"
+#include "job/library_state.h"
 #include "platform/bitmap.h"
 #include "qrf/support/graph_recorder.h"
 #include "qrf/support/media_clips.h"
 #include "qrf/support/picture_fixtures.h"
-#include "sample_capture.h"
+#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {

@@ -1,6 +1,6 @@
 // The three grabber callback objects: their COM-style identity, the window
 // rules of AudioCapture, and PreviewCapture's picture in frameImage.
-#include "sample_capture.h"
+#include "capture/sample_capture.h"
 
 #include <IL/il.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "library_state.h"
+#include "job/library_state.h"
 
 namespace qrf {
 namespace {

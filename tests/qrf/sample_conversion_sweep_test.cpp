@@ -19,13 +19,13 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "ffmpeg_handles.h"
-#include "ffmpeg_sample_conversion.h"
-#include "ffmpeg_scratch.h"
+#include "decoding/ffmpeg_handles.h"
+#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/ffmpeg_scratch.h"
 #include "platform/bitmap.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_fixtures.h"
-#include "sample_capture.h"
+#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "decoding_graph.h"
-#include "transcoder.h"
+#include "decoding/decoding_graph.h"
+#include "job/transcoder.h"
 
 namespace qrf::testing {
 

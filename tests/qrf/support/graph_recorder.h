@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "decoding_graph.h"
+#include "decoding/decoding_graph.h"
 #include "qrf/qrf.h"
 
 namespace qrf::testing {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "ffmpeg_scratch.h"
+#include "decoding/ffmpeg_scratch.h"
 
 namespace qrf::testing {
 namespace {

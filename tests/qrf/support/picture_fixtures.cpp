@@ -2,10 +2,10 @@
 
 #include <IL/il.h>
 
-#include "frame_coding.h"
-#include "image_geometry.h"
-#include "library_state.h"
-#include "sample_capture.h"
+#include "pictures/frame_coding.h"
+#include "pictures/image_geometry.h"
+#include "job/library_state.h"
+#include "capture/sample_capture.h"
 
 namespace qrf::testing {
 

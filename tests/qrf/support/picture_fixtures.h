@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "decoding_graph.h"
+#include "decoding/decoding_graph.h"
 #include "platform/host_message_queue.h"
 #include "platform/host_window.h"
 #include "qrf/support/picture_job.h"

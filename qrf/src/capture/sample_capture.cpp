@@ -1,0 +1,68 @@
+#include "capture/sample_capture.h"
+
+#include <IL/il.h>
+
+#include <mutex>
+
+#include "pictures/image_geometry.h"
+#include "job/library_state.h"
+
+namespace qrf {
+
+VideoCaptureObject VideoCapture;
+AudioCaptureObject AudioCapture;
+PreviewCaptureObject PreviewCapture;
+
+HRESULT StaticSampleCallback::QueryInterface(const Guid& iid, void** out) {
+  if (!out) return kPointer;
+  if (iid == kIID_ISampleGrabberCB || iid == kIID_IUnknown) {
+    // The objects are never freed, so no reference is counted.
+    *out = static_cast<SampleGrabberCallback*>(this);
+    return kOk;
+  }
+  *out = nullptr;
+  return kNoInterface;
+}
+
+HRESULT AudioCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
+  std::FILE* file = audioFile.load();
+  if (!file || g_runState.load() != Running) return kOk;
+  // Samples past the window still move it: the conversion loop sees from it
+  // that the sound has passed the stop position.
+  lastSampleTime.store(sampleTime);
+  if (sampleTime < windowStart || sampleTime > windowEnd) return kOk;
+  std::uint8_t* data = nullptr;
+  if (!sample || Failed(sample->GetPointer(&data)) || !data) return kOk;
+  const std::int32_t length = sample->GetActualDataLength();
+  if (length <= 0) return kOk;
+  // Flushed at once, so a full disk shows here and not only when the loop
+  // closes the file.
+  if (std::fwrite(data, 1, static_cast<std::size_t>(length), file) !=
+          static_cast<std::size_t>(length) ||
+      std::fflush(file) != 0) {
+    // The job then fails rather than ending with a short file.
+    writeFailed.store(true);
+    RequestStop();
+    return kOk;
+  }
+  capturedBytes += length;
+  return kOk;
+}
+
+HRESULT PreviewCaptureObject::SampleCB(double, MediaSample* sample) {
+  std::uint8_t* data = nullptr;
+  if (!sample || Failed(sample->GetPointer(&data)) || !data) return kOk;
+  if (frameWidth <= 0 || frameHeight <= 0) return kOk;
+  if (static_cast<std::size_t>(sample->GetActualDataLength()) <
+      DecodedStride(frameWidth) * static_cast<std::size_t>(frameHeight)) {
+    return kOk;
+  }
+  std::lock_guard lock(ImageLock());
+  if (!g_images.initialised) return kOk;
+  ilResetWrite();
+  ilBindImage(g_images.frameImage);
+  LoadDecodedPicture(data, frameWidth, frameHeight);
+  return kOk;
+}
+
+}  // namespace qrf

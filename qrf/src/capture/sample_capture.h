@@ -1,0 +1,90 @@
+// The three process-wide grabber callback objects. They live from load to
+// unload and are never freed, so reference counting is a no-op.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "decoding/decoding_graph.h"
+
+namespace qrf {
+
+inline constexpr Guid kIID_IUnknown{0x00000000, 0x0000, 0x0000,
+                                    {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr Guid kIID_ISampleGrabberCB{0x0579154A, 0x2B53, 0x4994,
+                                            {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};
+
+// QueryInterface, AddRef, Release and BufferCB, shared by all three.
+class StaticSampleCallback : public SampleGrabberCallback {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** out) final;
+  std::uint32_t AddRef() final { return 2; }
+  std::uint32_t Release() final { return 1; }
+  HRESULT BufferCB(double, std::uint8_t*, std::int32_t) final { return kOk; }
+
+ protected:
+  ~StaticSampleCallback() = default;
+};
+
+class VideoCaptureObject final : public StaticSampleCallback {
+ public:
+  HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
+
+  std::int32_t sourceWidth = 0;
+  std::int32_t sourceHeight = 0;
+  std::int32_t cropWidth = 0;
+  std::int32_t cropHeight = 0;
+  std::int32_t outputWidth = 0;
+  std::int32_t outputHeight = 0;
+  std::int32_t paddedHeight = 0;
+  double pictureInterval = 0.0;
+  double nextDueTime = 0.0;
+  std::atomic<double> lastSampleTime{0.0};
+  double recordFraction = 0.0;
+  double accuracy = 0.0;
+  std::atomic<std::FILE*> videoFile{nullptr};
+  std::atomic<std::int32_t> acceptedCount{0};
+  std::int32_t picturesPerRecord = 0;
+  std::int32_t picturesInRecord = 0;
+  std::int32_t recordSize = 0;
+  std::int32_t chosenQuality = 0;
+  std::int32_t highQuality = 0;
+  std::int32_t lowQuality = 0;
+  std::int32_t highSize = 0;
+  std::int32_t lowSize = 0;
+  double windowStart = 0.0;
+  double windowEnd = 0.0;
+  std::int32_t lastPercent = 0;
+  bool progressEnabled = false;
+  // Set when writing ".video" failed; the job then fails instead of stopping.
+  std::atomic<bool> writeFailed{false};
+};
+
+class AudioCaptureObject final : public StaticSampleCallback {
+ public:
+  HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
+
+  std::atomic<std::FILE*> audioFile{nullptr};
+  // 64 bits so a long job is noticed rather than wrapped; ".audio" holds 32.
+  std::atomic<std::int64_t> capturedBytes{0};
+  std::atomic<double> lastSampleTime{0.0};
+  double windowStart = 0.0;
+  double windowEnd = 0.0;
+  // Set when appending to ".audio" failed; the job then fails instead of stopping.
+  std::atomic<bool> writeFailed{false};
+};
+
+class PreviewCaptureObject final : public StaticSampleCallback {
+ public:
+  HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
+
+  std::int32_t frameWidth = 0;
+  std::int32_t frameHeight = 0;
+};
+
+extern VideoCaptureObject VideoCapture;
+extern AudioCaptureObject AudioCapture;
+extern PreviewCaptureObject PreviewCapture;
+
+}  // namespace qrf

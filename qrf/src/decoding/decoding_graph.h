@@ -1,0 +1,102 @@
+// The decoding back end as the rest of the library sees it: one source,
+// a video grabber and (in conversion mode) an audio grabber whose callbacks
+// receive decoded samples on streaming threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "job/result.h"
+
+namespace qrf {
+
+struct Guid {
+  std::uint32_t data1;
+  std::uint16_t data2;
+  std::uint16_t data3;
+  std::uint8_t data4[8];
+  friend bool operator==(const Guid&, const Guid&) = default;
+};
+
+// One decoded sample, valid only during the callback.
+class MediaSample {
+ public:
+  virtual HRESULT GetPointer(std::uint8_t** data) = 0;
+  virtual std::int32_t GetActualDataLength() = 0;
+
+ protected:
+  ~MediaSample() = default;
+};
+
+// The grabber callback interface, methods in slot order.
+class SampleGrabberCallback {
+ public:
+  virtual HRESULT QueryInterface(const Guid& iid, void** out) = 0;
+  virtual std::uint32_t AddRef() = 0;
+  virtual std::uint32_t Release() = 0;
+  virtual HRESULT SampleCB(double sampleTime, MediaSample* sample) = 0;
+  virtual HRESULT BufferCB(double sampleTime, std::uint8_t* buffer, std::int32_t length) = 0;
+
+ protected:
+  ~SampleGrabberCallback() = default;
+};
+
+enum class Grabber { Video, Audio };
+
+// Bitmap header values of the video grabber's connection: 24-bit B,G,R,
+// rows bottom-up (positive height), rows padded to 4 bytes.
+struct VideoMediaType {
+  std::int32_t biWidth = 0;
+  std::int32_t biHeight = 0;
+};
+
+// The five values after the format tag of the audio grabber's PCM format,
+// in their stored order (14 bytes little-endian).
+struct AudioMediaType {
+  std::uint16_t nChannels = 0;
+  std::uint32_t nSamplesPerSec = 0;
+  std::uint32_t nAvgBytesPerSec = 0;
+  std::uint16_t nBlockAlign = 0;
+  std::uint16_t wBitsPerSample = 0;
+};
+
+inline constexpr std::int32_t kEventComplete = 1;
+
+// Positions and the duration are 100-ns units from the start of the file.
+class DecodingGraph {
+ public:
+  virtual ~DecodingGraph() = default;  // stops the graph; no callback runs after it
+
+  virtual HRESULT SetCallback(Grabber grabber, SampleGrabberCallback* callback) = 0;
+  virtual HRESULT SetOneShot(Grabber grabber, bool oneShot) = 0;
+  virtual HRESULT SetBufferSamples(Grabber grabber, bool buffer) = 0;
+  virtual HRESULT GetConnectedVideoType(VideoMediaType* type) = 0;
+  virtual HRESULT GetConnectedAudioType(AudioMediaType* type) = 0;
+
+  virtual HRESULT SetPositions(std::int64_t current, std::int64_t stop) = 0;
+  virtual HRESULT GetDuration(std::int64_t* duration) = 0;
+  virtual HRESULT SetNoSyncSource() = 0;
+
+  virtual HRESULT Run() = 0;
+  // Both end the run and return once no callback is in progress; none starts
+  // before the next Run.
+  virtual HRESULT StopWhenReady() = 0;
+  virtual HRESULT Stop() = 0;
+  // kAbort while running past the time-out; otherwise kOk with the event
+  // code (kEventComplete once every stream reached the stop position).
+  virtual HRESULT WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) = 0;
+
+  // Preview: blocks until the picture at the positions last set has been
+  // handed to the video callback (and the callback returned), or the time-out
+  // passed. kOk when it arrived, kAbort on time-out.
+  virtual HRESULT WaitForPicture(std::int32_t timeoutMs) = 0;
+};
+
+// Opens the source and readies its decoders (nothing runs yet). Conversion
+// mode adds the audio grabber. On failure returns null and sets *status to
+// kCannotRender, kNoAudio, kNoVideo or a mapped decoder error.
+std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path,
+                                                bool conversionMode, HRESULT* status);
+
+}  // namespace qrf

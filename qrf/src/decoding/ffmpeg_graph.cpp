@@ -1,0 +1,359 @@
+// The decoding graph on FFmpeg: one reading thread demuxes the source into
+// bounded per-stream queues, and one decoding thread per stream delivers the
+// samples of the current range to the grabbers' callbacks. A run ends by
+// itself once every stream has passed the stop position or the end of the
+// file; a stop (or a new range while running) ends it at once, with the
+// reading interrupted through FFmpeg's interrupt callback.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "decoding/decoding_graph.h"
+#include "decoding/ffmpeg_handles.h"
+#include "decoding/ffmpeg_packet_queue.h"
+#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/ffmpeg_source.h"
+#include "decoding/ffmpeg_stream_lane.h"
+
+namespace qrf {
+namespace {
+
+using namespace ffmpeg;
+
+constexpr PacketQueue::Limits kPictureQueue{64, 32 << 20};
+constexpr PacketQueue::Limits kSoundQueue{256, 4 << 20};
+
+// Seeking back from the start in steps that double from this, when the
+// picture stream does not begin with a key picture at or before the start.
+constexpr std::int64_t kFirstSeekLead = 10'000'000;
+constexpr int kSeekAttempts = 6;
+// Packets read after a seek while looking for the first key picture.
+constexpr PacketQueue::Limits kKeySearch{4096, 32 << 20};
+
+class FfmpegGraph final : public DecodingGraph {
+ public:
+  FfmpegGraph() = default;
+  ~FfmpegGraph() override { Stop(); }
+  FfmpegGraph(const FfmpegGraph&) = delete;
+  FfmpegGraph& operator=(const FfmpegGraph&) = delete;
+
+  HRESULT Open(const std::string& path, bool conversionMode);
+
+  HRESULT SetCallback(Grabber grabber, SampleGrabberCallback* callback) override {
+    (grabber == Grabber::Video ? videoCallback_ : audioCallback_).store(callback);
+    return kOk;
+  }
+  // Samples are always handed over as they come and never kept.
+  HRESULT SetOneShot(Grabber, bool oneShot) override { return oneShot ? kFail : kOk; }
+  HRESULT SetBufferSamples(Grabber, bool buffer) override { return buffer ? kFail : kOk; }
+  HRESULT GetConnectedVideoType(VideoMediaType* type) override;
+  HRESULT GetConnectedAudioType(AudioMediaType* type) override;
+
+  HRESULT SetPositions(std::int64_t current, std::int64_t stop) override;
+  HRESULT GetDuration(std::int64_t* duration) override;
+  // There is no clock to remove: samples always go as fast as they decode.
+  HRESULT SetNoSyncSource() override { return kOk; }
+
+  HRESULT Run() override;
+  HRESULT StopWhenReady() override { return Stop(); }
+  HRESULT Stop() override;
+  HRESULT WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) override;
+  HRESULT WaitForPicture(std::int32_t timeoutMs) override;
+
+ private:
+  static int Interrupted(void* graph) {
+    return static_cast<FfmpegGraph*>(graph)->abort_.load() ? 1 : 0;
+  }
+
+  std::vector<StreamLane*> Lanes();
+  HRESULT RunLocked();
+  void StopLocked();
+  void Read();
+  std::vector<PacketPtr> SeekToStart();
+  void SeekTo(std::int64_t target);
+  std::optional<std::int64_t> ReadToKeyPicture(std::vector<PacketPtr>* readAhead);
+  void Forward(PacketPtr packet);
+  void LaneFinished(bool pictures);
+  template <typename Ready>
+  HRESULT WaitFor(std::int32_t timeoutMs, Ready ready);
+
+  std::atomic<bool> abort_{false};
+  std::atomic<SampleGrabberCallback*> videoCallback_{nullptr};
+  std::atomic<SampleGrabberCallback*> audioCallback_{nullptr};
+  OpenedSource source_;
+  std::int64_t origin_ = 0;
+  std::optional<PictureConverter> pictures_;
+  std::optional<SoundConverter> sound_;
+  std::optional<StreamLane> video_;
+  std::optional<StreamLane> audio_;
+
+  // Run, Stop and SetPositions come from the host and worker threads.
+  std::mutex control_;
+  std::int64_t start_ = 0;
+  std::int64_t stop_ = 0;
+  std::vector<std::thread> threads_;
+
+  // Written with control_ held as well; the waits read them with state_ only.
+  std::mutex state_;
+  std::condition_variable stateChanged_;
+  bool running_ = false;
+  bool completed_ = false;
+  bool pictureDelivered_ = false;
+  int lanesLeft_ = 0;
+};
+
+HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
+  const HRESULT opened =
+      OpenSource(path, conversionMode, AVIOInterruptCB{&FfmpegGraph::Interrupted, this}, &source_);
+  if (Failed(opened)) return opened;
+  const AVFormatContext& format = *source_.format;
+  if (format.start_time != AV_NOPTS_VALUE) {
+    origin_ = av_rescale_q(format.start_time, AV_TIME_BASE_Q, kUnitTimeBase);
+  }
+  const AVCodecContext& picture = *source_.video.decoder;
+  pictures_.emplace(picture.width, picture.height);
+  video_.emplace(std::move(source_.video), *pictures_, origin_, videoCallback_, kPictureQueue);
+  if (source_.audio.stream) {
+    const AVCodecContext& sound = *source_.audio.decoder;
+    sound_.emplace(sound.ch_layout, sound.sample_rate);
+    audio_.emplace(std::move(source_.audio), *sound_, origin_, audioCallback_, kSoundQueue);
+  }
+  return kOk;
+}
+
+std::vector<StreamLane*> FfmpegGraph::Lanes() {
+  std::vector<StreamLane*> lanes;
+  if (video_) lanes.push_back(&*video_);
+  if (audio_) lanes.push_back(&*audio_);
+  return lanes;
+}
+
+HRESULT FfmpegGraph::GetConnectedVideoType(VideoMediaType* type) {
+  if (!type) return kPointer;
+  *type = pictures_->MediaType();
+  return kOk;
+}
+
+HRESULT FfmpegGraph::GetConnectedAudioType(AudioMediaType* type) {
+  if (!type) return kPointer;
+  if (!sound_) return kFail;  // a preview graph has no audio grabber
+  *type = sound_->MediaType();
+  return kOk;
+}
+
+HRESULT FfmpegGraph::GetDuration(std::int64_t* duration) {
+  if (!duration) return kPointer;
+  *duration = 0;
+  const std::int64_t length = source_.format->duration;
+  if (length == AV_NOPTS_VALUE || length <= 0) return kFail;
+  *duration = av_rescale_q(length, AV_TIME_BASE_Q, kUnitTimeBase);
+  return kOk;
+}
+
+HRESULT FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
+  std::lock_guard control(control_);
+  // A running graph goes on from the new position.
+  const bool wasRunning = running_;
+  StopLocked();
+  start_ = std::max<std::int64_t>(current, 0);
+  stop_ = stop;
+  return wasRunning ? RunLocked() : kOk;
+}
+
+HRESULT FfmpegGraph::Run() {
+  std::lock_guard control(control_);
+  return RunLocked();
+}
+
+HRESULT FfmpegGraph::Stop() {
+  std::lock_guard control(control_);
+  StopLocked();
+  return kOk;
+}
+
+HRESULT FfmpegGraph::RunLocked() {
+  if (running_) return kOk;
+  const std::vector<StreamLane*> lanes = Lanes();
+  abort_ = false;
+  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_);
+  {
+    std::lock_guard state(state_);
+    running_ = true;
+    completed_ = false;
+    pictureDelivered_ = false;
+    lanesLeft_ = static_cast<int>(lanes.size());
+  }
+  try {
+    for (StreamLane* lane : lanes) {
+      threads_.emplace_back([this, lane] {
+        try {
+          lane->Decode(abort_);
+        } catch (const std::bad_alloc&) {
+          lane->Queue().Close();  // the stream ends here
+        }
+        if (!abort_) LaneFinished(lane == &*video_);
+      });
+    }
+    threads_.emplace_back([this] { Read(); });
+  } catch (const std::system_error&) {
+    StopLocked();
+    return kFail;
+  }
+  return kOk;
+}
+
+void FfmpegGraph::StopLocked() {
+  abort_ = true;
+  for (StreamLane* lane : Lanes()) lane->Queue().Close();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  std::lock_guard state(state_);
+  running_ = false;
+  stateChanged_.notify_all();
+}
+
+void FfmpegGraph::LaneFinished(bool pictures) {
+  std::lock_guard state(state_);
+  if (pictures) pictureDelivered_ = true;
+  if (--lanesLeft_ == 0) completed_ = true;
+  stateChanged_.notify_all();
+}
+
+template <typename Ready>
+HRESULT FfmpegGraph::WaitFor(std::int32_t timeoutMs, Ready ready) {
+  std::unique_lock state(state_);
+  if (timeoutMs < 0) {
+    stateChanged_.wait(state, ready);
+  } else if (!stateChanged_.wait_for(state, std::chrono::milliseconds(timeoutMs), ready)) {
+    return kAbort;
+  }
+  return kOk;
+}
+
+HRESULT FfmpegGraph::WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) {
+  const HRESULT hr = WaitFor(timeoutMs, [this] { return completed_ || !running_; });
+  if (!Failed(hr) && eventCode) {
+    std::lock_guard state(state_);
+    *eventCode = completed_ ? kEventComplete : 0;
+  }
+  return hr;
+}
+
+HRESULT FfmpegGraph::WaitForPicture(std::int32_t timeoutMs) {
+  WaitFor(timeoutMs, [this] { return pictureDelivered_ || !running_; });
+  std::lock_guard state(state_);
+  return pictureDelivered_ ? kOk : kAbort;
+}
+
+void FfmpegGraph::Read() {
+  for (PacketPtr& packet : SeekToStart()) Forward(std::move(packet));
+  const std::vector<StreamLane*> lanes = Lanes();
+  auto allClosed = [&lanes] {
+    return std::all_of(lanes.begin(), lanes.end(),
+                       [](StreamLane* lane) { return lane->Queue().Closed(); });
+  };
+  // A read error, the end of the file and an interruption all end the run's
+  // reading; the decoders finish what they have.
+  while (!abort_ && !allClosed()) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet || av_read_frame(source_.format.get(), packet.get()) < 0) break;
+    Forward(std::move(packet));
+  }
+  for (StreamLane* lane : lanes) lane->Queue().End();
+}
+
+// Some formats (MPEG program streams) seek by time stamps alone and land
+// after the key picture the start needs, and some (FLV without an index,
+// RealMedia) cannot seek by time at all; seeking further back until the
+// picture stream has a key picture at or before the start mends both. The
+// last attempt goes back to the first packet.
+std::vector<PacketPtr> FfmpegGraph::SeekToStart() {
+  std::int64_t lead = 0;
+  for (int attempt = 1;; ++attempt) {
+    const std::int64_t target =
+        attempt == kSeekAttempts ? 0 : std::max<std::int64_t>(start_ - lead, 0);
+    SeekTo(target);
+    std::vector<PacketPtr> readAhead;
+    const std::optional<std::int64_t> keyTime = ReadToKeyPicture(&readAhead);
+    if (target == 0 || abort_ || (keyTime && *keyTime <= start_)) return readAhead;
+    lead = lead == 0 ? kFirstSeekLead : lead * 2;
+  }
+}
+
+// By time where the format can; otherwise to the byte at the same fraction
+// of the file's length, which is checked like any other landing place.
+void FfmpegGraph::SeekTo(std::int64_t target) {
+  AVFormatContext* format = source_.format.get();
+  const std::int64_t stamp = av_rescale_q(target + origin_, kUnitTimeBase, AV_TIME_BASE_Q);
+  if (avformat_seek_file(format, -1, INT64_MIN, stamp, stamp, 0) >= 0 ||
+      av_seek_frame(format, -1, stamp, AVSEEK_FLAG_BACKWARD) >= 0) {
+    return;
+  }
+  std::int64_t position = source_.dataStart;
+  const std::int64_t size = avio_size(format->pb);
+  std::int64_t length = 0;
+  if (target > 0 && size > position && !Failed(GetDuration(&length))) {
+    const double fraction =
+        std::min(1.0, static_cast<double>(target) / static_cast<double>(length));
+    position += static_cast<std::int64_t>(fraction * static_cast<double>(size - position));
+  }
+  av_seek_frame(format, -1, position, AVSEEK_FLAG_BYTE);
+}
+
+// The time of the first key picture after a seek, reading (and keeping) the
+// packets up to it; none when no key picture comes soon. A key picture that
+// carries no time passes for one at the start.
+std::optional<std::int64_t> FfmpegGraph::ReadToKeyPicture(std::vector<PacketPtr>* readAhead) {
+  const AVStream& stream = *source_.format->streams[video_->StreamIndex()];
+  std::size_t bytes = 0;
+  while (!abort_ && readAhead->size() < kKeySearch.packets && bytes < kKeySearch.bytes) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet || av_read_frame(source_.format.get(), packet.get()) < 0) break;
+    const AVPacket& read = *readAhead->emplace_back(std::move(packet));
+    bytes += static_cast<std::size_t>(read.size);
+    if (read.stream_index != stream.index || !(read.flags & AV_PKT_FLAG_KEY)) continue;
+    if (read.pts != AV_NOPTS_VALUE) {
+      return av_rescale_q(read.pts, stream.time_base, kUnitTimeBase) - origin_;
+    }
+    if (read.dts == AV_NOPTS_VALUE) return start_;
+    // Shown after the pictures decoded before it but shown earlier.
+    return av_rescale_q(read.dts, stream.time_base, kUnitTimeBase) - origin_ +
+           stream.codecpar->video_delay * video_->PictureStep();
+  }
+  return std::nullopt;
+}
+
+// Packets of the other streams are dropped here.
+void FfmpegGraph::Forward(PacketPtr packet) {
+  const int index = packet->stream_index;
+  if (video_->StreamIndex() == index) {
+    video_->Queue().Push(std::move(packet));
+  } else if (audio_ && audio_->StreamIndex() == index) {
+    audio_->Queue().Push(std::move(packet));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, bool conversionMode,
+                                                HRESULT* status) {
+  static std::once_flag quiet;
+  // The library keeps no log; FFmpeg would otherwise write to stderr.
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+  try {
+    auto graph = std::make_unique<FfmpegGraph>();
+    const HRESULT opened = graph->Open(utf8Path, conversionMode);
+    *status = opened;
+    if (Failed(opened)) return nullptr;
+    return graph;
+  } catch (const std::bad_alloc&) {
+    *status = FromAvError(AVERROR(ENOMEM));
+    return nullptr;
+  }
+}
+
+}  // namespace qrf

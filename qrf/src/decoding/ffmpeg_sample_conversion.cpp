@@ -1,0 +1,127 @@
+#include "decoding/ffmpeg_sample_conversion.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/macros.h>
+}
+
+#include <cstring>
+
+namespace qrf::ffmpeg {
+namespace {
+
+constexpr int kPictureBytes = 3;
+// FFmpeg's own picture buffers align rows to at most 64 bytes; a full 64
+// bytes of slack behind every row covers the longest block its vector code
+// stores past a row's last pixel.
+constexpr int kRowSlack = 64;
+constexpr int kSoundBytes = 2;
+// As behind a picture row: room for a vector block past the last sample.
+constexpr std::size_t kSoundSlack = 64;
+
+// Streams that give only a channel count get the usual layout for it.
+AVChannelLayout Ordered(const AVChannelLayout& layout) {
+  AVChannelLayout result{};
+  if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(&result, layout.nb_channels);
+  } else {
+    av_channel_layout_copy(&result, &layout);
+  }
+  return result;
+}
+
+}  // namespace
+
+PictureConverter::PictureConverter(int width, int height)
+    : width_(width),
+      height_(height),
+      scratchStride_(FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) +
+                     kRowSlack) {}
+
+bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
+  if (width_ <= 0 || height_ <= 0) return false;
+  // Frees the old context itself when the frame's size or format changed.
+  scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
+                                     static_cast<AVPixelFormat>(frame.format), width_, height_,
+                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!scaler_) return false;
+  std::uint8_t* scratch =
+      scratch_.Reserve(static_cast<std::size_t>(scratchStride_) * static_cast<std::size_t>(height_));
+  if (!scratch) return false;
+  std::uint8_t* planes[4] = {scratch};
+  const int strides[4] = {scratchStride_};
+  if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) !=
+      height_) {
+    return false;
+  }
+  const auto rowBytes = static_cast<std::size_t>(width_) * kPictureBytes;
+  const auto stride = (rowBytes + 3) & ~std::size_t{3};
+  // Reused from picture to picture: the row padding, never written, stays
+  // as the first resize zeroed it.
+  out->resize(stride * static_cast<std::size_t>(height_));
+  // The sample's rows run bottom-up.
+  const std::uint8_t* from = scratch;
+  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(height_ - 1);
+  for (int row = 0; row < height_; ++row, from += scratchStride_, to -= stride) {
+    std::memcpy(to, from, rowBytes);
+  }
+  return true;
+}
+
+SoundConverter::SoundConverter(const AVChannelLayout& layout, int sampleRate)
+    : layout_(Ordered(layout)), sampleRate_(sampleRate) {}
+
+SoundConverter::~SoundConverter() {
+  av_channel_layout_uninit(&layout_);
+  av_channel_layout_uninit(&inputLayout_);
+}
+
+AudioMediaType SoundConverter::MediaType() const {
+  const auto channels = static_cast<std::uint16_t>(layout_.nb_channels);
+  const auto blockAlign = static_cast<std::uint16_t>(channels * kSoundBytes);
+  return {channels, static_cast<std::uint32_t>(sampleRate_),
+          static_cast<std::uint32_t>(sampleRate_) * blockAlign, blockAlign, 16};
+}
+
+bool SoundConverter::Prepare(const AVFrame& frame) {
+  AVChannelLayout input = Ordered(frame.ch_layout);
+  const bool same = resampler_ && frame.format == inputFormat_ && frame.sample_rate == inputRate_ &&
+                    av_channel_layout_compare(&input, &inputLayout_) == 0;
+  if (same) {
+    av_channel_layout_uninit(&input);
+    return true;
+  }
+  av_channel_layout_uninit(&inputLayout_);
+  inputLayout_ = input;
+  inputFormat_ = frame.format;
+  inputRate_ = frame.sample_rate;
+  SwrContext* resampler = nullptr;
+  const int made =
+      swr_alloc_set_opts2(&resampler, &layout_, AV_SAMPLE_FMT_S16, sampleRate_, &inputLayout_,
+                          static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+  resampler_.reset(resampler);
+  if (made < 0 || swr_init(resampler) < 0) {
+    resampler_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool SoundConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
+  if (frame.nb_samples <= 0 || !Prepare(frame)) return false;
+  const int capacity = swr_get_out_samples(resampler_.get(), frame.nb_samples);
+  if (capacity <= 0) return false;
+  const std::size_t frameBytes = static_cast<std::size_t>(layout_.nb_channels) * kSoundBytes;
+  std::uint8_t* scratch =
+      scratch_.Reserve(static_cast<std::size_t>(capacity) * frameBytes + kSoundSlack);
+  if (!scratch) return false;
+  std::uint8_t* planes[1] = {scratch};
+  const int converted =
+      swr_convert(resampler_.get(), planes, capacity,
+                  const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+  if (converted <= 0) return false;
+  out->assign(scratch, scratch + static_cast<std::size_t>(converted) * frameBytes);
+  return true;
+}
+
+}  // namespace qrf::ffmpeg

@@ -1,0 +1,33 @@
+// Opening a source file: the container, and the one video and one audio
+// stream whose decoders accept them.
+#pragma once
+
+#include <string>
+
+#include "decoding/ffmpeg_handles.h"
+
+namespace qrf::ffmpeg {
+
+struct DecodableStream {
+  AVStream* stream = nullptr;  // null: none
+  CodecPtr decoder;            // open
+};
+
+struct OpenedSource {
+  FormatPtr format;
+  std::int64_t dataStart = 0;  // byte offset of the first packet
+  DecodableStream video;
+  DecodableStream audio;  // kept only when asked for
+};
+
+// A decoder for the stream, open; null when none accepts it.
+CodecPtr OpenDecoder(const AVStream& stream);
+
+// Opens the file with `interrupt` installed before any reading, and checks,
+// in this order: something decodable at all (else kCannotRender), audio
+// (else kNoAudio), video (else kNoVideo). The audio decoder is closed again
+// unless `keepAudio`.
+HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
+                   OpenedSource* source);
+
+}  // namespace qrf::ffmpeg

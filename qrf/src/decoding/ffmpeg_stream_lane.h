@@ -1,0 +1,64 @@
+// One stream of a running graph: decodes the packets the reading thread
+// queues for it and hands the samples of the range to its grabber's
+// callback, one at a time, on its own thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "decoding/decoding_graph.h"
+#include "decoding/ffmpeg_delivery_thread.h"
+#include "decoding/ffmpeg_packet_queue.h"
+#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/ffmpeg_source.h"
+
+namespace qrf::ffmpeg {
+
+class StreamLane {
+ public:
+  // `origin` (100-ns units) is the container's start, time 0 of the samples.
+  StreamLane(DecodableStream stream, SampleConverter& converter, std::int64_t origin,
+             const std::atomic<SampleGrabberCallback*>& callback, PacketQueue::Limits limits);
+
+  int StreamIndex() const { return stream_.stream->index; }
+  // How long a picture lasts when the decoder does not say (100-ns units).
+  std::int64_t PictureStep() const { return pictureStep_; }
+  PacketQueue& Queue() { return queue_; }
+
+  // Before a run: forgets what was decoded and takes the new range.
+  void Prepare(std::int64_t start, std::int64_t stop);
+  // The decoding thread: returns once the stream has passed the stop
+  // position or ended (its queue is closed then), or when `abort` is set.
+  void Decode(const std::atomic<bool>& abort);
+
+ private:
+  bool Receive(const std::atomic<bool>& abort);
+  bool Take(AVFrame* frame);
+  std::int64_t FrameTime(const AVFrame& frame);
+  void Deliver(const AVFrame& frame, std::int64_t time);
+  void CallBack(const AVFrame& frame, std::int64_t time);
+  void DeliverHeld();
+
+  DecodableStream stream_;
+  SampleConverter& converter_;
+  const std::int64_t origin_;
+  const std::int64_t pictureStep_;
+  const std::atomic<SampleGrabberCallback*>& callback_;
+  PacketQueue queue_;
+  FramePtr frame_;
+  // The last sample before the start, held back until it is known to be the
+  // one that covers the start.
+  FramePtr held_;
+  bool hasHeld_ = false;
+  std::int64_t heldTime_ = 0;
+  bool deliveredAny_ = false;
+  std::int64_t start_ = 0;
+  std::int64_t stop_ = 0;
+  std::int64_t expected_ = 0;  // time of a sample that carries none
+  std::vector<std::uint8_t> buffer_;
+  // Pictures reach the callback through it during a run.
+  DeliveryThread* delivery_ = nullptr;
+};
+
+}  // namespace qrf::ffmpeg

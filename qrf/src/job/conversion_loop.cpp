@@ -1,0 +1,340 @@
+#include "job/conversion_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sound/audio_coding_thread.h"
+#include "container/container.h"
+#include "pictures/frame_coding.h"
+#include "job/host_messages.h"
+#include "pictures/image_geometry.h"
+#include "job/library_state.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+#include "capture/sample_capture.h"
+#include "job/transcoder.h"
+
+namespace qrf {
+namespace {
+
+constexpr std::int32_t kWaitStepMs = 500;
+constexpr std::size_t kAudioCopyPiece = 4096;
+constexpr std::size_t kVideoCopyPiece = 1000;
+constexpr double kUnitsPerSecond = 10'000'000.0;
+
+bool IsRunning() { return g_runState.load() == Running; }
+
+struct Range {
+  std::int64_t start = 0;
+  std::int64_t stop = 0;
+};
+
+// An empty request (end not after start) converts nothing at the start, or
+// at the end when the start lies beyond it.
+Range WorkOutRange(DecodingGraph& graph) {
+  std::int64_t duration = 0;
+  if (Failed(graph.GetDuration(&duration))) return {};
+  const std::int64_t start = g_params.startTime;
+  const std::int64_t end = g_params.endTime;
+  if (end > start) return {start, end};
+  return duration > start ? Range{start, start} : Range{duration, duration};
+}
+
+bool PassedStop(double sampleTime, std::int64_t stop) {
+  return static_cast<std::int64_t>(sampleTime * kUnitsPerSecond) >= stop;
+}
+
+enum class CopyEnd { Complete, Stopped, Error };
+
+// Copies from the current position to the end. A stoppable copy looks at
+// the job state after every full piece.
+CopyEnd CopyStream(std::FILE* from, std::FILE* to, std::size_t piece, bool stoppable) {
+  std::vector<char> buffer(piece);
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data(), 1, piece, from);
+    if (got && std::fwrite(buffer.data(), 1, got, to) != got) return CopyEnd::Error;
+    if (got < piece) return std::ferror(from) ? CopyEnd::Error : CopyEnd::Complete;
+    if (stoppable && !IsRunning()) return CopyEnd::Stopped;
+  }
+}
+
+void Close(std::FILE*& file) {
+  if (file) std::fclose(file);
+  file = nullptr;
+}
+
+// fclose flushes what is still buffered, so its failure loses data.
+bool CloseChecked(std::FILE*& file) {
+  const bool ok = std::fclose(file) == 0;
+  file = nullptr;
+  return ok;
+}
+
+enum class Ending { Finished, Stopped, Failed };
+
+// One job: the temporary files, the destination and the steps that fill them.
+class ConversionJob {
+ public:
+  ConversionJob() : window_(g_params.hostWindow) {}
+  ~ConversionJob() { CloseFiles(); }
+  ConversionJob(const ConversionJob&) = delete;
+  ConversionJob& operator=(const ConversionJob&) = delete;
+
+  Ending Convert();
+  void Finish();   // keeps the destination
+  void Discard();  // leaves nothing behind
+  platform::HostWindow window() const { return window_; }
+
+ private:
+  HRESULT SetUp();
+  HRESULT AttachCallbacks(Grabber grabber, SampleGrabberCallback* callback);
+  HRESULT OpenTemporaryFiles();
+  void PrepareVideoCapture();
+  HRESULT PrepareAudioCapture();
+  void WaitForRange();
+  HRESULT FinishAudioFile();
+  HRESULT WriteAudioPart();
+  HRESULT WriteVideoHeader();
+  Ending Fail(HRESULT code);
+  void DetachFiles();
+  void CloseFiles();
+
+  const platform::HostWindow window_;
+  DecodingGraph* graph_ = nullptr;
+  TempPaths paths_;
+  std::string destinationPath_;
+  std::FILE* audio_ = nullptr;
+  std::FILE* video_ = nullptr;
+  std::FILE* destination_ = nullptr;
+  Range range_;
+  AudioMediaType audioFormat_;
+  // Turns ".audio" into the output's sound while it is captured.
+  std::unique_ptr<AudioCodingThread> audioCoding_;
+};
+
+Ending ConversionJob::Fail(HRESULT code) {
+  PostFailure(window_, FAIL_RESULT, code);
+  return Ending::Failed;
+}
+
+Ending ConversionJob::Convert() {
+  if (const HRESULT hr = SetUp(); Failed(hr)) return Fail(hr);
+  WaitForRange();
+  // The run may still end by itself. Stopping it then waits for a callback
+  // still in progress, and none starts afterwards: from here on the capture
+  // objects' fields and the temporary files are the loop's alone, however
+  // long a callback takes.
+  std::int32_t event = 0;
+  graph_->WaitForCompletion(kWaitStepMs, &event);
+  graph_->Stop();
+
+  // A capture object that could not write, or the sound conversion, also
+  // asked for a stop: that is a failure of the job, not the host's stop.
+  // Each sets its flag before asking, so reading the state first cannot
+  // take such a stop for the host's.
+  const bool stopped = !IsRunning();
+  if (VideoCapture.writeFailed.load() || AudioCapture.writeFailed.load() ||
+      audioCoding_->failed()) {
+    return Fail(kFail);
+  }
+  if (stopped) return Ending::Stopped;
+
+  if (const HRESULT hr = FinishAudioFile(); Failed(hr)) return Fail(hr);
+  if (!audioCoding_->Finish(AudioCapture.capturedBytes.load())) return Fail(kFail);
+  destination_ = std::fopen(destinationPath_.c_str(), "wb");
+  if (!destination_) return Fail(kFail);
+  if (const HRESULT hr = WriteAudioPart(); Failed(hr)) return Fail(hr);
+  if (const HRESULT hr = WriteVideoHeader(); Failed(hr)) return Fail(hr);
+
+  std::rewind(video_);
+  switch (CopyStream(video_, destination_, kVideoCopyPiece, true)) {
+    case CopyEnd::Error:
+      return Fail(kFail);
+    case CopyEnd::Stopped:
+      // The header already promises every record: a cut file would be corrupt.
+      return Ending::Stopped;
+    case CopyEnd::Complete:
+      break;
+  }
+  return CloseChecked(destination_) ? Ending::Finished : Fail(kFail);
+}
+
+HRESULT ConversionJob::SetUp() {
+  if (!IsRunning()) return kFail;
+  if (!g_transcoder || g_transcoder->destinationPath.empty()) return kFail;
+  // A source that failed to open has no graph to run.
+  graph_ = g_transcoder->graph.get();
+  if (!graph_) return kFail;
+  destinationPath_ = platform::Utf16ToUtf8(g_transcoder->destinationPath);
+
+  // The run NewTranscoder started ends first, and the capture objects are
+  // attached only once they are prepared: no sample reaches them before
+  // this job's own run, or meets the last job's state.
+  graph_->StopWhenReady();
+  if (const HRESULT hr = OpenTemporaryFiles(); Failed(hr)) return hr;
+  range_ = WorkOutRange(*graph_);
+  if (const HRESULT hr = graph_->SetPositions(range_.start, range_.stop); Failed(hr)) return hr;
+
+  VideoMediaType videoType;
+  if (const HRESULT hr = graph_->GetConnectedVideoType(&videoType); Failed(hr)) return hr;
+  ComputeFrameGeometry(videoType.biWidth, videoType.biHeight);
+  PrepareVideoCapture();
+  if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
+  if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
+  if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;
+  return graph_->Run();
+}
+
+HRESULT ConversionJob::AttachCallbacks(Grabber grabber, SampleGrabberCallback* callback) {
+  if (const HRESULT hr = graph_->SetCallback(grabber, callback); Failed(hr)) return hr;
+  if (const HRESULT hr = graph_->SetOneShot(grabber, false); Failed(hr)) return hr;
+  return graph_->SetBufferSamples(grabber, false);
+}
+
+HRESULT ConversionJob::OpenTemporaryFiles() {
+  // Without the private folder the fixed names would land in the current one.
+  if (platform::PrivateTempFolder().empty()) return kFail;
+  paths_ = MakeTempPaths();
+  audio_ = std::fopen(paths_.audio.c_str(), "wb");
+  if (!audio_) return kFail;
+  video_ = std::fopen(paths_.video.c_str(), "w+b");
+  return video_ ? kOk : kFail;
+}
+
+void ConversionJob::PrepareVideoCapture() {
+  VideoCapture.videoFile.store(video_);
+  VideoCapture.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
+  VideoCapture.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
+  VideoCapture.lastPercent = 0;
+  // Also sets the picture interval, from a frame rate of at least 1.
+  PrepareRecords();
+}
+
+HRESULT ConversionJob::PrepareAudioCapture() {
+  if (const HRESULT hr = graph_->GetConnectedAudioType(&audioFormat_); Failed(hr)) return hr;
+  AudioCapture.writeFailed.store(false);
+  AudioCapture.capturedBytes.store(0);
+  AudioCapture.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
+  AudioCapture.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
+  AudioCapture.lastSampleTime.store(0.0);
+  AudioCapture.audioFile.store(audio_);
+
+  // Sizes are provisional until the capture ends.
+  const std::optional<AudioHeader> header = MakeAudioHeader(audioFormat_, 0);
+  if (std::fwrite(header->data(), 1, header->size(), audio_) != header->size() ||
+      std::fflush(audio_) != 0) {
+    return kFail;
+  }
+  audioCoding_ = std::make_unique<AudioCodingThread>(
+      paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
+      AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels);
+  return kOk;
+}
+
+void ConversionJob::WaitForRange() {
+  for (;;) {
+    std::int32_t event = 0;
+    const HRESULT hr = graph_->WaitForCompletion(kWaitStepMs, &event);
+    if (hr != kAbort && event == kEventComplete) return;
+    if (PassedStop(AudioCapture.lastSampleTime.load(), range_.stop) &&
+        PassedStop(VideoCapture.lastSampleTime.load(), range_.stop)) {
+      return;
+    }
+    if (!IsRunning()) {
+      graph_->Stop();
+      return;
+    }
+  }
+}
+
+HRESULT ConversionJob::FinishAudioFile() {
+  // The graph is stopped: nothing appends to ".audio" any more.
+  AudioCapture.audioFile.store(nullptr);
+  // ".audio" keeps its sizes in 32 bits; a longer capture is refused rather
+  // than handed on with a wrapped size.
+  const std::optional<AudioHeader> header =
+      MakeAudioHeader(audioFormat_, AudioCapture.capturedBytes.load());
+  if (!header || std::fseek(audio_, 0, SEEK_SET) != 0 ||
+      std::fwrite(header->data(), 1, header->size(), audio_) != header->size()) {
+    return kFail;
+  }
+  return CloseChecked(audio_) ? kOk : kFail;
+}
+
+HRESULT ConversionJob::WriteAudioPart() {
+  std::FILE* audio = std::fopen(paths_.tempAudio.c_str(), "rb");
+  if (!audio) return kFail;
+  const CopyEnd end = CopyStream(audio, destination_, kAudioCopyPiece, false);
+  std::fclose(audio);
+  std::remove(paths_.tempAudio.c_str());
+  return end == CopyEnd::Complete ? kOk : kFail;
+}
+
+HRESULT ConversionJob::WriteVideoHeader() {
+  const int perRecord = VideoCapture.picturesPerRecord;
+  VideoHeaderFields fields;
+  fields.width = VideoCapture.outputWidth;
+  fields.height = VideoCapture.outputHeight;
+  fields.recordSize = VideoCapture.recordSize;
+  fields.picturesPerRecord = perRecord;
+  // Records per second is a whole number held as its reciprocal; rounding
+  // undoes the reciprocal's error (1 / (1 / 93.0) is just below 93).
+  fields.framesPerSecond =
+      static_cast<int>(std::lround(1.0 / VideoCapture.recordFraction)) * perRecord;
+  fields.pictureCount =
+      perRecord > 0 ? VideoCapture.acceptedCount.load() / perRecord * perRecord : 0;
+  const std::optional<VideoHeader> header = MakeVideoHeader(fields);
+  if (!header || std::fwrite(header->data(), 1, header->size(), destination_) != header->size()) {
+    return kFail;
+  }
+  return kOk;
+}
+
+void ConversionJob::DetachFiles() {
+  AudioCapture.audioFile.store(nullptr);
+  VideoCapture.videoFile.store(nullptr);
+  // Before its files are closed and removed.
+  audioCoding_.reset();
+}
+
+void ConversionJob::CloseFiles() {
+  Close(audio_);
+  Close(video_);
+  Close(destination_);
+}
+
+void ConversionJob::Finish() {
+  DetachFiles();
+  CloseFiles();
+  std::remove(paths_.video.c_str());
+  std::remove(paths_.audio.c_str());
+}
+
+void ConversionJob::Discard() {
+  DetachFiles();
+  CloseFiles();
+  for (const std::string* path :
+       {&paths_.video, &paths_.audio, &paths_.tempAudio, &destinationPath_}) {
+    if (!path->empty()) std::remove(path->c_str());
+  }
+}
+
+}  // namespace
+
+void RunConversionLoop() {
+  ConversionJob job;
+  if (job.Convert() == Ending::Finished) {
+    job.Finish();
+  } else {
+    job.Discard();
+  }
+  PostProgress(job.window(), 100, 0);
+}
+
+}  // namespace qrf

@@ -1,0 +1,18 @@
+#include "job/host_messages.h"
+
+namespace qrf {
+
+void PostProgress(platform::HostWindow window, int percent, platform::HostBitmap thumbnail) {
+  // A window that has gone away drops the message and deletes the bitmap.
+  platform::PostHostMessage(window, WM_TRANSCODE_PROGRESS, static_cast<std::uintptr_t>(percent),
+                            static_cast<std::intptr_t>(thumbnail));
+}
+
+void PostFailure(platform::HostWindow window, int kind, HRESULT code) {
+  platform::PostHostMessage(window, WM_TRANSCODE_FAILED, static_cast<std::uintptr_t>(kind),
+                            static_cast<std::intptr_t>(code));
+}
+
+static_assert(platform::kBitmapCarryingMessage == WM_TRANSCODE_PROGRESS);
+
+}  // namespace qrf

@@ -1,0 +1,15 @@
+// What the library posts to the job's host window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bitmap.h"
+#include "platform/host_window.h"
+#include "job/result.h"
+
+namespace qrf {
+
+void PostProgress(platform::HostWindow window, int percent, platform::HostBitmap thumbnail);
+void PostFailure(platform::HostWindow window, int kind, HRESULT code);
+
+}  // namespace qrf

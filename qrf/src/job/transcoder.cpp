@@ -1,0 +1,63 @@
+#include "job/transcoder.h"
+
+#include <unistd.h>
+
+#include "job/library_state.h"
+#include "platform/text.h"
+#include "capture/sample_capture.h"
+
+namespace qrf {
+namespace {
+
+GraphOpener& Opener() {
+  static GraphOpener opener;
+  return opener;
+}
+
+std::unique_ptr<DecodingGraph> OpenGraph(const std::string& path, bool conversion,
+                                         HRESULT* status) {
+  if (Opener()) return Opener()(path, conversion, status);
+  return RenderSourceFile(path, conversion, status);
+}
+
+}  // namespace
+
+void SetGraphOpenerForTesting(GraphOpener opener) { Opener() = std::move(opener); }
+
+Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& destination)
+    : destinationPath(destination) {
+  if (g_runState.load() != Idle) return;
+  const bool conversion = !destinationPath.empty();
+  // A conversion never appends to or reuses an older output.
+  if (conversion) ::unlink(platform::Utf16ToUtf8(destinationPath).c_str());
+
+  graph = OpenGraph(platform::Utf16ToUtf8(sourcePath), conversion, &buildStatus);
+  if (!graph) {
+    if (!Failed(buildStatus)) buildStatus = kCannotRender;
+    return;
+  }
+  auto store = [this](HRESULT hr) {
+    buildStatus = hr;
+    return !Failed(hr);
+  };
+  if (!conversion) {
+    if (!store(graph->SetCallback(Grabber::Video, &PreviewCapture)) ||
+        !store(graph->SetOneShot(Grabber::Video, false)) ||
+        !store(graph->SetBufferSamples(Grabber::Video, false))) {
+      return;
+    }
+    VideoMediaType type;
+    if (!store(graph->GetConnectedVideoType(&type))) return;
+    PreviewCapture.frameWidth = type.biWidth;
+    PreviewCapture.frameHeight = type.biHeight;
+  }
+  graph->SetPositions(0, 0);
+  graph->SetNoSyncSource();
+  store(graph->Run());
+}
+
+Transcoder::~Transcoder() {
+  if (graph) graph->Stop();
+}
+
+}  // namespace qrf

@@ -1,0 +1,276 @@
+#include "pictures/frame_coding.h"
+
+#include <IL/il.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "container/container.h"
+#include "job/host_messages.h"
+#include "job/library_state.h"
+#include "capture/sample_capture.h"
+
+namespace qrf {
+namespace {
+
+constexpr int kLowestQuality = 1;
+constexpr int kHighestQuality = 99;
+constexpr int kFirstHighQuality = 75;
+constexpr int kWideningStep = 5;
+// Single precision on purpose: the search's steps depend on its exact value.
+constexpr float kDamping = 0.9f;
+constexpr ILconst_string kDummyName = "test.jpg";
+
+std::atomic<int> g_trialEncodes{0};
+
+// Shared with the write functions, which the image library calls without
+// context: the size and the bytes of the JPEG the trial encode in progress
+// (or the last one) has produced. The search always ends on a trial at the
+// chosen quality, so the record takes that trial's bytes rather than
+// encoding the strip once more to make the same bytes again.
+std::int32_t jpegBytes = 0;
+std::vector<std::uint8_t> g_jpeg;
+
+ILHANDLE Handle() { return reinterpret_cast<ILHANDLE>(1); }
+
+ILHANDLE OpenCounting(ILconst_string) {
+  jpegBytes = 0;
+  g_jpeg.clear();
+  return Handle();
+}
+void CloseNothing(ILHANDLE) {}
+ILint PutNothing(ILubyte, ILHANDLE) { return 1; }
+ILint SeekNowhere(ILHANDLE, ILint offset, ILint) { return offset; }
+ILint TellZero(ILHANDLE) { return 0; }
+
+ILint WriteCounting(const void* buffer, ILuint size, ILuint count, ILHANDLE) {
+  jpegBytes += static_cast<std::int32_t>(count);
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  g_jpeg.insert(g_jpeg.end(), bytes, bytes + std::size_t{size} * count);
+  return static_cast<ILint>(count);
+}
+
+// Encodes the bound strip at quality without writing anything; its size.
+int TrialEncode(int quality) {
+  ilSetInteger(IL_JPG_QUALITY, quality);
+  ilSave(IL_JPG, kDummyName);
+  g_trialEncodes.fetch_add(1, std::memory_order_relaxed);
+  return jpegBytes;
+}
+
+// The JPEG quality whose size lands between accuracy x room and room. The
+// bracket [lowQuality, highQuality] carries over from record to record, so
+// alike records cost few trial encodes.
+class QualitySearch {
+ public:
+  QualitySearch(VideoCaptureObject& v, int room) : v_(v), room_(room) {}
+
+  // Sets chosenQuality, or leaves it 0 when a bracket with lowSize below the
+  // band and highSize above the room has been found.
+  void Bracket() {
+    for (;;) {
+      if (v_.highQuality - v_.lowQuality < kWideningStep) {
+        v_.highQuality = std::min(v_.highQuality + kWideningStep, kHighestQuality);
+        v_.lowQuality = std::max(v_.lowQuality - kWideningStep, kLowestQuality);
+        v_.lowSize = 0;
+        v_.highSize = 0;
+      }
+      if (v_.highSize == 0) v_.highSize = TrialEncode(v_.highQuality);
+      if (InBand(v_.highSize)) {
+        v_.chosenQuality = v_.highQuality;
+        return;
+      }
+      if (v_.highSize < room_) {
+        if (v_.highQuality == kHighestQuality) {
+          v_.chosenQuality = kHighestQuality;
+          return;
+        }
+        v_.lowQuality = v_.highQuality;
+        v_.lowSize = v_.highSize;
+        v_.highQuality = (v_.highQuality + kHighestQuality) / 2;
+        v_.highSize = 0;
+        continue;
+      }
+      if (v_.lowSize == 0) v_.lowSize = TrialEncode(v_.lowQuality);
+      if (InBand(v_.lowSize)) {
+        v_.chosenQuality = v_.lowQuality;
+        if (v_.lowQuality != kLowestQuality) --v_.lowQuality;
+        return;
+      }
+      if (v_.lowSize > room_) {
+        if (v_.lowQuality == kLowestQuality) {
+          v_.chosenQuality = kLowestQuality;  // cannot fit
+          return;
+        }
+        v_.highQuality = v_.lowQuality;
+        v_.highSize = v_.lowSize;
+        v_.lowQuality = (v_.lowQuality + 1) / 2;
+        v_.lowSize = 0;
+        continue;
+      }
+      return;
+    }
+  }
+
+  // Narrows the bracket found by Bracket, from below, to chosenQuality.
+  void Interpolate() {
+    int q = Damped(room_ - v_.lowSize, v_.highSize - v_.lowSize, v_.highQuality - v_.lowQuality) +
+            v_.lowQuality;
+    do {
+      const int size = TrialEncode(q);
+      if (size >= room_) {
+        v_.highQuality = q;
+        q = Damped(room_ - v_.lowSize, size - v_.lowSize, q - v_.lowQuality) + v_.lowQuality;
+        if (q == v_.highQuality) --q;
+        v_.highSize = size;
+      } else if (size > v_.accuracy * room_) {
+        break;
+      } else {
+        v_.lowQuality = q;
+        q = Damped(room_ - size, v_.highSize - size, v_.highQuality - q) + q;
+        v_.lowSize = size;
+      }
+    } while (q != v_.lowQuality);
+    v_.chosenQuality = q;
+  }
+
+ private:
+  bool InBand(int size) const { return v_.accuracy * room_ <= size && size <= room_; }
+
+  // How far into a quality span the room lies by the sizes, damped so that
+  // the next try lands below the room rather than above it.
+  static int Damped(int toRoom, int sizeSpan, int qualitySpan) {
+    return static_cast<int>(static_cast<double>(toRoom) / sizeSpan * kDamping * qualitySpan);
+  }
+
+  VideoCaptureObject& v_;
+  const int room_;
+};
+
+// A strip that does not fit even at the lowest quality, while the job stops:
+// the length field keeps the JPEG's true size, the JPEG is cut at the room
+// and no filler follows.
+bool WriteOversizeRecord(std::FILE* file, std::int32_t jpegSize, std::size_t cut) {
+  const std::uint8_t length[kRecordLengthSize] = {static_cast<std::uint8_t>(jpegSize),
+                                                  static_cast<std::uint8_t>(jpegSize >> 8),
+                                                  static_cast<std::uint8_t>(jpegSize >> 16)};
+  return std::fwrite(length, 1, sizeof length, file) == sizeof length &&
+         std::fwrite(g_jpeg.data(), 1, cut, file) == cut;
+}
+
+}  // namespace
+
+void PrepareRecords() {
+  VideoCaptureObject& v = VideoCapture;
+  v.progressEnabled = true;
+  v.paddedHeight = PaddedHeight(v.outputHeight);
+  const int frameRate = std::clamp(g_params.frameRate, 1, 255);
+  v.pictureInterval = 1.0 / frameRate;
+  const RecordGrouping grouping = ComputeRecordGrouping(
+      frameRate, g_params.graphicRate, g_params.graphicOptimizer != 0, std::max(1, v.outputHeight));
+  v.picturesInRecord = 0;
+  v.picturesPerRecord = grouping.picturesPerRecord;
+  v.nextDueTime = -1.0;
+  v.acceptedCount = 0;
+  v.lastSampleTime = 0.0;
+  v.highQuality = kFirstHighQuality;
+  v.lowQuality = kLowestQuality;
+  v.highSize = 0;
+  v.lowSize = 0;
+  v.recordFraction = 1.0 / grouping.recordsPerSecond;
+  v.accuracy = g_params.compressionAccuracy / 100.0;
+  v.recordSize = grouping.recordSize;
+  v.writeFailed = false;
+  g_trialEncodes = 0;
+}
+
+void CreateRecordStrip() {
+  const VideoCaptureObject& v = VideoCapture;
+  ilBindImage(g_images.recordImage);
+  ilTexImage(v.outputWidth, v.paddedHeight * v.picturesPerRecord, 1, 3, IL_BGR, IL_UNSIGNED_BYTE,
+             nullptr);
+}
+
+void PlaceFrame() {
+  VideoCaptureObject& v = VideoCapture;
+  ilBindImage(g_images.frameImage);
+  ILubyte* picture = ilGetData();
+  // A transform the image library could not finish leaves a picture of
+  // another size, which must not be read past its end.
+  const bool complete = picture && ilGetInteger(IL_IMAGE_WIDTH) == v.outputWidth &&
+                        ilGetInteger(IL_IMAGE_HEIGHT) == v.paddedHeight &&
+                        ilGetInteger(IL_IMAGE_BPP) == 3;
+  if (complete) {
+    // Slot 0 lies at the top of the strip as a viewer sees it, which is the
+    // end of the image library's bottom-up storage. The whole padded picture
+    // goes in: its first stored rows are the padding below the picture. The
+    // strip has the picture's width and format, so its slot is one run of
+    // bytes.
+    ilBindImage(g_images.recordImage);
+    const std::size_t slotBytes = static_cast<std::size_t>(v.outputWidth) * 3 * v.paddedHeight;
+    const auto slot = static_cast<std::size_t>(v.picturesPerRecord - v.picturesInRecord - 1);
+    const auto stripBytes = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
+    ILubyte* strip = ilGetData();
+    if (strip && ilGetInteger(IL_IMAGE_WIDTH) == v.outputWidth &&
+        slotBytes * (slot + 1) <= stripBytes) {
+      std::memcpy(strip + slotBytes * slot, picture, slotBytes);
+    }
+  }
+  ++v.picturesInRecord;
+  v.nextDueTime += v.pictureInterval;
+}
+
+void EncodeRecord() {
+  VideoCaptureObject& v = VideoCapture;
+  const int room = v.recordSize - static_cast<int>(kRecordLengthSize);
+  if (v.recordSize > Limits().recordSize) {
+    // No header can describe such a record, and no length field its JPEG.
+    v.picturesInRecord = 0;
+    v.writeFailed = true;
+    RequestStop();
+    return;
+  }
+
+  ilBindImage(g_images.recordImage);
+  ilSetWrite(OpenCounting, CloseNothing, PutNothing, SeekNowhere, TellZero, WriteCounting);
+  v.lowSize = 0;
+  v.highSize = 0;
+  v.chosenQuality = 0;
+  QualitySearch search(v, room);
+  search.Bracket();
+  if (v.chosenQuality == 0) search.Interpolate();
+  // Every path but this one ends on a trial at the chosen quality, whose
+  // bytes the record takes.
+  if (v.chosenQuality == v.lowQuality) TrialEncode(v.chosenQuality);
+  const std::int32_t jpegSize = jpegBytes;
+  const bool fits = jpegSize <= room;
+  if (!fits) {
+    PostFailure(g_params.hostWindow, FAIL_RATE_TOO_LOW, 0);
+    RequestStop();
+  }
+
+  v.picturesInRecord = 0;
+  ilResetWrite();
+  // An oversize JPEG is cut at the room.
+  const std::size_t jpegKept = std::min(g_jpeg.size(), static_cast<std::size_t>(std::max(room, 0)));
+
+  std::FILE* file = v.videoFile.load();
+  if (!file) return;
+  const bool written =
+      fits ? WriteRecord(file, g_jpeg.data(), jpegKept, static_cast<std::size_t>(v.recordSize),
+                         ilGetData(), static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)))
+           : WriteOversizeRecord(file, jpegSize, jpegKept);
+  // Flushed per record so that a full disk shows here, on the thread that
+  // can still stop the job, and not when the file is copied.
+  if (!written || std::fflush(file) != 0) {
+    v.writeFailed = true;
+    RequestStop();
+  }
+}
+
+int TrialEncodesThisJob() { return g_trialEncodes.load(std::memory_order_relaxed); }
+
+}  // namespace qrf

@@ -1,0 +1,85 @@
+// What VideoCapture does with each decoded picture during a job: keep those
+// inside the window, turn the source's rate into exactly frameRate pictures
+// per second, stack them into records, and report progress.
+#include <IL/il.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "pictures/frame_coding.h"
+#include "job/host_messages.h"
+#include "pictures/image_geometry.h"
+#include "job/library_state.h"
+#include "capture/sample_capture.h"
+
+namespace qrf {
+namespace {
+
+// Fills every slot that has fallen due by t with the sample's picture,
+// transformed once. Caller holds ImageLock().
+void TakePicture(VideoCaptureObject& v, double t, const std::uint8_t* pixels) {
+  TransformFrame(pixels);
+  // A record that stopped the job (no room, no disk) ends the filling too,
+  // so a stop is never announced twice.
+  while (t >= v.nextDueTime && v.picturesInRecord < v.picturesPerRecord &&
+         g_runState.load() == Running) {
+    PlaceFrame();
+    if (v.picturesInRecord == v.picturesPerRecord) EncodeRecord();
+  }
+  v.lastSampleTime = t;
+  ++v.acceptedCount;
+}
+
+// Posts the percentage of the window passed when it reaches the next multiple
+// of previewInterval, with a thumbnail of the current picture.
+void ReportProgress(VideoCaptureObject& v) {
+  const double span = v.windowEnd - v.windowStart;
+  if (!v.progressEnabled || !(span > 0.0)) return;  // a window of no length has no percentages
+  const double fraction = (v.lastSampleTime.load() - v.windowStart) / span;
+  if (!(fraction > 0.0 && fraction <= 1.0)) return;
+  int percent = static_cast<int>(fraction * 100.0);
+  const int step = std::max(1, g_params.previewInterval);
+  if (percent <= v.lastPercent || percent % step != 0) return;
+
+  // The job's last message is the conversion loop's 100.
+  percent = std::min(percent, 99);
+  platform::HostBitmap thumbnail = 0;
+  if (percent % step == 0) {
+    std::lock_guard lock(ImageLock());
+    ilBindImage(g_images.frameImage);
+    thumbnail = BoundImageBitmap();
+  }
+  PostProgress(g_params.hostWindow, percent, thumbnail);
+  v.lastPercent = percent;
+}
+
+}  // namespace
+
+HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
+  if (g_runState.load() != Running) return kOk;
+  if (sampleTime < windowStart || sampleTime > windowEnd) {
+    lastSampleTime = sampleTime;
+    return kOk;
+  }
+
+  // Only a due picture is fetched, so one the schedule skips costs no
+  // conversion of its pixels.
+  if (nextDueTime < 0.0 || sampleTime >= nextDueTime) {
+    std::uint8_t* pixels = nullptr;
+    const std::size_t bytes = DecodedPictureBytes();
+    if (!sample || Failed(sample->GetPointer(&pixels)) || !pixels || bytes == 0 ||
+        static_cast<std::size_t>(std::max(0, sample->GetActualDataLength())) < bytes) {
+      return kOk;
+    }
+    std::lock_guard lock(ImageLock());
+    if (nextDueTime < 0.0) {
+      nextDueTime = sampleTime;
+      CreateRecordStrip();
+    }
+    if (sampleTime >= nextDueTime && videoFile.load()) TakePicture(*this, sampleTime, pixels);
+  }
+  ReportProgress(*this);
+  return kOk;
+}
+
+}  // namespace qrf

@@ -1,0 +1,145 @@
+#include "sound/audio_coding_thread.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "sound/audio_coding.h"
+#include "job/library_state.h"
+
+namespace qrf {
+
+// The capture's frames as libsndfile would read them from the finished
+// file, taken as they are flushed.
+class AudioCodingThread::CaptureSource final : public SoundSource {
+ public:
+  explicit CaptureSource(AudioCodingThread& owner)
+      : owner_(owner),
+        frameBytes_(std::int64_t{owner.format_.nChannels} * sizeof(std::int16_t)),
+        fd_(::open(owner.capturePath_.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~CaptureSource() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CaptureSource(const CaptureSource&) = delete;
+  CaptureSource& operator=(const CaptureSource&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+
+  int SampleRate() const override { return static_cast<int>(owner_.format_.nSamplesPerSec); }
+  int Channels() const override { return owner_.format_.nChannels; }
+  int Container() const override { return SF_FORMAT_WAV; }
+
+  bool Read(float* out, std::int64_t wanted, std::int64_t* got, bool* last) override {
+    std::int64_t frames = 0;
+    if (!WaitFor(wanted, &frames, last)) return false;
+    const std::size_t samples = static_cast<std::size_t>(frames * owner_.format_.nChannels);
+    pcm_.resize(samples);
+    if (!ReadAt(pcm_.data(), samples * sizeof(std::int16_t), owner_.headerSize_ + read_ * frameBytes_)) {
+      return false;
+    }
+    // libsndfile's own scaling of 16-bit samples to floats.
+    constexpr float kScale = 1.0f / 0x8000;
+    std::transform(pcm_.begin(), pcm_.end(), out,
+                   [](std::int16_t s) { return static_cast<float>(s) * kScale; });
+    read_ += frames;
+    *got = frames;
+    return true;
+  }
+
+ private:
+  // Until more than `wanted` frames are there or the capture has ended:
+  // only then is it known whether they are the last.
+  bool WaitFor(std::int64_t wanted, std::int64_t* frames, bool* last) {
+    std::unique_lock lock(owner_.mutex_);
+    for (;;) {
+      if (owner_.givenUp_) return false;
+      if (owner_.ended_) {
+        const std::int64_t total = owner_.totalBytes_ / frameBytes_;
+        *frames = std::clamp<std::int64_t>(total - read_, 0, wanted);
+        *last = read_ + *frames == total;
+        return true;
+      }
+      if (owner_.capturedBytes_.load() / frameBytes_ > read_ + wanted) {
+        *frames = wanted;
+        *last = false;
+        return true;
+      }
+      // The capture does not signal each append; a short nap costs nothing
+      // next to a block's 4096 frames (85 ms at 48 kHz).
+      owner_.changed_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+  }
+
+  bool ReadAt(void* buffer, std::size_t bytes, std::int64_t offset) const {
+    auto* to = static_cast<char*>(buffer);
+    while (bytes > 0) {
+      const ssize_t n = ::pread(fd_, to, bytes, offset);
+      if (n <= 0) return false;  // the capture promised these bytes
+      to += n;
+      bytes -= static_cast<std::size_t>(n);
+      offset += n;
+    }
+    return true;
+  }
+
+  AudioCodingThread& owner_;
+  const std::int64_t frameBytes_;
+  const int fd_;
+  std::int64_t read_ = 0;
+  std::vector<std::int16_t> pcm_;
+};
+
+AudioCodingThread::AudioCodingThread(const std::string& capturePath, std::int64_t headerSize,
+                                     const AudioMediaType& format,
+                                     const std::atomic<std::int64_t>& capturedBytes,
+                                     const std::string& destinationPath, int sampleRate,
+                                     int channels)
+    : capturePath_(capturePath),
+      headerSize_(headerSize),
+      format_(format),
+      capturedBytes_(capturedBytes),
+      thread_([this, destinationPath, sampleRate, channels] {
+        Run(destinationPath, sampleRate, channels);
+      }) {}
+
+AudioCodingThread::~AudioCodingThread() {
+  {
+    std::lock_guard lock(mutex_);
+    givenUp_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void AudioCodingThread::Run(const std::string& destinationPath, int sampleRate, int channels) {
+  bool ok = false;
+  if (format_.wBitsPerSample == 16 && format_.nChannels > 0) {
+    CaptureSource source(*this);
+    ok = source.IsOpen() && ConvertAudio(source, destinationPath, sampleRate, channels);
+  }
+  std::lock_guard lock(mutex_);
+  succeeded_ = ok;
+  if (!ok && !givenUp_) {
+    // Capturing on would be wasted: the job cannot end well any more.
+    failed_.store(true);
+    RequestStop();
+  }
+}
+
+bool AudioCodingThread::Finish(std::int64_t totalBytes) {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    totalBytes_ = totalBytes;
+  }
+  changed_.notify_all();
+  thread_.join();
+  return succeeded_;
+}
+
+}  // namespace qrf

@@ -1,0 +1,58 @@
+// Converts the sound while it is still being captured, on a thread of its
+// own: the job then no longer waits for the whole capture and afterwards for
+// the whole sound conversion, and a spare core does the resampling.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "decoding/decoding_graph.h"
+
+namespace qrf {
+
+class AudioCodingThread {
+ public:
+  // The capture appends 16-bit PCM of `format` to capturePath after a
+  // header of headerSize bytes; capturedBytes counts the sample bytes it has
+  // flushed there. The output is what ConvertAudio makes of the finished
+  // capture, byte for byte.
+  AudioCodingThread(const std::string& capturePath, std::int64_t headerSize,
+                    const AudioMediaType& format, const std::atomic<std::int64_t>& capturedBytes,
+                    const std::string& destinationPath, int sampleRate, int channels);
+  // Gives the conversion up (a stopped or failed job) and waits for it.
+  ~AudioCodingThread();
+  AudioCodingThread(const AudioCodingThread&) = delete;
+  AudioCodingThread& operator=(const AudioCodingThread&) = delete;
+
+  // The capture ended with totalBytes sample bytes: converts the rest and
+  // waits. False when the conversion failed.
+  bool Finish(std::int64_t totalBytes);
+  // The conversion failed before the capture ended; it has asked the job
+  // to stop.
+  bool failed() const { return failed_.load(); }
+
+ private:
+  class CaptureSource;
+  void Run(const std::string& destinationPath, int sampleRate, int channels);
+
+  const std::string capturePath_;
+  const std::int64_t headerSize_;
+  const AudioMediaType format_;
+  const std::atomic<std::int64_t>& capturedBytes_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+  bool givenUp_ = false;
+  std::int64_t totalBytes_ = 0;
+
+  std::atomic<bool> failed_{false};
+  bool succeeded_ = false;
+  std::thread thread_;
+};
+
+}  // namespace qrf
