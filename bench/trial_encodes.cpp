@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     if (message->wParam >= 100) break;
   }
   const int trials = qrf::TrialEncodesThisJob();
-  const std::int32_t recordSize = qrf::VideoCapture.recordSize;
+  const std::int32_t recordSize = qrf::VideoCapture.job.records.recordSize;
   CloseTranscoder();
 
   const std::optional<std::uintmax_t> records = RecordCount(argv[2], recordSize);

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qrf::testing::StartPictureJob(job, video, 0);
   qrf::testing::FillFirstRecord(picture);
   // One whole record: a length field within the record, then a JPEG.
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(qrf::VideoCapture.recordSize));
+  const std::int32_t recordSize = qrf::VideoCapture.job.records.recordSize;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(recordSize));
   std::rewind(video);
   const bool whole = std::fread(record.data(), 1, record.size(), video) == record.size();
   qrf::g_runState = qrf::Idle;

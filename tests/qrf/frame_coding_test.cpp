@@ -30,25 +30,22 @@ class PrepareRecordsTest : public ::testing::TestWithParam<GroupingCase> {};
 
 TEST_P(PrepareRecordsTest, GroupsASecondIntoRecords) {
   const GroupingCase& c = GetParam();
-  g_params = TranscodeParams{};
-  g_params.frameRate = c.frameRate;
-  g_params.graphicRate = 25600;
-  g_params.graphicOptimizer = c.optimizer;
-  g_params.compressionAccuracy = 80;
-  VideoCaptureObject& v = VideoCapture;
-  v.outputHeight = c.height;
-  v.pictureInterval = 1.0 / c.frameRate;
-  PrepareRecords();
+  const RecordLayout r = PrepareRecords({c.frameRate, 25600, c.optimizer, 80}, c.height);
 
-  EXPECT_EQ(v.picturesPerRecord, c.picturesPerRecord);
-  EXPECT_EQ(v.recordSize, c.recordSize);
-  EXPECT_DOUBLE_EQ(v.recordFraction, 1.0 / c.recordsPerSecond);
-  EXPECT_EQ(v.paddedHeight, c.paddedHeight);
+  EXPECT_EQ(r.picturesPerRecord, c.picturesPerRecord);
+  EXPECT_EQ(r.recordSize, c.recordSize);
+  EXPECT_DOUBLE_EQ(r.recordFraction, 1.0 / c.recordsPerSecond);
   // The header's F = b x N.
-  EXPECT_EQ(static_cast<int>(1.0 / v.recordFraction) * v.picturesPerRecord,
+  EXPECT_EQ(static_cast<int>(1.0 / r.recordFraction) * r.picturesPerRecord,
             c.recordsPerSecond * c.picturesPerRecord);
-  EXPECT_GT(v.pictureInterval, 0.0);
-  EXPECT_LE(v.pictureInterval, 1.0);
+  EXPECT_GT(r.pictureInterval, 0.0);
+  EXPECT_LE(r.pictureInterval, 1.0);
+  EXPECT_DOUBLE_EQ(r.accuracy, 0.8);
+  // A slot of the strip is as high as the job's padded picture.
+  TranscodeParams params{};
+  params.targetWidth = 96;
+  params.targetHeight = c.height;
+  EXPECT_EQ(ComputeFrameGeometry(96, c.height, params).paddedHeight, c.paddedHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,31 +65,68 @@ INSTANTIATE_TEST_SUITE_P(
         GroupingCase{-3, 64, true, 1, 1, 25600, 64},
         GroupingCase{300, 16, true, 1, 255, 25600, 16}));
 
-TEST(PrepareRecordsStartTest, StartsTheJobsCountersAndSearch) {
-  g_params = TranscodeParams{};
-  g_params.frameRate = 10;
-  g_params.graphicRate = 25600;
-  g_params.compressionAccuracy = 85;
+struct RateCase {
+  std::int32_t kilobytes;
+  std::int32_t bytes;
+};
+
+class RecordSettingsTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(RecordSettingsTest, TakesTheBlocksValuesWithTheRateInBytes) {
+  TranscodeParams params{};
+  params.frameRate = 15;
+  params.graphicRate = GetParam().kilobytes;
+  params.graphicOptimizer = 1;
+  params.compressionAccuracy = 85;
+  const RecordSettings settings = RecordSettingsFor(params);
+  EXPECT_EQ(settings.frameRate, 15);
+  EXPECT_EQ(settings.graphicRate, GetParam().bytes);
+  EXPECT_TRUE(settings.graphicOptimizer);
+  EXPECT_EQ(settings.compressionAccuracy, 85);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, RecordSettingsTest,
+    ::testing::Values(RateCase{25, 25600}, RateCase{0, 0},
+                      // Saturated rather than wrapped into a small rate.
+                      RateCase{INT32_MAX / 1024 + 1, INT32_MAX},
+                      RateCase{INT32_MAX, INT32_MAX}, RateCase{INT32_MIN, INT32_MIN}));
+
+TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   VideoCaptureObject& v = VideoCapture;
-  v.outputHeight = 64;
   v.nextDueTime = 5;
   v.acceptedCount = 9;
   v.picturesInRecord = 3;
   v.lastSampleTime = 4;
+  v.lastPercent = 40;
+  v.highQuality = 30;
+  v.lowQuality = 20;
+  v.highSize = 700;
+  v.lowSize = 600;
   v.progressEnabled = false;
   v.writeFailed = true;
-  PrepareRecords();
+  VideoJobSettings settings;
+  settings.geometry.outputHeight = 64;
+  settings.records = PrepareRecords({10, 25600, false, 85}, 64);
+  settings.windowStart = 1.5;
+  settings.windowEnd = 4.0;
+  v.StartJob(settings);
+  EXPECT_EQ(v.job.geometry.outputHeight, 64);
+  EXPECT_DOUBLE_EQ(v.job.records.accuracy, 0.85);
+  EXPECT_EQ(v.job.records.picturesPerRecord, 10);
+  EXPECT_EQ(v.job.windowStart, 1.5);
+  EXPECT_EQ(v.job.windowEnd, 4.0);
   EXPECT_EQ(v.nextDueTime, -1.0);
   EXPECT_EQ(v.acceptedCount, 0);
   EXPECT_EQ(v.picturesInRecord, 0);
   EXPECT_EQ(v.lastSampleTime, 0.0);
+  EXPECT_EQ(v.lastPercent, 0);
   EXPECT_TRUE(v.progressEnabled);
   EXPECT_FALSE(v.writeFailed);
   EXPECT_EQ(v.highQuality, 75);
   EXPECT_EQ(v.lowQuality, 1);
   EXPECT_EQ(v.highSize, 0);
   EXPECT_EQ(v.lowSize, 0);
-  EXPECT_DOUBLE_EQ(v.accuracy, 0.85);
   EXPECT_EQ(TrialEncodesThisJob(), 0);
 }
 
@@ -121,10 +155,14 @@ class FrameCodingTest : public testing::PictureJobTest {
   void FillAndEncode(const testing::PictureColours& colours) {
     const auto decoded = MakeDecodedPicture(job_.decodedWidth, job_.decodedHeight, colours);
     std::lock_guard lock(ImageLock());
-    TransformFrame(decoded.data());
-    while (VideoCapture.picturesInRecord < VideoCapture.picturesPerRecord) PlaceFrame();
+    TransformFrame(decoded.data(), VideoCapture.job.geometry);
+    while (VideoCapture.picturesInRecord < VideoCapture.job.records.picturesPerRecord) {
+      PlaceFrame();
+    }
     EncodeRecord();
   }
+
+  static int RecordSize() { return VideoCapture.job.records.recordSize; }
 
   std::vector<platform::HostMessage> Messages() {
     std::vector<platform::HostMessage> out;
@@ -143,7 +181,7 @@ TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
   job_ = PictureJob{.decodedWidth = 96, .decodedHeight = height, .targetWidth = 96,
                     .targetHeight = height, .frameRate = 2};
   StartWithStrip();
-  ASSERT_EQ(VideoCapture.picturesPerRecord, 2);
+  ASSERT_EQ(VideoCapture.job.records.picturesPerRecord, 2);
   const auto first = MakeDecodedPicture(96, height, NumberedPixel);
   const auto second = MakeDecodedPicture(96, height, [](int x, int y) {
     Bgr p = NumberedPixel(x, y);
@@ -152,7 +190,7 @@ TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
   });
   std::lock_guard lock(ImageLock());
   for (const auto* picture : {&first, &second}) {
-    TransformFrame(picture->data());
+    TransformFrame(picture->data(), VideoCapture.job.geometry);
     PlaceFrame();
   }
   EXPECT_EQ(VideoCapture.picturesInRecord, 2);
@@ -178,7 +216,7 @@ TEST_F(FrameCodingTest, RecordIsExactlyRecordSizeAndItsJpegDecodesToTheStrip) {
   StartWithStrip();
   for (int record = 0; record < 3; ++record) FillAndEncode(BusyPixel);
 
-  const int recordSize = VideoCapture.recordSize;
+  const int recordSize = RecordSize();
   ASSERT_EQ(recordSize, 25600);
   const auto file = testing::FileBytes(video_);
   ASSERT_EQ(file.size(), 3u * recordSize);
@@ -220,10 +258,10 @@ TEST_F(FrameCodingTest, FullAccuracyEndsBelowTheRoomAtTheBracketsLowEnd) {
   job_.compressionAccuracy = 100;
   StartWithStrip();
   FillAndEncode(BusyPixel);
-  const auto record = testing::ReadRecord(testing::FileBytes(video_), VideoCapture.recordSize, 0);
+  const auto record = testing::ReadRecord(testing::FileBytes(video_), RecordSize(), 0);
   ASSERT_TRUE(record);
   EXPECT_EQ(VideoCapture.chosenQuality, VideoCapture.lowQuality);
-  EXPECT_LT(record->lengthField, static_cast<std::uint32_t>(VideoCapture.recordSize - 3));
+  EXPECT_LT(record->lengthField, static_cast<std::uint32_t>(RecordSize() - 3));
 }
 
 TEST_F(FrameCodingTest, StripBelowTheBandAtQuality99GetsFillerFromItsPixels) {
@@ -231,10 +269,10 @@ TEST_F(FrameCodingTest, StripBelowTheBandAtQuality99GetsFillerFromItsPixels) {
   FillAndEncode(FlatPixel);
   EXPECT_EQ(VideoCapture.chosenQuality, 99);
   const auto file = testing::FileBytes(video_);
-  ASSERT_EQ(file.size(), static_cast<std::size_t>(VideoCapture.recordSize));
-  const auto record = testing::ReadRecord(file, VideoCapture.recordSize, 0);
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(RecordSize()));
+  const auto record = testing::ReadRecord(file, RecordSize(), 0);
   ASSERT_TRUE(record);
-  ASSERT_LT(record->lengthField, 0.8 * (VideoCapture.recordSize - 3));
+  ASSERT_LT(record->lengthField, 0.8 * (RecordSize() - 3));
   // The filler starts with the strip's first raw pixels.
   const std::size_t filler = 3 + record->lengthField;
   const std::uint8_t pattern[3] = {10, 20, 30};

@@ -9,7 +9,6 @@
 #include "job/library_state.h"
 #include "platform/bitmap.h"
 #include "qrf/support/picture_fixtures.h"
-#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {
@@ -30,18 +29,19 @@ class ImageGeometryTest : public ::testing::Test {
     g_params.fitWhole = 1;
   }
 
-  // The job's geometry for a decoded picture, padded as PrepareRecords does.
-  static void UseGeometry(int width, int height, int targetWidth, int targetHeight) {
+  // The job's geometry for a decoded picture.
+  void UseGeometry(int width, int height, int targetWidth, int targetHeight) {
     g_params.targetWidth = targetWidth;
     g_params.targetHeight = targetHeight;
-    ComputeFrameGeometry(width, height);
-    VideoCapture.paddedHeight = (VideoCapture.outputHeight + 15) / 16 * 16;
+    geometry_ = ComputeFrameGeometry(width, height, g_params);
   }
 
-  static void Transform(const std::vector<std::uint8_t>& decoded) {
+  void Transform(const std::vector<std::uint8_t>& decoded) {
     std::lock_guard lock(ImageLock());
-    TransformFrame(decoded.data());
+    TransformFrame(decoded.data(), geometry_);
   }
+
+  FrameGeometry geometry_;
 };
 
 struct GeometryCase {
@@ -54,20 +54,21 @@ struct GeometryCase {
 class ComputeFrameGeometryTest : public ImageGeometryTest,
                                  public ::testing::WithParamInterface<GeometryCase> {};
 
-TEST_P(ComputeFrameGeometryTest, SetsTheSixSizes) {
+TEST_P(ComputeFrameGeometryTest, SetsTheSizes) {
   const GeometryCase& c = GetParam();
-  g_params.rotation = c.rotation;
-  g_params.fitWhole = c.fitWhole ? 1 : 0;
-  g_params.targetWidth = c.targetWidth;
-  g_params.targetHeight = c.targetHeight;
-  ComputeFrameGeometry(c.width, c.height);
-  const VideoCaptureObject& v = VideoCapture;
-  EXPECT_EQ(v.sourceWidth, c.sourceWidth);
-  EXPECT_EQ(v.sourceHeight, c.sourceHeight);
-  EXPECT_EQ(v.cropWidth, c.cropWidth);
-  EXPECT_EQ(v.cropHeight, c.cropHeight);
-  EXPECT_EQ(v.outputWidth, c.outputWidth);
-  EXPECT_EQ(v.outputHeight, c.outputHeight);
+  TranscodeParams params{};
+  params.rotation = c.rotation;
+  params.fitWhole = c.fitWhole ? 1 : 0;
+  params.targetWidth = c.targetWidth;
+  params.targetHeight = c.targetHeight;
+  const FrameGeometry g = ComputeFrameGeometry(c.width, c.height, params);
+  EXPECT_EQ(g.sourceWidth, c.sourceWidth);
+  EXPECT_EQ(g.sourceHeight, c.sourceHeight);
+  EXPECT_EQ(g.cropWidth, c.cropWidth);
+  EXPECT_EQ(g.cropHeight, c.cropHeight);
+  EXPECT_EQ(g.outputWidth, c.outputWidth);
+  EXPECT_EQ(g.outputHeight, c.outputHeight);
+  EXPECT_EQ(g.paddedHeight, (c.outputHeight + 15) / 16 * 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageGeometryTest, DecodedPictureBytesCountsPaddedRowsOfTheUnturnedPicture) {
   g_params.rotation = 1;
   UseGeometry(33, 10, 96, 64);  // turned: 10 x 33
-  EXPECT_EQ(DecodedPictureBytes(), 100u * 10);  // 99 bytes a row, padded to 100
+  EXPECT_EQ(DecodedPictureBytes(geometry_), 100u * 10);  // 99 bytes a row, padded to 100
   g_params.rotation = 0;
   UseGeometry(32, 10, 96, 64);
-  EXPECT_EQ(DecodedPictureBytes(), 96u * 10);
+  EXPECT_EQ(DecodedPictureBytes(geometry_), 96u * 10);
 }
 
 // Rows below the picture mirror its bottom rows: the first padding row
@@ -146,8 +147,8 @@ TEST_P(CropTest, TakesTheCentredRegionAtTheStoredOffset) {
   const CropCase& c = GetParam();
   g_params.fitWhole = 0;
   UseGeometry(c.width, c.height, c.targetWidth, c.targetHeight);
-  ASSERT_EQ(VideoCapture.cropWidth, c.targetWidth);  // no scaling blurs the rows
-  ASSERT_EQ(VideoCapture.cropHeight, c.targetHeight);
+  ASSERT_EQ(geometry_.cropWidth, c.targetWidth);  // no scaling blurs the rows
+  ASSERT_EQ(geometry_.cropHeight, c.targetHeight);
   Transform(MakeDecodedPicture(c.width, c.height, NumberedPixel));
   EXPECT_EQ(ViewerPixel(g_images.frameImage, 0, 0), NumberedPixel(c.firstColumn, c.firstRow));
   EXPECT_EQ(ViewerPixel(g_images.frameImage, c.targetWidth - 1, c.targetHeight - 1),

@@ -12,6 +12,7 @@
 
 #include "job/conversion_loop.h"
 #include "job/library_state.h"
+#include "pictures/frame_coding.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/host_message_queue.h"
@@ -88,10 +89,14 @@ TEST_F(JobControl, StopWhileIdleReturnsAtOnce) {
   EXPECT_EQ(Transcode(nullptr), 0);
 }
 
-TEST_F(JobControl, TheLibrarysCopyOfTheBlockIsTheHostsWithTheRateInBytes) {
+TEST_F(JobControl, TheLibrarysCopyOfTheBlockIsTheHostsAndItsJobTakesTheRateInBytes) {
   ASSERT_EQ(Open(destination_), 0);
   TranscodeParams seen{};
-  SetJobBodyForTesting([&] { seen = g_params; });
+  RecordSettings settings;
+  SetJobBodyForTesting([&] {
+    seen = g_params;
+    settings = RecordSettingsFor(g_params);
+  });
   TranscodeParams p = Params();
   p.startTime = 123456789;
   p.endTime = -5;
@@ -101,10 +106,9 @@ TEST_F(JobControl, TheLibrarysCopyOfTheBlockIsTheHostsWithTheRateInBytes) {
   p.frameHook = reinterpret_cast<QrfFrameHook>(0x1122334455667788);
   ASSERT_EQ(Transcode(&p), 1);
   StopTranscode();
-  TranscodeParams expected = p;
-  expected.graphicRate = 25 * 1024;
-  EXPECT_EQ(std::memcmp(&seen, &expected, sizeof seen), 0);
-  EXPECT_EQ(seen.graphicRate, 25600);
+  EXPECT_EQ(std::memcmp(&seen, &p, sizeof seen), 0);
+  EXPECT_EQ(seen.graphicRate, 25);
+  EXPECT_EQ(settings.graphicRate, 25600);
 }
 
 TEST_F(JobControl, ASecondTranscodeIsRefusedAndLeavesTheJobAlone) {
@@ -121,7 +125,7 @@ TEST_F(JobControl, ASecondTranscodeIsRefusedAndLeavesTheJobAlone) {
   EXPECT_EQ(Transcode(&second), 0);
   platform::ReleaseHostDC(queue_.window(), second.hostDC);
   EXPECT_EQ(g_params.frameRate, 15);
-  EXPECT_EQ(g_params.graphicRate, 25600);
+  EXPECT_EQ(g_params.graphicRate, 25);
   EXPECT_EQ(Preview(0, 0, 10, 10, 0, 0), 0u);  // no previews while a job runs
   release = true;
   StopTranscode();

@@ -73,13 +73,13 @@ class PictureSchedulingTest : public testing::PictureJobTest {
   // The grey level of band k of record index, as decoded from ".video".
   int BandLevel(int index, int band) {
     const auto record =
-        testing::ReadRecord(testing::FileBytes(video_), VideoCapture.recordSize, index);
+        testing::ReadRecord(testing::FileBytes(video_), VideoCapture.job.records.recordSize, index);
     EXPECT_TRUE(record);
     if (!record) return -1;
     const auto jpeg = testing::DecodeJpeg(record->bytes.data() + 3, record->lengthField);
     EXPECT_TRUE(jpeg);
     if (!jpeg) return -1;
-    return jpeg->at(jpeg->size.width / 2, band * VideoCapture.paddedHeight + 8).g;
+    return jpeg->at(jpeg->size.width / 2, band * VideoCapture.job.geometry.paddedHeight + 8).g;
   }
 
   std::vector<std::pair<int, platform::HostBitmap>> thumbnails_;
@@ -88,7 +88,7 @@ class PictureSchedulingTest : public testing::PictureJobTest {
 TEST_F(PictureSchedulingTest, FasterSourceHasPicturesSkipped) {
   job_.frameRate = 10;
   Start();
-  ASSERT_EQ(VideoCapture.picturesPerRecord, 10);
+  ASSERT_EQ(VideoCapture.job.records.picturesPerRecord, 10);
   int fetched = 0;
   for (int i = 0; i < 25; ++i) fetched += Deliver(i / 25.0, 10 * i);
 
@@ -111,7 +111,8 @@ TEST_F(PictureSchedulingTest, SlowerSourceHasPicturesRepeatedButCountedOnce) {
   // 0, then two slots for each later sample: 11 slots from 6 pictures.
   EXPECT_EQ(VideoCapture.acceptedCount, 6);
   EXPECT_EQ(VideoCapture.picturesInRecord, 1);
-  EXPECT_EQ(testing::FileBytes(video_).size(), static_cast<std::size_t>(VideoCapture.recordSize));
+  EXPECT_EQ(testing::FileBytes(video_).size(),
+            static_cast<std::size_t>(VideoCapture.job.records.recordSize));
   const int sampleOfBand[] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5};
   for (int band = 0; band < 10; ++band) {
     EXPECT_NEAR(BandLevel(0, band), 40 * sampleOfBand[band], 3) << "band " << band;
@@ -227,7 +228,7 @@ TEST_F(PictureSchedulingTest, FrameRateBelowOneTakesOnePictureASecond) {
   Start();
   for (int i = 0; i < 10; ++i) Deliver(i * 0.25);
   EXPECT_EQ(VideoCapture.acceptedCount, 3);  // 0, 1 and 2 s
-  EXPECT_EQ(testing::FileBytes(video_).size(), 3u * VideoCapture.recordSize);
+  EXPECT_EQ(testing::FileBytes(video_).size(), 3u * VideoCapture.job.records.recordSize);
 }
 
 TEST_F(PictureSchedulingTest, SamplesAreIgnoredOnceAStopIsRequested) {
@@ -291,7 +292,7 @@ TEST_F(PictureSchedulingTest, NothingIsTakenWithoutAVideoFile) {
 int BandPictureNumber(const testing::DecodedJpeg& strip, int band, int height) {
   const int width = strip.size.width;
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * 3 * height);
-  const int top = band * VideoCapture.paddedHeight;
+  const int top = band * VideoCapture.job.geometry.paddedHeight;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const Bgr p = strip.at(x, top + y);
@@ -325,13 +326,13 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
                     .targetWidth = 160, .targetHeight = 120, .frameRate = 10,
                     .previewInterval = 10, .windowEnd = duration / 1e7};
   Start();
-  ASSERT_EQ(VideoCapture.outputHeight, 120);
-  ASSERT_EQ(VideoCapture.picturesPerRecord, 5);
+  ASSERT_EQ(VideoCapture.job.geometry.outputHeight, 120);
+  ASSERT_EQ(VideoCapture.job.records.picturesPerRecord, 5);
   ASSERT_TRUE(testing::RunToCompletion(*graph, 0, duration));
   graph.reset();  // no callback runs after this
 
   const auto file = testing::FileBytes(video_);
-  const int recordSize = VideoCapture.recordSize;
+  const int recordSize = VideoCapture.job.records.recordSize;
   ASSERT_EQ(file.size() % recordSize, 0u);
   const int records = static_cast<int>(file.size() / recordSize);
   EXPECT_GE(records, 5);
@@ -341,7 +342,7 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
     ASSERT_LE(record->lengthField, static_cast<std::uint32_t>(recordSize - 3));
     const auto strip = testing::DecodeJpeg(record->bytes.data() + 3, record->lengthField);
     ASSERT_TRUE(strip);
-    ASSERT_EQ(strip->size, (testing::ImageSize{VideoCapture.outputWidth, 5 * 128}));
+    ASSERT_EQ(strip->size, (testing::ImageSize{VideoCapture.job.geometry.outputWidth, 5 * 128}));
     for (int band = 0; band < 5; ++band) numbers.push_back(BandPictureNumber(*strip, band, 120));
   }
   // 25 pictures a second sampled at 10: slot j holds the picture due at j / 10 s
@@ -362,7 +363,7 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
     }
   }
   const platform::HostBitmapView thumbnail = platform::ViewHostBitmap(thumbnails_.back().second);
-  EXPECT_EQ(thumbnail.width, VideoCapture.outputWidth);
+  EXPECT_EQ(thumbnail.width, VideoCapture.job.geometry.outputWidth);
   EXPECT_EQ(thumbnail.height, 128);
 }
 

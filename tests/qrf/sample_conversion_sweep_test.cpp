@@ -139,24 +139,25 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
     job_.graphicRate = 400 * 1024;
     job_.windowEnd = 100.0;
     testing::StartPictureJob(job_, video, host_.window());
-    const VideoCaptureObject& v = VideoCapture;
-    const int pictures = v.picturesPerRecord;
+    const FrameGeometry& g = VideoCapture.job.geometry;
+    const RecordLayout& r = VideoCapture.job.records;
+    const int pictures = r.picturesPerRecord;
 
     testing::FillFirstRecord(bytes);
 
-    const auto record = testing::ReadRecord(testing::FileBytes(video), v.recordSize, 0);
+    const auto record = testing::ReadRecord(testing::FileBytes(video), r.recordSize, 0);
     std::fclose(video);
     VideoCapture.videoFile = nullptr;
     ASSERT_TRUE(record) << "no record written";
     const auto jpeg = testing::DecodeJpeg(record->bytes.data() + 3, record->lengthField);
     ASSERT_TRUE(jpeg);
-    ASSERT_EQ(jpeg->size, (testing::ImageSize{v.outputWidth, v.paddedHeight * pictures}));
+    ASSERT_EQ(jpeg->size, (testing::ImageSize{g.outputWidth, g.paddedHeight * pictures}));
     // The pictures' own rows; the padding rows below a picture too low to
     // lend them are the image library's clear colour.
     for (int slot = 0; slot < pictures; ++slot) {
-      for (int y = 0; y < v.outputHeight; ++y) {
-        for (int x = 0; x < v.outputWidth; ++x) {
-          const testing::Bgr pixel = jpeg->at(x, slot * v.paddedHeight + y);
+      for (int y = 0; y < g.outputHeight; ++y) {
+        for (int x = 0; x < g.outputWidth; ++x) {
+          const testing::Bgr pixel = jpeg->at(x, slot * g.paddedHeight + y);
           ASSERT_NEAR(pixel.g, *grey, 4) << "x " << x << " y " << y << " slot " << slot;
         }
       }

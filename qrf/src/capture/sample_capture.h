@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "decoding/decoding_graph.h"
+#include "pictures/frame_coding.h"
+#include "pictures/image_geometry.h"
 
 namespace qrf {
 
@@ -27,34 +29,35 @@ class StaticSampleCallback : public SampleGrabberCallback {
   ~StaticSampleCallback() = default;
 };
 
+// What a job fixes for VideoCapture before the graph runs.
+struct VideoJobSettings {
+  FrameGeometry geometry;
+  RecordLayout records;
+  double windowStart = 0.0;  // seconds
+  double windowEnd = 0.0;
+};
+
 class VideoCaptureObject final : public StaticSampleCallback {
  public:
   HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
 
-  std::int32_t sourceWidth = 0;
-  std::int32_t sourceHeight = 0;
-  std::int32_t cropWidth = 0;
-  std::int32_t cropHeight = 0;
-  std::int32_t outputWidth = 0;
-  std::int32_t outputHeight = 0;
-  std::int32_t paddedHeight = 0;
-  double pictureInterval = 0.0;
+  // Takes the job's settings and starts its schedule, counters and quality
+  // search afresh. Before the graph runs.
+  void StartJob(const VideoJobSettings& settings);
+
+  VideoJobSettings job;
+
+  // What changes from picture to picture and record to record.
   double nextDueTime = 0.0;
   std::atomic<double> lastSampleTime{0.0};
-  double recordFraction = 0.0;
-  double accuracy = 0.0;
   std::atomic<std::FILE*> videoFile{nullptr};
   std::atomic<std::int32_t> acceptedCount{0};
-  std::int32_t picturesPerRecord = 0;
   std::int32_t picturesInRecord = 0;
-  std::int32_t recordSize = 0;
   std::int32_t chosenQuality = 0;
   std::int32_t highQuality = 0;
   std::int32_t lowQuality = 0;
   std::int32_t highSize = 0;
   std::int32_t lowSize = 0;
-  double windowStart = 0.0;
-  double windowEnd = 0.0;
   std::int32_t lastPercent = 0;
   bool progressEnabled = false;
   // Set when writing ".video" failed; the job then fails instead of stopping.

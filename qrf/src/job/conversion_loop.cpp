@@ -81,7 +81,7 @@ enum class Ending { Finished, Stopped, Failed };
 // One job: the temporary files, the destination and the steps that fill them.
 class ConversionJob {
  public:
-  ConversionJob() : window_(g_params.hostWindow) {}
+  ConversionJob() : window_(g_params.hostWindow), recordSettings_(RecordSettingsFor(g_params)) {}
   ~ConversionJob() { CloseFiles(); }
   ConversionJob(const ConversionJob&) = delete;
   ConversionJob& operator=(const ConversionJob&) = delete;
@@ -95,7 +95,7 @@ class ConversionJob {
   HRESULT SetUp();
   HRESULT AttachCallbacks(Grabber grabber, SampleGrabberCallback* callback);
   HRESULT OpenTemporaryFiles();
-  void PrepareVideoCapture();
+  void PrepareVideoCapture(const VideoMediaType& videoType);
   HRESULT PrepareAudioCapture();
   void WaitForRange();
   HRESULT FinishAudioFile();
@@ -106,6 +106,7 @@ class ConversionJob {
   void CloseFiles();
 
   const platform::HostWindow window_;
+  const RecordSettings recordSettings_;
   DecodingGraph* graph_ = nullptr;
   TempPaths paths_;
   std::string destinationPath_;
@@ -183,8 +184,7 @@ HRESULT ConversionJob::SetUp() {
 
   VideoMediaType videoType;
   if (const HRESULT hr = graph_->GetConnectedVideoType(&videoType); Failed(hr)) return hr;
-  ComputeFrameGeometry(videoType.biWidth, videoType.biHeight);
-  PrepareVideoCapture();
+  PrepareVideoCapture(videoType);
   if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;
@@ -207,13 +207,14 @@ HRESULT ConversionJob::OpenTemporaryFiles() {
   return video_ ? kOk : kFail;
 }
 
-void ConversionJob::PrepareVideoCapture() {
+void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
+  VideoJobSettings settings;
+  settings.geometry = ComputeFrameGeometry(videoType.biWidth, videoType.biHeight, g_params);
+  settings.records = PrepareRecords(recordSettings_, settings.geometry.outputHeight);
+  settings.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
+  settings.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
   VideoCapture.videoFile.store(video_);
-  VideoCapture.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
-  VideoCapture.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
-  VideoCapture.lastPercent = 0;
-  // Also sets the picture interval, from a frame rate of at least 1.
-  PrepareRecords();
+  VideoCapture.StartJob(settings);
 }
 
 HRESULT ConversionJob::PrepareAudioCapture() {
@@ -277,16 +278,17 @@ HRESULT ConversionJob::WriteAudioPart() {
 }
 
 HRESULT ConversionJob::WriteVideoHeader() {
-  const int perRecord = VideoCapture.picturesPerRecord;
+  const VideoJobSettings& job = VideoCapture.job;
+  const int perRecord = job.records.picturesPerRecord;
   VideoHeaderFields fields;
-  fields.width = VideoCapture.outputWidth;
-  fields.height = VideoCapture.outputHeight;
-  fields.recordSize = VideoCapture.recordSize;
+  fields.width = job.geometry.outputWidth;
+  fields.height = job.geometry.outputHeight;
+  fields.recordSize = job.records.recordSize;
   fields.picturesPerRecord = perRecord;
   // Records per second is a whole number held as its reciprocal; rounding
   // undoes the reciprocal's error (1 / (1 / 93.0) is just below 93).
   fields.framesPerSecond =
-      static_cast<int>(std::lround(1.0 / VideoCapture.recordFraction)) * perRecord;
+      static_cast<int>(std::lround(1.0 / job.records.recordFraction)) * perRecord;
   fields.pictureCount =
       perRecord > 0 ? VideoCapture.acceptedCount.load() / perRecord * perRecord : 0;
   const std::optional<VideoHeader> header = MakeVideoHeader(fields);

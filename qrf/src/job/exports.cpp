@@ -1,6 +1,5 @@
 // The five exports and job control. Every export runs on the host's thread
 // and catches everything: no exception crosses the library boundary.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -132,10 +131,6 @@ extern "C" QRF_API int32_t Transcode(const TranscodeParams* params) {
     // one it replaces would otherwise never be released.
     if (g_params.hostDC != params->hostDC) ReleaseHandedOverDC();
     std::memcpy(&g_params, params, sizeof g_params);
-    // Saturated: a rate beyond 32 bits then fails the job as a record too
-    // large for its field instead of wrapping into a small one.
-    g_params.graphicRate = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{params->graphicRate} * 1024, INT32_MIN, INT32_MAX));
     std::int32_t expected = Idle;
     if (!g_runState.compare_exchange_strong(expected, Running)) return 0;
     try {

@@ -20,7 +20,7 @@ enum RunState : std::int32_t {
 
 extern std::atomic<std::int32_t> g_runState;
 
-// The block of the current (or last) job; graphicRate in bytes per second.
+// The block of the current (or last) job, as the host passed it.
 extern TranscodeParams g_params;
 
 // Running -> StopRequested in one step; any other state stays as it is.

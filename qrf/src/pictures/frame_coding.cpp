@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -126,7 +127,7 @@ class QualitySearch {
         q = Damped(room_ - v_.lowSize, size - v_.lowSize, q - v_.lowQuality) + v_.lowQuality;
         if (q == v_.highQuality) --q;
         v_.highSize = size;
-      } else if (size > v_.accuracy * room_) {
+      } else if (size > v_.job.records.accuracy * room_) {
         break;
       } else {
         v_.lowQuality = q;
@@ -138,7 +139,7 @@ class QualitySearch {
   }
 
  private:
-  bool InBand(int size) const { return v_.accuracy * room_ <= size && size <= room_; }
+  bool InBand(int size) const { return v_.job.records.accuracy * room_ <= size && size <= room_; }
 
   // How far into a quality span the room lies by the sizes, damped so that
   // the next try lands below the room rather than above it.
@@ -163,45 +164,63 @@ bool WriteOversizeRecord(std::FILE* file, std::int32_t jpegSize, std::size_t cut
 
 }  // namespace
 
-void PrepareRecords() {
-  VideoCaptureObject& v = VideoCapture;
-  v.progressEnabled = true;
-  v.paddedHeight = PaddedHeight(v.outputHeight);
-  const int frameRate = std::clamp(g_params.frameRate, 1, 255);
-  v.pictureInterval = 1.0 / frameRate;
+RecordSettings RecordSettingsFor(const TranscodeParams& params) {
+  RecordSettings settings;
+  settings.frameRate = params.frameRate;
+  settings.graphicRate = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{params.graphicRate} * 1024, INT32_MIN, INT32_MAX));
+  settings.graphicOptimizer = params.graphicOptimizer != 0;
+  settings.compressionAccuracy = params.compressionAccuracy;
+  return settings;
+}
+
+RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight) {
+  const int frameRate = std::clamp(settings.frameRate, 1, 255);
   const RecordGrouping grouping = ComputeRecordGrouping(
-      frameRate, g_params.graphicRate, g_params.graphicOptimizer != 0, std::max(1, v.outputHeight));
-  v.picturesInRecord = 0;
-  v.picturesPerRecord = grouping.picturesPerRecord;
-  v.nextDueTime = -1.0;
-  v.acceptedCount = 0;
-  v.lastSampleTime = 0.0;
-  v.highQuality = kFirstHighQuality;
-  v.lowQuality = kLowestQuality;
-  v.highSize = 0;
-  v.lowSize = 0;
-  v.recordFraction = 1.0 / grouping.recordsPerSecond;
-  v.accuracy = g_params.compressionAccuracy / 100.0;
-  v.recordSize = grouping.recordSize;
-  v.writeFailed = false;
+      frameRate, settings.graphicRate, settings.graphicOptimizer, std::max(1, outputHeight));
+  RecordLayout layout;
+  layout.pictureInterval = 1.0 / frameRate;
+  layout.picturesPerRecord = grouping.picturesPerRecord;
+  layout.recordSize = grouping.recordSize;
+  layout.recordFraction = 1.0 / grouping.recordsPerSecond;
+  layout.accuracy = settings.compressionAccuracy / 100.0;
+  return layout;
+}
+
+void VideoCaptureObject::StartJob(const VideoJobSettings& settings) {
+  job = settings;
+  progressEnabled = true;
+  picturesInRecord = 0;
+  nextDueTime = -1.0;
+  acceptedCount = 0;
+  lastSampleTime = 0.0;
+  lastPercent = 0;
+  highQuality = kFirstHighQuality;
+  lowQuality = kLowestQuality;
+  highSize = 0;
+  lowSize = 0;
+  writeFailed = false;
   g_trialEncodes = 0;
 }
 
 void CreateRecordStrip() {
   const VideoCaptureObject& v = VideoCapture;
   ilBindImage(g_images.recordImage);
-  ilTexImage(v.outputWidth, v.paddedHeight * v.picturesPerRecord, 1, 3, IL_BGR, IL_UNSIGNED_BYTE,
-             nullptr);
+  ilTexImage(v.job.geometry.outputWidth,
+             v.job.geometry.paddedHeight * v.job.records.picturesPerRecord, 1, 3, IL_BGR,
+             IL_UNSIGNED_BYTE, nullptr);
 }
 
 void PlaceFrame() {
   VideoCaptureObject& v = VideoCapture;
+  const FrameGeometry& g = v.job.geometry;
+  const RecordLayout& r = v.job.records;
   ilBindImage(g_images.frameImage);
   ILubyte* picture = ilGetData();
   // A transform the image library could not finish leaves a picture of
   // another size, which must not be read past its end.
-  const bool complete = picture && ilGetInteger(IL_IMAGE_WIDTH) == v.outputWidth &&
-                        ilGetInteger(IL_IMAGE_HEIGHT) == v.paddedHeight &&
+  const bool complete = picture && ilGetInteger(IL_IMAGE_WIDTH) == g.outputWidth &&
+                        ilGetInteger(IL_IMAGE_HEIGHT) == g.paddedHeight &&
                         ilGetInteger(IL_IMAGE_BPP) == 3;
   if (complete) {
     // Slot 0 lies at the top of the strip as a viewer sees it, which is the
@@ -210,23 +229,24 @@ void PlaceFrame() {
     // strip has the picture's width and format, so its slot is one run of
     // bytes.
     ilBindImage(g_images.recordImage);
-    const std::size_t slotBytes = static_cast<std::size_t>(v.outputWidth) * 3 * v.paddedHeight;
-    const auto slot = static_cast<std::size_t>(v.picturesPerRecord - v.picturesInRecord - 1);
+    const std::size_t slotBytes = static_cast<std::size_t>(g.outputWidth) * 3 * g.paddedHeight;
+    const auto slot = static_cast<std::size_t>(r.picturesPerRecord - v.picturesInRecord - 1);
     const auto stripBytes = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
     ILubyte* strip = ilGetData();
-    if (strip && ilGetInteger(IL_IMAGE_WIDTH) == v.outputWidth &&
+    if (strip && ilGetInteger(IL_IMAGE_WIDTH) == g.outputWidth &&
         slotBytes * (slot + 1) <= stripBytes) {
       std::memcpy(strip + slotBytes * slot, picture, slotBytes);
     }
   }
   ++v.picturesInRecord;
-  v.nextDueTime += v.pictureInterval;
+  v.nextDueTime += r.pictureInterval;
 }
 
 void EncodeRecord() {
   VideoCaptureObject& v = VideoCapture;
-  const int room = v.recordSize - static_cast<int>(kRecordLengthSize);
-  if (v.recordSize > Limits().recordSize) {
+  const std::int32_t recordSize = v.job.records.recordSize;
+  const int room = recordSize - static_cast<int>(kRecordLengthSize);
+  if (recordSize > Limits().recordSize) {
     // No header can describe such a record, and no length field its JPEG.
     v.picturesInRecord = 0;
     v.writeFailed = true;
@@ -260,7 +280,7 @@ void EncodeRecord() {
   std::FILE* file = v.videoFile.load();
   if (!file) return;
   const bool written =
-      fits ? WriteRecord(file, g_jpeg.data(), jpegKept, static_cast<std::size_t>(v.recordSize),
+      fits ? WriteRecord(file, g_jpeg.data(), jpegKept, static_cast<std::size_t>(recordSize),
                          ilGetData(), static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)))
            : WriteOversizeRecord(file, jpegSize, jpegKept);
   // Flushed per record so that a full disk shows here, on the thread that

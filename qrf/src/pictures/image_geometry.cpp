@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "container/container.h"
 #include "job/library_state.h"
 #include "pictures/picture_rotation.h"
-#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {
@@ -23,10 +23,9 @@ struct Size {
 };
 
 // The decoded picture's size: the rotated source size turned back.
-Size DecodedSize() {
-  const VideoCaptureObject& v = VideoCapture;
-  if (SwapsSides(g_params.rotation)) return {v.sourceHeight, v.sourceWidth};
-  return {v.sourceWidth, v.sourceHeight};
+Size DecodedSize(const FrameGeometry& g) {
+  if (SwapsSides(g_params.rotation)) return {g.sourceHeight, g.sourceWidth};
+  return {g.sourceWidth, g.sourceHeight};
 }
 
 void RotateAndMirror(int rotation, int mirror) {
@@ -43,24 +42,23 @@ void RotateAndMirror(int rotation, int mirror) {
 // rows so that the JPEG has no hard edge there. Rows a picture too low to
 // lend them cannot fill take the image library's clear colour, as an
 // enlarged canvas does.
-void ExtendToPaddedHeight() {
-  const VideoCaptureObject& v = VideoCapture;
-  const int extra = v.paddedHeight - v.outputHeight;
+void ExtendToPaddedHeight(const FrameGeometry& g) {
+  const int extra = g.paddedHeight - g.outputHeight;
   // A scale the image library could not finish leaves a picture of another
   // size, which PlaceFrame then passes over.
-  if (extra <= 0 || ilGetInteger(IL_IMAGE_WIDTH) != v.outputWidth ||
-      ilGetInteger(IL_IMAGE_HEIGHT) != v.outputHeight) {
+  if (extra <= 0 || ilGetInteger(IL_IMAGE_WIDTH) != g.outputWidth ||
+      ilGetInteger(IL_IMAGE_HEIGHT) != g.outputHeight) {
     return;
   }
-  const int mirrored = std::min(extra, v.outputHeight);
-  const std::size_t rowBytes = static_cast<std::size_t>(v.outputWidth) * kPixelBytes;
+  const int mirrored = std::min(extra, g.outputHeight);
+  const std::size_t rowBytes = static_cast<std::size_t>(g.outputWidth) * kPixelBytes;
 
   // Stored rows run bottom-up: the picture keeps the top rows, and stored
   // row extra - 1 - j below it repeats the picture's stored row j.
   static std::vector<std::uint8_t> picture;  // the image lock serialises every caller
   const ILubyte* data = ilGetData();
-  picture.assign(data, data + rowBytes * static_cast<std::size_t>(v.outputHeight));
-  if (!ilTexImage(v.outputWidth, v.paddedHeight, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE,
+  picture.assign(data, data + rowBytes * static_cast<std::size_t>(g.outputHeight));
+  if (!ilTexImage(g.outputWidth, g.paddedHeight, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE,
                   nullptr)) {
     return;
   }
@@ -93,43 +91,44 @@ void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height) {
   ilTexImage(width, height, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE, pixels);
 }
 
-void ComputeFrameGeometry(int width, int height) {
-  VideoCaptureObject& v = VideoCapture;
-  if (SwapsSides(g_params.rotation)) std::swap(width, height);
-  v.sourceWidth = width;
-  v.sourceHeight = height;
+FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params) {
+  FrameGeometry g;
+  if (SwapsSides(params.rotation)) std::swap(width, height);
+  g.sourceWidth = width;
+  g.sourceHeight = height;
   // No upscaling. A target below one pixel (or a picture squeezed below one
   // by its aspect) keeps one, so no size later divides by zero.
-  v.outputWidth = std::min(width, std::max(1, g_params.targetWidth));
-  v.outputHeight = std::min(height, std::max(1, g_params.targetHeight));
-  const double rx = static_cast<double>(width) / v.outputWidth;
-  const double ry = static_cast<double>(height) / v.outputHeight;
+  g.outputWidth = std::min(width, std::max(1, params.targetWidth));
+  g.outputHeight = std::min(height, std::max(1, params.targetHeight));
+  const double rx = static_cast<double>(width) / g.outputWidth;
+  const double ry = static_cast<double>(height) / g.outputHeight;
 
-  if (g_params.fitWhole) {
-    v.cropWidth = width;
-    v.cropHeight = height;
+  if (params.fitWhole) {
+    g.cropWidth = width;
+    g.cropHeight = height;
     double s = ry > rx ? ry : rx;
-    if (height / s < v.outputHeight) {
-      v.outputHeight = std::max(1, static_cast<int>(height / s));
-      s = std::max(s, static_cast<double>(height) / v.outputHeight);
+    if (height / s < g.outputHeight) {
+      g.outputHeight = std::max(1, static_cast<int>(height / s));
+      s = std::max(s, static_cast<double>(height) / g.outputHeight);
     }
-    if (width / s < v.outputWidth) v.outputWidth = std::max(1, static_cast<int>(width / s));
+    if (width / s < g.outputWidth) g.outputWidth = std::max(1, static_cast<int>(width / s));
   } else {
     const double s = ry < rx ? ry : rx;
-    v.cropWidth = static_cast<int>(v.outputWidth * s);
-    v.cropHeight = static_cast<int>(v.outputHeight * s);
+    g.cropWidth = static_cast<int>(g.outputWidth * s);
+    g.cropHeight = static_cast<int>(g.outputHeight * s);
   }
+  g.paddedHeight = PaddedHeight(g.outputHeight);
+  return g;
 }
 
-std::size_t DecodedPictureBytes() {
-  const Size size = DecodedSize();
+std::size_t DecodedPictureBytes(const FrameGeometry& geometry) {
+  const Size size = DecodedSize(geometry);
   if (size.width <= 0 || size.height <= 0) return 0;
   return DecodedStride(size.width) * static_cast<std::size_t>(size.height);
 }
 
-void TransformFrame(const std::uint8_t* buffer) {
-  const VideoCaptureObject& v = VideoCapture;
-  const Size decoded = DecodedSize();
+void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& g) {
+  const Size decoded = DecodedSize(g);
   ilBindImage(g_images.frameImage);
   LoadDecodedPicture(buffer, decoded.width, decoded.height);
   RotateAndMirror(g_params.rotation, g_params.mirror);
@@ -137,14 +136,14 @@ void TransformFrame(const std::uint8_t* buffer) {
     g_params.frameHook(g_images.frameImage);
     ilBindImage(g_images.frameImage);
   }
-  if (v.sourceWidth != v.cropWidth || v.sourceHeight != v.cropHeight) {
-    iluCrop((v.sourceWidth - v.cropWidth) / 2, (v.sourceHeight - v.cropHeight) / 2, 0,
-            v.cropWidth, v.cropHeight, 1);
+  if (g.sourceWidth != g.cropWidth || g.sourceHeight != g.cropHeight) {
+    iluCrop((g.sourceWidth - g.cropWidth) / 2, (g.sourceHeight - g.cropHeight) / 2, 0, g.cropWidth,
+            g.cropHeight, 1);
   }
-  iluScale(v.outputWidth, v.outputHeight, 1);
+  iluScale(g.outputWidth, g.outputHeight, 1);
   // The hook may have changed the format; the strip is B,G,R.
   MakeBoundImageBGR();
-  ExtendToPaddedHeight();
+  ExtendToPaddedHeight(g);
 }
 
 platform::HostBitmap PreviewTransform(int width, int height, int rotation, int mirror,

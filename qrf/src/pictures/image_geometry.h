@@ -7,11 +7,24 @@
 
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
+#include "qrf/qrf.h"
 
 namespace qrf {
 
-// From the decoded size and g_params, sets VideoCapture's six size fields.
-void ComputeFrameGeometry(int width, int height);
+// The picture sizes of one job, fixed once the decoded size is known.
+struct FrameGeometry {
+  std::int32_t sourceWidth = 0;  // the decoded picture after rotation
+  std::int32_t sourceHeight = 0;
+  std::int32_t cropWidth = 0;  // the centred region that is scaled
+  std::int32_t cropHeight = 0;
+  std::int32_t outputWidth = 0;
+  std::int32_t outputHeight = 0;
+  std::int32_t paddedHeight = 0;  // outputHeight rounded up to a multiple of 16
+};
+
+// The job's sizes for a decoded width x height, from the block's rotation,
+// target size and fit mode.
+FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params);
 
 // Bytes of one stored row of a decoded picture: B,G,R padded to 4 bytes.
 std::size_t DecodedStride(int width);
@@ -23,12 +36,12 @@ void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height);
 
 // Bytes of one decoded picture of the job (bottom-up B,G,R rows padded to
 // 4 bytes); 0 when the geometry holds no picture.
-std::size_t DecodedPictureBytes();
+std::size_t DecodedPictureBytes(const FrameGeometry& geometry);
 
 // Loads one decoded picture (DecodedPictureBytes() long) into frameImage and
 // leaves the output picture there, 8-bit B,G,R, outputWidth x paddedHeight.
-// Caller holds ImageLock().
-void TransformFrame(const std::uint8_t* buffer);
+// Rotation, mirror and hook come from g_params. Caller holds ImageLock().
+void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& geometry);
 
 // The Preview export's picture: frameImage rotated, mirrored and scaled to
 // width x height, as a bitmap the caller owns (0 on failure).

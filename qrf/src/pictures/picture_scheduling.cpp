@@ -18,13 +18,13 @@ namespace {
 // Fills every slot that has fallen due by t with the sample's picture,
 // transformed once. Caller holds ImageLock().
 void TakePicture(VideoCaptureObject& v, double t, const std::uint8_t* pixels) {
-  TransformFrame(pixels);
+  TransformFrame(pixels, v.job.geometry);
+  const int perRecord = v.job.records.picturesPerRecord;
   // A record that stopped the job (no room, no disk) ends the filling too,
   // so a stop is never announced twice.
-  while (t >= v.nextDueTime && v.picturesInRecord < v.picturesPerRecord &&
-         g_runState.load() == Running) {
+  while (t >= v.nextDueTime && v.picturesInRecord < perRecord && g_runState.load() == Running) {
     PlaceFrame();
-    if (v.picturesInRecord == v.picturesPerRecord) EncodeRecord();
+    if (v.picturesInRecord == perRecord) EncodeRecord();
   }
   v.lastSampleTime = t;
   ++v.acceptedCount;
@@ -33,9 +33,9 @@ void TakePicture(VideoCaptureObject& v, double t, const std::uint8_t* pixels) {
 // Posts the percentage of the window passed when it reaches the next multiple
 // of previewInterval, with a thumbnail of the current picture.
 void ReportProgress(VideoCaptureObject& v) {
-  const double span = v.windowEnd - v.windowStart;
+  const double span = v.job.windowEnd - v.job.windowStart;
   if (!v.progressEnabled || !(span > 0.0)) return;  // a window of no length has no percentages
-  const double fraction = (v.lastSampleTime.load() - v.windowStart) / span;
+  const double fraction = (v.lastSampleTime.load() - v.job.windowStart) / span;
   if (!(fraction > 0.0 && fraction <= 1.0)) return;
   int percent = static_cast<int>(fraction * 100.0);
   const int step = std::max(1, g_params.previewInterval);
@@ -57,7 +57,7 @@ void ReportProgress(VideoCaptureObject& v) {
 
 HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
   if (g_runState.load() != Running) return kOk;
-  if (sampleTime < windowStart || sampleTime > windowEnd) {
+  if (sampleTime < job.windowStart || sampleTime > job.windowEnd) {
     lastSampleTime = sampleTime;
     return kOk;
   }
@@ -66,7 +66,7 @@ HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
   // conversion of its pixels.
   if (nextDueTime < 0.0 || sampleTime >= nextDueTime) {
     std::uint8_t* pixels = nullptr;
-    const std::size_t bytes = DecodedPictureBytes();
+    const std::size_t bytes = DecodedPictureBytes(job.geometry);
     if (!sample || Failed(sample->GetPointer(&pixels)) || !pixels || bytes == 0 ||
         static_cast<std::size_t>(std::max(0, sample->GetActualDataLength())) < bytes) {
       return kOk;

@@ -29,30 +29,27 @@ void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWind
   g_params.targetWidth = job.targetWidth;
   g_params.targetHeight = job.targetHeight;
   g_params.fitWhole = job.fitWhole ? 1 : 0;
-  g_params.frameRate = job.frameRate;
-  g_params.graphicRate = job.graphicRate;
-  g_params.compressionAccuracy = job.compressionAccuracy;
   g_params.rotation = job.rotation;
   g_params.mirror = job.mirror;
   g_params.previewInterval = job.previewInterval;
-  g_params.graphicOptimizer = job.graphicOptimizer ? 1 : 0;
 
-  VideoCaptureObject& v = VideoCapture;
-  v.videoFile = video;
-  v.pictureInterval = 1.0 / job.frameRate;
-  v.windowStart = job.windowStart;
-  v.windowEnd = job.windowEnd;
-  v.lastPercent = 0;
-  ComputeFrameGeometry(job.decodedWidth, job.decodedHeight);
-  PrepareRecords();
+  VideoJobSettings settings;
+  settings.geometry = ComputeFrameGeometry(job.decodedWidth, job.decodedHeight, g_params);
+  const RecordSettings records{job.frameRate, job.graphicRate, job.graphicOptimizer,
+                               job.compressionAccuracy};
+  settings.records = PrepareRecords(records, settings.geometry.outputHeight);
+  settings.windowStart = job.windowStart;
+  settings.windowEnd = job.windowEnd;
+  VideoCapture.videoFile = video;
+  VideoCapture.StartJob(settings);
   g_runState = Running;
 }
 
 void FillFirstRecord(const std::vector<std::uint8_t>& picture) {
   PictureSample sample(picture);
   VideoCapture.SampleCB(0.0, &sample);
-  VideoCapture.SampleCB((VideoCapture.picturesPerRecord - 0.5) * VideoCapture.pictureInterval,
-                        &sample);
+  const RecordLayout& records = VideoCapture.job.records;
+  VideoCapture.SampleCB((records.picturesPerRecord - 0.5) * records.pictureInterval, &sample);
 }
 
 }  // namespace qrf::testing

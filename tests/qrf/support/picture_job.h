@@ -11,7 +11,8 @@
 namespace qrf::testing {
 
 // A job as the conversion loop sets it up before the graph runs: fields of
-// g_params the picture pipeline reads, and the loop's part of VideoCapture.
+// g_params the picture pipeline reads, the worker's record settings, and the
+// loop's part of VideoCapture.
 struct PictureJob {
   int decodedWidth = 32;
   int decodedHeight = 32;
@@ -29,7 +30,7 @@ struct PictureJob {
   double windowEnd = 10.0;
 };
 
-// Sets g_params and VideoCapture for the job (geometry, records), writes to
+// Sets g_params and starts VideoCapture on the job (geometry, records), writes to
 // video, posts to window and leaves RunState at Running.
 void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window);
 
