@@ -10,6 +10,7 @@
 #include "item_times.h"
 #include "library_calls.h"
 #include "list_columns.h"
+#include "options/output_folder.h"
 #include "options/transcoding_options.h"
 #include "platform/host_dc.h"
 #include "program_globals.h"
@@ -41,6 +42,7 @@ void ConversionQueue::OnConvertStop() {
   if (m_bConverting) {
     StopConversion();
   } else {
+    m_written = {};
     StartConversion();
   }
 }
@@ -79,8 +81,16 @@ void ConversionQueue::OnConvertNext() {
       m_view.SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusNoRates));
       continue;
     }
+    // Refused before the source is opened too: the whole file would be
+    // converted before its destination failed.
+    if (const std::string fault = options::OutputFolderFault(g_strOutputFolder.toStdString());
+        !fault.empty()) {
+      m_view.SetItemText(row, kColumnStatus, QString::fromStdString(fault));
+      continue;
+    }
     const QString source = m_view.GetItemText(row, kColumnFile);
-    const QString destination = DestinationFor(g_strOutputFolder, source);
+    const QString destination = QString::fromStdString(
+        m_written.Unwritten(DestinationFor(g_strOutputFolder, source).toStdString()));
     std::int64_t duration = 0;
     const std::int32_t result =
         m_library.NewTranscoder(m_hostWindow, Utf16(source), Utf16(destination), &duration);
@@ -133,6 +143,8 @@ std::uint32_t ConversionQueue::OnTranscodeProgress(std::uintptr_t percent) {
       m_view.SetCheck(row, false);
       if (m_view.GetItemText(row, kColumnStatus) == QLatin1String(kStatusConverting)) {
         m_view.SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusFinish));
+        m_view.SetItemToolTip(row, kColumnSize, m_strCurDest);
+        m_written.Written(m_strCurDest.toStdString());
       }
     }
   }
@@ -147,7 +159,11 @@ int ConversionQueue::OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code) 
   int row = FindCurrentItem();
   if (row < 0) row = m_view.GetFocusedItem();
   if (row < 0) return -1;
-  m_view.SetItemText(row, kColumnStatus, FailureText(kind, code));
+  // Only the queue's own job writes into the output folder.
+  m_view.SetItemText(row, kColumnStatus,
+                     m_bConverting ? QString::fromStdString(options::JobFailureText(
+                                         kind, code, g_strOutputFolder.toStdString()))
+                                   : FailureText(kind, code));
   return 0;
 }
 

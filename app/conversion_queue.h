@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "options/job_params.h"
 #include "platform/host_window.h"
 #include "qrf/qrf.h"
 
@@ -21,6 +22,7 @@ class QueueView {
   virtual int GetItemCount() const = 0;
   virtual QString GetItemText(int row, int column) const = 0;
   virtual void SetItemText(int row, int column, const QString& text) = 0;
+  virtual void SetItemToolTip(int row, int column, const QString& text) = 0;
   virtual bool GetCheck(int row) const = 0;
   virtual void SetCheck(int row, bool checked) = 0;
   virtual int GetFocusedItem() const = 0;  // -1 when no row has the focus
@@ -82,4 +84,7 @@ class ConversionQueue : public QObject {
   bool m_bRestartAfterStop = false;
   QString m_strCurSource;
   QString m_strCurDest;
+  // What this run has written, so a later source of the same name never
+  // replaces it.
+  options::BatchDestinations m_written;
 };

@@ -134,6 +134,10 @@ void CMainDialog::SetItemText(int row, int column, const QString& text) {
   m_listItems->SetItemText(row, column, text);
 }
 
+void CMainDialog::SetItemToolTip(int row, int column, const QString& text) {
+  if (QTableWidgetItem* cell = m_listItems->item(row, column)) cell->setToolTip(text);
+}
+
 bool CMainDialog::GetCheck(int row) const { return m_listItems->GetCheck(row); }
 
 void CMainDialog::SetCheck(int row, bool checked) { m_listItems->SetCheck(row, checked); }

@@ -88,6 +88,7 @@ class CMainDialog : public QDialog, private QueueView {
   int GetItemCount() const override;
   QString GetItemText(int row, int column) const override;
   void SetItemText(int row, int column, const QString& text) override;
+  void SetItemToolTip(int row, int column, const QString& text) override;
   bool GetCheck(int row) const override;
   void SetCheck(int row, bool checked) override;
   int GetFocusedItem() const override;

@@ -2,26 +2,56 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
+#include <utility>
 
+#include "options/output_folder.h"
 #include "options/scale_filter.h"
 #include "options/status_texts.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/text.h"
+#include "progress_line.h"
 
 namespace qrfconv {
 namespace {
 
 constexpr std::chrono::milliseconds kInterruptPoll{100};
 
-TranscodeParams JobParams(const ConversionSettings& settings, platform::HostWindow window,
-                          std::int64_t duration) {
+struct Range {
+  std::int64_t start = 0;  // 100-ns units
+  std::int64_t end = 0;
+};
+
+Range JobRange(const ConversionSettings& settings, std::int64_t duration) {
+  return {settings.startSeconds.value_or(0) * QRF_UNITS_PER_SECOND,
+          settings.endSeconds ? *settings.endSeconds * QRF_UNITS_PER_SECOND : duration};
+}
+
+std::string Clock(std::int64_t units) {
+  return FormatDuration(std::chrono::seconds(units / QRF_UNITS_PER_SECOND));
+}
+
+// The library would write a file of no pictures for such a range, and call
+// it a success.
+std::optional<std::string> EmptyRangeText(const Range& range, std::int64_t duration) {
+  if (range.start >= duration) {
+    return "The start lies after the end of the file (" + Clock(duration) + ").";
+  }
+  if (range.end <= range.start) {
+    return "The end does not lie after the start (" + Clock(range.start) + ").";
+  }
+  return std::nullopt;
+}
+
+TranscodeParams JobParams(const ConversionSettings& settings, const Range& range,
+                          platform::HostWindow window) {
   TranscodeParams p = settings.params;
   p.hostWindow = window;
   p.hostDC = platform::GetHostDC(window);
-  p.startTime = settings.startSeconds.value_or(0) * QRF_UNITS_PER_SECOND;
-  p.endTime = settings.endSeconds ? *settings.endSeconds * QRF_UNITS_PER_SECOND : duration;
+  p.startTime = range.start;
+  p.endTime = range.end;
   p.frameHook = options::SetScaleFilter;
   return p;
 }
@@ -39,7 +69,12 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
   // A job stopped before it begins reports a failure; this one never starts.
   if (interrupt.load()) return {FileResult::Stopped, options::kStatusCancel};
 
-  const TranscodeParams params = JobParams(settings, host.window(), duration);
+  const Range range = JobRange(settings, duration);
+  if (std::optional<std::string> empty = EmptyRangeText(range, duration)) {
+    return {FileResult::Failed, std::move(*empty)};
+  }
+
+  const TranscodeParams params = JobParams(settings, range, host.window());
   if (!Transcode(&params)) {
     platform::ReleaseHostDC(params.hostWindow, params.hostDC);
     return {FileResult::Failed, options::FailureText(FAIL_RESULT, QRF_E_FAIL)};
@@ -55,7 +90,9 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
     const std::optional<platform::HostMessage> message = host.Wait(kInterruptPoll);
     if (!message) continue;
     if (message->message == WM_TRANSCODE_FAILED) {
-      outcome = {FileResult::Failed, options::FailureText(message->wParam, message->lParam)};
+      outcome = {FileResult::Failed,
+                 options::JobFailureText(message->wParam, message->lParam,
+                                         std::filesystem::path(destination).parent_path())};
       continue;
     }
     if (message->message != WM_TRANSCODE_PROGRESS) continue;

@@ -7,6 +7,7 @@
 #include "conversion_settings.h"
 #include "file_converter.h"
 #include "options/job_params.h"
+#include "options/output_folder.h"
 #include "options/transcoding_options.h"
 #include "options/version.h"
 #include "platform/host_message_queue.h"
@@ -61,8 +62,10 @@ Other:
   --version             the version
 
 Each file ends with one line: destination, size in KB and the outcome in the
-program's status words ("Finish" or the failure text). Ctrl-C stops the
-running file; nothing of it is left behind.
+program's status words ("Finish" or the failure text). A run never replaces a
+file it wrote itself: a later FILE of the same NAME becomes NAME (2).QRF, then
+NAME (3).QRF, and so on. Ctrl-C stops the running file; nothing of it is left
+behind.
 
 Exit status: 0 every file converted (or inspected sound), 1 some file failed,
 2 a usage error, 130 stopped by Ctrl-C.
@@ -90,10 +93,10 @@ bool IsSameFile(const std::string& source, const std::string& destination) {
   return fs::equivalent(source, destination, error);
 }
 
+// Found before the first file: otherwise each file is converted in full
+// before its destination fails.
 std::optional<std::string> CheckOutputFolder(const std::string& folder) {
-  if (folder.empty()) return std::nullopt;
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) return "-o: " + folder + " is not a folder";
+  if (std::string fault = options::OutputFolderFault(folder); !fault.empty()) return fault;
   return std::nullopt;
 }
 
@@ -102,9 +105,11 @@ int ConvertAll(const CommandLine& line, const ConversionSettings& settings, cons
   platform::HostMessageQueue host;
   ProgressLine progress(console.err, console.terminal && !line.quiet);
   int status = kExitConverted;
+  options::BatchDestinations written;
   for (const std::string& source : line.files) {
     if (interrupt.load()) break;
-    const std::string destination = options::DestinationFor(source, line.outputFolder);
+    const std::string destination =
+        written.Unwritten(options::DestinationFor(source, line.outputFolder));
     FileOutcome outcome;
     if (IsSameFile(source, destination)) {
       outcome = {FileResult::Failed, "Not converted: the destination is the source itself"};
@@ -115,7 +120,11 @@ int ConvertAll(const CommandLine& line, const ConversionSettings& settings, cons
           interrupt);
       progress.Clear();
     }
-    if (outcome.result != FileResult::Converted) status = kExitSomeFailed;
+    if (outcome.result == FileResult::Converted) {
+      written.Written(destination);
+    } else {
+      status = kExitSomeFailed;
+    }
     if (!line.quiet || outcome.result != FileResult::Converted) {
       std::fprintf(console.out, "%s  %s  %s\n", destination.c_str(), SizeText(destination).c_str(),
                    outcome.status.c_str());

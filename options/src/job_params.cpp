@@ -1,8 +1,15 @@
 #include "options/job_params.h"
 
+#include <string_view>
+
 #include "options/scale_filter.h"
 
 namespace options {
+namespace {
+
+constexpr std::string_view kExtension = ".QRF";
+
+}  // namespace
 
 TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config) {
   TranscodeParams block{};
@@ -30,7 +37,19 @@ std::string DestinationFor(const std::string& source, const std::string& outputF
   if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
   std::string destination = outputFolder;
   if (!destination.empty() && destination.back() != '/') destination += '/';
-  return destination + name + ".QRF";
+  destination += name;
+  destination += kExtension;
+  return destination;
+}
+
+std::string BatchDestinations::Unwritten(const std::string& destination) const {
+  if (!written_.contains(destination)) return destination;
+  const std::string stem = destination.substr(0, destination.size() - kExtension.size());
+  for (int number = 2;; ++number) {
+    std::string numbered = stem + " (" + std::to_string(number) + ")";
+    numbered += kExtension;
+    if (!written_.contains(numbered)) return numbered;
+  }
 }
 
 }  // namespace options

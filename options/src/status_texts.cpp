@@ -29,6 +29,12 @@ std::string OpenErrorText(std::int32_t result) {
       return "No audio codec is available for this file. Please install a correct codec";
     case QRF_E_NO_VIDEO:
       return "No video codec is available for this file. Please install a correct codec";
+    case QRF_E_FILE_NOT_FOUND:
+      return "The file cannot be found.";
+    case QRF_E_ACCESS_DENIED:
+      return "The file cannot be read: permission denied.";
+    case QRF_E_IS_FOLDER:
+      return "This is a folder, not a video file.";
     default:
       return Format("Unknown error = 0x%lx", static_cast<unsigned long>(Hex32(result)));
   }

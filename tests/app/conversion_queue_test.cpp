@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDir>
 #include <QMenuBar>
 #include <QTest>
 
@@ -48,12 +49,12 @@ class ConversionQueueTest : public QObject {
 
   void ConvertsCheckedRowsFromTheTop() {
     QueueFixture f;
-    g_strOutputFolder = "/out/";
+    g_strOutputFolder = f.folder.path() + "/";
     f.AddRows({"/clips/a.avi", "/clips/b.mp4"});
     f.ConvertStop();
     QCOMPARE(f.library.opened.size(), std::size_t{1});
     QCOMPARE(f.library.opened[0].source, QString("/clips/a.avi"));
-    QCOMPARE(f.library.opened[0].destination, QString("/out/a.QRF"));
+    QCOMPARE(f.library.opened[0].destination, f.folder.filePath("a.QRF"));
     QCOMPARE(f.Status(0), QString("Converting"));
     QVERIFY(f.queue.IsConverting());
     QCOMPARE(f.queue.FindCurrentItem(), 0);
@@ -241,6 +242,83 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.running, (std::vector<bool>{true, false}));
   }
 
+  // One run never replaces what it wrote itself; the next run replaces it.
+  void SameNamesInOneRunAreNumbered() {
+    QueueFixture f;
+    g_strOutputFolder = f.folder.path() + "/";
+    f.AddRows({"/dup/a/clip.mp4", "/dup/b/clip.mov", "/dup/c/clip.avi", "/dup/d/clip.wmv"});
+    f.ConvertStop();
+    f.Progress(100);
+    f.Progress(100);
+    // A failed file wrote nothing: its name stays free.
+    f.queue.OnTranscodeFailed(FAIL_RATE_TOO_LOW, 0);
+    f.Progress(100);
+    f.Progress(100);
+    const QString written[] = {"clip.QRF", "clip (2).QRF", "clip (3).QRF", "clip (3).QRF"};
+    QCOMPARE(f.library.opened.size(), std::size_t{4});
+    for (int row = 0; row < 4; ++row) {
+      QCOMPARE(f.library.opened[static_cast<std::size_t>(row)].destination,
+               f.folder.filePath(written[row]));
+    }
+    QCOMPARE(f.view.rows[0].toolTips[3], f.folder.filePath("clip.QRF"));
+    QCOMPARE(f.view.rows[1].toolTips[3], f.folder.filePath("clip (2).QRF"));
+    QCOMPARE(f.view.rows[2].toolTips[3], QString());  // nothing written
+    QCOMPARE(f.view.rows[3].toolTips[3], f.folder.filePath("clip (3).QRF"));
+    for (int row : {0, 1, 3}) QCOMPARE(f.Status(row), QString("Finish"));
+
+    f.view.SetCheck(1, true);
+    f.ConvertStop();
+    QCOMPARE(f.library.opened.back().destination, f.folder.filePath("clip.QRF"));
+    f.Progress(100);
+    QCOMPARE(f.view.rows[1].toolTips[3], f.folder.filePath("clip.QRF"));
+  }
+
+  void UnwritableOutputFolderNeverReachesTheLibrary_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("missing") << "/no/such/folder/"
+                             << "The output folder /no/such/folder/ does not exist.";
+    // /proc takes no new files, not even from root.
+    QTest::newRow("read-only") << "/proc/" << "The output folder /proc/ cannot be written.";
+  }
+  void UnwritableOutputFolderNeverReachesTheLibrary() {
+    QFETCH(QString, folder);
+    QFETCH(QString, status);
+    QueueFixture f;
+    g_strOutputFolder = folder;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    QVERIFY(f.library.opened.empty());
+    for (int row : {0, 1}) {
+      QCOMPARE(f.Status(row), status);
+      QVERIFY(f.Checked(row));
+    }
+    QCOMPARE(f.running, (std::vector<bool>{true, false}));
+  }
+
+  void FolderGoneDuringAFileIsNamed() {
+    QueueFixture f;
+    const QString out = f.folder.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    g_strOutputFolder = out + "/";
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    QVERIFY(QDir(out).removeRecursively());
+    const QString gone = "The output folder " + out + "/ does not exist.";
+    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
+    f.Progress(100);
+    QCOMPARE(f.Status(0), gone);
+    QCOMPARE(f.Status(1), gone);
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    // Back again: the row still checked converts, and other failures keep
+    // their own texts.
+    QVERIFY(QDir().mkpath(out));
+    f.ConvertStop();
+    QCOMPARE(f.library.opened.back().source, QString("/clips/b.avi"));
+    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
+    QCOMPARE(f.Status(1), QString("Failed result = 0x80004005"));
+  }
+
   // The window: its looks, its menu, its progress bar and pictures.
 
   void WindowConvertsCheckedRowsFromTheTop() {
@@ -416,6 +494,10 @@ class ConversionQueueTest : public QObject {
                               << "No audio codec is available for this file. Please install a correct codec";
     QTest::newRow("no video") << qint32(0x8004025D)
                               << "No video codec is available for this file. Please install a correct codec";
+    QTest::newRow("not found") << qint32(0x80070002) << "The file cannot be found.";
+    QTest::newRow("no permission") << qint32(0x80070005)
+                                   << "The file cannot be read: permission denied.";
+    QTest::newRow("folder") << qint32(0x8007010B) << "This is a folder, not a video file.";
     QTest::newRow("other") << qint32(0x80004005) << "Unknown error = 0x80004005";
   }
   void OpenErrorTexts() {

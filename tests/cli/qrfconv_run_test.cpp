@@ -25,6 +25,13 @@ int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::istringstream lines(text);
+  std::vector<std::string> result;
+  for (std::string line; std::getline(lines, line);) result.push_back(line);
+  return result;
+}
+
 class QrfconvRun : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> args) {
@@ -69,6 +76,9 @@ TEST_F(QrfconvRun, UsageErrorsExitWithTwoAndOneLine) {
       {"--bogus", TestClip("clip.mp4")},
       {"--profile", "No such profile", TestClip("clip.mp4")},
       {"-o", scratch_ / "missing-folder", TestClip("clip.mp4")},
+      {"-o", TestClip("clip.mp4"), TestClip("clip.mp4")},
+      // Takes no new files, not even from root: found before converting.
+      {"-o", "/proc", TestClip("conversion_10s.avi")},
       {"--config", scratch_ / "missing.ini", TestClip("clip.mp4")},
   };
   for (const auto& args : cases) {
@@ -85,10 +95,7 @@ TEST_F(QrfconvRun, AFileThatFailsAmongGoodOnesFailsTheRunOnly) {
   fs::create_directory(out);
   EXPECT_EQ(Run({"-o", out, TestClip("clip.avi"), TestClip("not_video.avi"), TestClip("clip.mp4")}),
             kExitSomeFailed);
-  std::istringstream lines(out_);
-  std::string line;
-  std::vector<std::string> results;
-  while (std::getline(lines, line)) results.push_back(line);
+  const std::vector<std::string> results = SplitLines(out_);
   ASSERT_EQ(results.size(), 3u) << out_;
   EXPECT_EQ(results[0].rfind(out + "/clip.QRF  ", 0), 0u) << results[0];
   EXPECT_TRUE(results[0].ends_with(" KB  Finish")) << results[0];
@@ -100,6 +107,60 @@ TEST_F(QrfconvRun, AFileThatFailsAmongGoodOnesFailsTheRunOnly) {
   EXPECT_EQ(Run({"--inspect", out + "/clip.QRF"}), kExitConverted) << out_;
   EXPECT_NE(out_.find("OK"), std::string::npos);
   EXPECT_FALSE(fs::exists(out + "/not_video.QRF"));
+}
+
+TEST_F(QrfconvRun, SameNamesInOneRunAreNumbered) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  // From before the run: replaced, as always.
+  testing::WriteText(out + "/clip.QRF", "older");
+  EXPECT_EQ(Run({"-o", out, TestClip("clip.mp4"), TestClip("clip.mov"), TestClip("not_video.avi"),
+                 TestClip("clip.avi")}),
+            kExitSomeFailed);
+  const std::vector<std::string> results = SplitLines(out_);
+  ASSERT_EQ(results.size(), 4u) << out_;
+  const char* written[] = {"/clip.QRF  ", "/clip (2).QRF  ", "/not_video.QRF  ", "/clip (3).QRF  "};
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].rfind(out + written[i], 0), 0u) << results[i];
+  }
+  for (const char* name : {"/clip.QRF", "/clip (2).QRF", "/clip (3).QRF"}) {
+    EXPECT_EQ(Run({"--inspect", out + name}), kExitConverted) << name << "\n" << out_;
+  }
+}
+
+TEST_F(QrfconvRun, SourcesThatAreNoReadableFilesSaySo) {
+  const std::string out = scratch_ / "out";
+  fs::create_directories(scratch_ / "folder.avi");
+  fs::create_directory(out);
+  const std::pair<std::string, std::string> cases[] = {
+      {scratch_ / "missing.avi", "/missing.QRF  -  The file cannot be found."},
+      {scratch_ / "folder.avi", "/folder.QRF  -  This is a folder, not a video file."},
+      {TestClip("not_video.avi"),
+       "/not_video.QRF  -  No codec is available for this video format. Please install the codec "
+       "and the latest FFmpeg libraries"},
+  };
+  for (const auto& [source, line] : cases) {
+    EXPECT_EQ(Run({"-o", out, source}), kExitSomeFailed);
+    EXPECT_EQ(out_, out + line + "\n");
+  }
+  EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator());
+}
+
+TEST_F(QrfconvRun, RangeWithoutPicturesFailsAndWritesNothing) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--start", "100"}, "The start lies after the end of the file (0:00:03)."},
+      {{"--start", "0:00:03"}, "The start lies after the end of the file (0:00:03)."},
+      {{"--end", "0"}, "The end does not lie after the start (0:00:00)."},
+  };
+  for (const auto& [range, text] : cases) {
+    std::vector<std::string> args = range;
+    args.insert(args.end(), {"-o", out, TestClip("clip.mp4")});
+    EXPECT_EQ(Run(args), kExitSomeFailed) << text;
+    EXPECT_EQ(out_, out + "/clip.QRF  -  " + text + "\n");
+    EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator());
+  }
 }
 
 TEST_F(QrfconvRun, QuietShowsOnlyFailures) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -88,7 +89,7 @@ TEST_F(DiskFaults, OutputFolderFillsDuringAssembly) {
   ExpectCleanEnding(scratch_, lines[1]);
 }
 
-TEST_F(DiskFaults, OutputFolderThatCannotBeWrittenFailsEveryFile) {
+TEST_F(DiskFaults, OutputFolderThatCannotBeWrittenIsRefusedBeforeConverting) {
   // Root writes through permission bits; only a read-only mount stops it.
   std::optional<SmallTmpfs> readOnly;
   std::string folder = scratch_ / "read-only";
@@ -99,10 +100,19 @@ TEST_F(DiskFaults, OutputFolderThatCannotBeWrittenFailsEveryFile) {
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   }
-  for (const FileLine& line : ConvertBoth(SmallJobOptions(folder))) {
-    EXPECT_EQ(line.status, kFailedStep);
-    ExpectCleanEnding(scratch_, line);
-  }
+  std::vector<std::string> args = SmallJobOptions(folder);
+  args.push_back(kLongFile);
+  args.push_back(kShortFile);
+  QrfconvProcess run(scratch_, args);
+  const std::optional<int> status = run.WaitFor(kRunTimeout);
+  ASSERT_TRUE(status.has_value()) << "qrfconv hung";
+  EXPECT_EQ(status, 2);
+  const std::string err = run.Err();
+  EXPECT_EQ(err.rfind("qrfconv: The output folder " + folder + " cannot be written: ", 0), 0u)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(run.Out(), "") << "no file was started";
+  EXPECT_EQ(run.TemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(DiskFaults, OutputFolderGoneDuringCaptureFailsThatFileOnly) {
@@ -122,7 +132,7 @@ TEST_F(DiskFaults, OutputFolderGoneDuringCaptureFailsThatFileOnly) {
   EXPECT_EQ(status, 1);
   const std::vector<FileLine> lines = FileLines(run);
   ASSERT_EQ(lines.size(), 2u) << run.Out();
-  EXPECT_EQ(lines[0].status, kFailedStep);
+  EXPECT_EQ(lines[0].status, "The output folder " + out + " does not exist.");
   ExpectCleanEnding(scratch_, lines[0]);
   EXPECT_EQ(lines[1].status, kFinish);
   ExpectCleanEnding(scratch_, lines[1]);

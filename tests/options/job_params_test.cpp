@@ -79,4 +79,35 @@ TEST(DestinationFor, DropsOnlyTheLastExtension) {
   }
 }
 
+// Each step writes the name Unwritten gives: the same name again is numbered
+// on, another name is left alone, and numbering goes past names the batch
+// wrote under their own right.
+TEST(BatchDestinations, NumbersOnlyNamesTheBatchWrote) {
+  const std::pair<const char*, const char*> steps[] = {
+      {"/out/clip.QRF", "/out/clip.QRF"},
+      {"/out/clip.QRF", "/out/clip (2).QRF"},
+      {"/out/other.QRF", "/out/other.QRF"},
+      {"/out/clip.QRF", "/out/clip (3).QRF"},
+      {"/out/clip (5).QRF", "/out/clip (5).QRF"},
+      {"/out/clip.QRF", "/out/clip (4).QRF"},
+      {"/out/clip.QRF", "/out/clip (6).QRF"},
+      {"/elsewhere/clip.QRF", "/elsewhere/clip.QRF"},
+      {"/out/Clip.QRF", "/out/Clip.QRF"},
+      {"clip.part1.QRF", "clip.part1.QRF"},
+      {"clip.part1.QRF", "clip.part1 (2).QRF"},
+  };
+  options::BatchDestinations batch;
+  for (const auto& [destination, written] : steps) {
+    const std::string name = batch.Unwritten(destination);
+    EXPECT_EQ(name, written) << destination;
+    batch.Written(name);
+  }
+}
+
+TEST(BatchDestinations, ANameNotWrittenIsNotNumbered) {
+  options::BatchDestinations batch;
+  EXPECT_EQ(batch.Unwritten("/out/clip.QRF"), "/out/clip.QRF");
+  EXPECT_EQ(batch.Unwritten("/out/clip.QRF"), "/out/clip.QRF") << "asking writes nothing";
+}
+
 }  // namespace

@@ -15,6 +15,9 @@ TEST(StatusText, OpenErrors) {
        "FFmpeg libraries"},
       {QRF_E_NO_AUDIO, "No audio codec is available for this file. Please install a correct codec"},
       {QRF_E_NO_VIDEO, "No video codec is available for this file. Please install a correct codec"},
+      {QRF_E_FILE_NOT_FOUND, "The file cannot be found."},
+      {QRF_E_ACCESS_DENIED, "The file cannot be read: permission denied."},
+      {QRF_E_IS_FOLDER, "This is a folder, not a video file."},
       {QRF_E_FAIL, "Unknown error = 0x80004005"},
       {static_cast<std::int32_t>(0x8007000E), "Unknown error = 0x8007000e"},
   };

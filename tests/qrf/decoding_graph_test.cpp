@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 
+#include "decoding/ffmpeg_source.h"
 #include "support/graph_recorder.h"
 #include "support/media_clips.h"
 
@@ -190,7 +191,23 @@ INSTANTIATE_TEST_SUITE_P(Clips, UnopenableSource,
                                            FailureCase{"audio_only.mp3", kNoVideo},
                                            FailureCase{"not_video.avi", kCannotRender},
                                            FailureCase{"empty.mp4", kCannotRender},
-                                           FailureCase{"no_such_clip.avi", kCannotRender}));
+                                           FailureCase{"no_such_clip.avi", kFileNotFound},
+                                           FailureCase{"clip.avi/inside.avi", kFileNotFound},
+                                           FailureCase{".", kIsFolder}));
+
+// Running as root reads every file, so a real unreadable file is no test of
+// the mapping; FFmpeg's own error numbers are.
+TEST(OpenError, FileErrorsHaveCodesOfTheirOwn) {
+  const std::pair<int, HRESULT> cases[] = {
+      {AVERROR(ENOENT), kFileNotFound}, {AVERROR(ENOTDIR), kFileNotFound},
+      {AVERROR(EACCES), kAccessDenied}, {AVERROR(EPERM), kAccessDenied},
+      {AVERROR(EISDIR), kIsFolder},     {AVERROR_INVALIDDATA, kCannotRender},
+      {AVERROR(EIO), kCannotRender},
+  };
+  for (const auto& [error, status] : cases) {
+    EXPECT_EQ(ffmpeg::FromOpenError(error), status) << error;
+  }
+}
 
 TEST(PreviewGraph, HasNoAudioGrabber) {
   std::unique_ptr<DecodingGraph> graph = Render("clip.avi", false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "options/transcoding_options.h"
@@ -31,5 +32,19 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
 // Where a source's QRF file goes: outputFolder (empty: the current folder),
 // then the source's name without its last extension, then ".QRF".
 std::string DestinationFor(const std::string& source, const std::string& outputFolder);
+
+// The destinations one batch (a queue run, a qrfconv run) has written, so
+// that two sources of the same name do not overwrite each other. A file from
+// before the batch is replaced as always.
+class BatchDestinations {
+ public:
+  // destination, a name DestinationFor made, unless this batch wrote it;
+  // then the first of "NAME (2).QRF", "NAME (3).QRF", ... it did not write.
+  std::string Unwritten(const std::string& destination) const;
+  void Written(const std::string& destination) { written_.insert(destination); }
+
+ private:
+  std::set<std::string> written_;
+};
 
 }  // namespace options

@@ -55,11 +55,17 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
 #define QRF_E_CANNOT_RENDER ((int32_t)0x80040265) /* no decodable stream at all, or unreadable */
 #define QRF_E_NO_AUDIO ((int32_t)0x8004025C)   /* no audio stream a decoder accepts */
 #define QRF_E_NO_VIDEO ((int32_t)0x8004025D)   /* no video stream a decoder accepts */
+/* A source that cannot be opened as a file at all: a user mends these
+ * without any codec. */
+#define QRF_E_FILE_NOT_FOUND ((int32_t)0x80070002) /* no such file (or folder on its path) */
+#define QRF_E_ACCESS_DENIED ((int32_t)0x80070005)  /* no permission to read it */
+#define QRF_E_IS_FOLDER ((int32_t)0x8007010B)      /* a folder, not a file */
 /* Any other failure of opening or decoding a source is the decoding library's
  * (FFmpeg's) own error number, passed on unchanged: minus errno for a system
  * error (-12: out of memory) or a negated four-character tag for its own
  * errors (-0x41444E49, "INDA": invalid data). These never equal the codes
- * above. */
+ * above. A source file that exists and can be read but that the decoding
+ * library cannot open is QRF_E_CANNOT_RENDER. */
 
 /* Times across this interface (range, duration, preview position) count
  * 100-ns units. */
@@ -116,9 +122,10 @@ _Static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
 
 /* Opens source for preview (empty or null destination) or for conversion
  * (an existing destination file is deleted at once). Writes the duration in
- * 100-ns units. Returns 0, the build failure (QRF_E_CANNOT_RENDER,
- * QRF_E_NO_AUDIO, QRF_E_NO_VIDEO, a decoder error) or QRF_E_FAIL when the
- * duration is 0. The source stays open in every case. */
+ * 100-ns units. Returns 0, the build failure (QRF_E_FILE_NOT_FOUND,
+ * QRF_E_ACCESS_DENIED, QRF_E_IS_FOLDER, QRF_E_CANNOT_RENDER, QRF_E_NO_AUDIO,
+ * QRF_E_NO_VIDEO, a decoder error) or QRF_E_FAIL when the duration is 0.
+ * The source stays open in every case. */
 QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
                               const char16_t* destinationPath, int64_t* duration);
 

@@ -95,7 +95,8 @@ class DecodingGraph {
 
 // Opens the source and readies its decoders (nothing runs yet). Conversion
 // mode adds the audio grabber. On failure returns null and sets *status to
-// kCannotRender, kNoAudio, kNoVideo or a mapped decoder error.
+// kFileNotFound, kAccessDenied, kIsFolder, kCannotRender, kNoAudio,
+// kNoVideo or a mapped decoder error.
 std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path,
                                                 bool conversionMode, HRESULT* status);
 

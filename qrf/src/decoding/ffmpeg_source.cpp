@@ -1,6 +1,7 @@
 #include "decoding/ffmpeg_source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace qrf::ffmpeg {
@@ -71,13 +72,30 @@ CodecPtr OpenDecoder(const AVStream& stream) {
   return decoder;
 }
 
+HRESULT FromOpenError(int error) {
+  switch (error) {
+    case AVERROR(ENOENT):
+    case AVERROR(ENOTDIR):
+      return kFileNotFound;
+    case AVERROR(EACCES):
+    case AVERROR(EPERM):
+      return kAccessDenied;
+    case AVERROR(EISDIR):
+      return kIsFolder;
+    default:
+      return kCannotRender;
+  }
+}
+
 HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                    OpenedSource* source) {
   AVFormatContext* format = avformat_alloc_context();
   if (!format) return FromAvError(AVERROR(ENOMEM));
   format->interrupt_callback = interrupt;
   // On failure FFmpeg frees the context itself.
-  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return kCannotRender;
+  if (const int error = avformat_open_input(&format, path.c_str(), nullptr, nullptr); error < 0) {
+    return FromOpenError(error);
+  }
   source->format.reset(format);
   source->dataStart = avio_tell(format->pb);
   if (avformat_find_stream_info(format, nullptr) < 0) return kCannotRender;

@@ -23,10 +23,16 @@ struct OpenedSource {
 // A decoder for the stream, open; null when none accepts it.
 CodecPtr OpenDecoder(const AVStream& stream);
 
+// Why avformat_open_input failed, as a host tells it to a user: a missing
+// file, a missing permission or a folder has a code of its own, since no
+// codec mends these; whatever else FFmpeg cannot open is kCannotRender.
+HRESULT FromOpenError(int error);
+
 // Opens the file with `interrupt` installed before any reading, and checks,
-// in this order: something decodable at all (else kCannotRender), audio
-// (else kNoAudio), video (else kNoVideo). The audio decoder is closed again
-// unless `keepAudio`.
+// in this order: a file FFmpeg can open (else FromOpenError's code),
+// something decodable at all (else kCannotRender), audio (else kNoAudio),
+// video (else kNoVideo). The audio decoder is closed again unless
+// `keepAudio`.
 HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                    OpenedSource* source);
 

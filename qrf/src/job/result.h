@@ -17,6 +17,9 @@ inline constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
 inline constexpr HRESULT kCannotRender = QRF_E_CANNOT_RENDER;
 inline constexpr HRESULT kNoAudio = QRF_E_NO_AUDIO;
 inline constexpr HRESULT kNoVideo = QRF_E_NO_VIDEO;
+inline constexpr HRESULT kFileNotFound = QRF_E_FILE_NOT_FOUND;
+inline constexpr HRESULT kAccessDenied = QRF_E_ACCESS_DENIED;
+inline constexpr HRESULT kIsFolder = QRF_E_IS_FOLDER;
 
 inline constexpr bool Failed(HRESULT hr) { return hr < 0; }
 

@@ -17,6 +17,7 @@ class FakeQueueView final : public QueueView {
  public:
   struct Row {
     QString texts[5];
+    QString toolTips[5];
     bool checked = true;
     std::optional<std::pair<int, int>> times;
   };
@@ -24,6 +25,9 @@ class FakeQueueView final : public QueueView {
   int GetItemCount() const override { return static_cast<int>(rows.size()); }
   QString GetItemText(int row, int column) const override;
   void SetItemText(int row, int column, const QString& text) override;
+  void SetItemToolTip(int row, int column, const QString& text) override {
+    rows.at(static_cast<std::size_t>(row)).toolTips[column] = text;
+  }
   bool GetCheck(int row) const override { return rows.at(static_cast<std::size_t>(row)).checked; }
   void SetCheck(int row, bool checked) override {
     rows.at(static_cast<std::size_t>(row)).checked = checked;
