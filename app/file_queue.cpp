@@ -1,6 +1,7 @@
 // The file list: its rows as the user adds, checks and deletes them, and
 // as the conversion queue reads and marks them.
 #include <QFileDialog>
+#include <QMenuBar>
 
 #include "control_ids.h"
 #include "item_times.h"
@@ -87,6 +88,7 @@ void CMainDialog::OnShowListMenu(const QPoint& screenPosition) {
   menu.addSeparator();
   item("Desele&ct", ids::kListDeselect, [this] { CheckRows(false, true); });
   item("Deselec&t all", ids::kListDeselectAll, [this] { CheckRows(false, false); });
+  menu.setPalette(m_menuBar->palette());
   menu.exec(screenPosition);
 }
 

@@ -3,9 +3,13 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "destination_name.h"
 #include "host_message_event.h"
 #include "library_calls.h"
+#include "list_columns.h"
 #include "menu_command.h"
 #include "platform/bitmap.h"
 #include "platform/profile.h"
@@ -36,6 +41,11 @@ namespace {
 // 391 x 330 dialog units of an 8-point dialog font.
 constexpr int kClientWidth = 586;
 constexpr int kClientHeight = 536;
+
+// Where files go: an empty output folder is the program's current folder.
+QString OutputFolderPath() {
+  return g_strOutputFolder.isEmpty() ? NormaliseOutputFolder(QDir::currentPath()) : g_strOutputFolder;
+}
 
 }  // namespace
 
@@ -78,6 +88,7 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   m_listItems->InsertColumn(2, QStringLiteral("End"), timeWidth);
   m_listItems->InsertColumn(3, QStringLiteral("Size(KB)"), 80);
   m_listItems->InsertColumn(4, QStringLiteral("Status"), 250);
+  m_listItems->SetPathColumn(kColumnFile);
   InitOptionControls();
   ReadMenuBarSetting();
   ApplyWindowShape();
@@ -180,8 +191,7 @@ void CMainDialog::CreateMenus() {
   file->addSeparator();
   item(file, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   file->addSeparator();
-  // Leaves without saving the settings.
-  item(file, "E&xit", ids::kExit, [this] { done(QDialog::Rejected); });
+  item(file, "E&xit", ids::kExit, &CMainDialog::OnExit);
 
   QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
   item(edit, "&Check all", ids::kCheckAll, [this] { CheckRows(true, false); });
@@ -191,6 +201,7 @@ void CMainDialog::CreateMenus() {
 
   m_menuTools = m_menuBar->addMenu(QStringLiteral("&Tools"));
   item(m_menuTools, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
+  item(m_menuTools, "Open output folder", ids::kOpenOutputFolder, &CMainDialog::OpenOutputFolder);
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
   auto* skinGroup = new QActionGroup(skins);
   int index = 0;
@@ -366,7 +377,23 @@ bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+bool CMainDialog::ConfirmClose() {
+  if (!m_queue.IsConverting()) return true;
+  return QMessageBox::question(this, windowTitle(),
+                               QStringLiteral("A file is being converted. Stop it and close?"),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CMainDialog::OnExit() {
+  if (ConfirmClose()) done(QDialog::Rejected);
+}
+
 void CMainDialog::closeEvent(QCloseEvent* event) {
+  if (!ConfirmClose()) {
+    event->ignore();
+    return;
+  }
   m_library.CloseTranscoder();
   SaveSettings();
   QDialog::closeEvent(event);
@@ -387,6 +414,17 @@ void CMainDialog::ChooseOutputFolder() {
   const QString chosen = QFileDialog::getExistingDirectory(
       this, QStringLiteral("Select a folder to save destination files"), g_strOutputFolder);
   if (!chosen.isEmpty()) g_strOutputFolder = NormaliseOutputFolder(chosen);
+  ShowOutputFolder();
+}
+
+void CMainDialog::ShowOutputFolder() {
+  m_btnSetting->SetToolTipText(QStringLiteral("Set saved directory\nOutput folder: ") +
+                               OutputFolderPath());
+}
+
+void CMainDialog::OpenOutputFolder() {
+  // A folder that is gone opens nothing; the tooltip still names it.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(OutputFolderPath()));
 }
 
 void CMainDialog::ShowAbout() {

@@ -51,6 +51,10 @@ class CMainDialog : public QDialog, private QueueView {
  public slots:
   void SaveSettings();
   void ChooseOutputFolder();
+  // Shows the output folder in the desktop's file manager.
+  void OpenOutputFolder();
+  // File > Exit: leaves without saving the settings.
+  void OnExit();
   void ShowAbout();
   // A Skin menu item: the skin it names becomes the chosen one.
   void OnSkinChosen(int commandId);
@@ -97,6 +101,12 @@ class CMainDialog : public QDialog, private QueueView {
 
   void CreateControls();
   void CreateMenus();
+  // True when the window may close: no file is being converted, or the
+  // user agrees to stop it.
+  bool ConfirmClose();
+  // The Setting button's tooltip names the folder files go to.
+  void ShowOutputFolder();
+  void ApplyMenuColours();
   void PlaceControls();
   void ConnectControls();
   void OnWindowMessage(WindowMessageEvent& message);

@@ -40,6 +40,7 @@ void CMainDialog::ChooseSkin() {
   // Every call, so a skin change also brings back the saved output folder.
   g_strOutputFolder = QString::fromStdString(
       platform::ReadProfileString(g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
+  ShowOutputFolder();
 
   Skin& skin = CurrentSkin();
   const std::array<std::string, kSkinCount> names = ReadSkinNames(g_strConfigPath);
@@ -72,6 +73,8 @@ void CMainDialog::LoadSkinBitmaps() {
 
   m_listItems->LoadHeaderBitmaps("LstHeader.bmp", "LstHeaderSep.bmp", "LstTextColor.bmp");
   m_listItems->LoadColourBitmaps("lstbk.bmp", "lstfr.bmp");
+  m_listItems->LoadHighlightBitmaps("lstselbk.bmp", "lstselfr.bmp");
+  ApplyMenuColours();
   m_btnFullImage->LoadBitmapSet("FullImage", false);
   m_btnFullScreen->LoadBitmapSet("FullScreen", false);
 

@@ -1,5 +1,6 @@
 // The window's own skin: its painted surface, its shape while the menu bar
 // is hidden, dragging by the title strip, and the file list's place.
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -44,6 +45,31 @@ void CMainDialog::ApplyWindowShape() {
   if (const std::optional<QRegion> shape = WindowShape(m_skin.outline, skin.transparent)) setMask(*shape);
 }
 
+void CMainDialog::ApplyMenuColours() {
+  // The skin's menu colours where it has them, the list's highlight, and
+  // the platform's look for the rest.
+  QPalette colours = QApplication::palette(m_menuBar);
+  const std::optional<QColor> back = SkinColour("menubk.bmp");
+  if (back) {
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+      colours.setColor(role, *back);
+    }
+  }
+  if (const std::optional<QColor> text = SkinColour("menufr.bmp")) {
+    const QColor grayed = Halfway(colours.color(QPalette::Window), *text);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      colours.setColor(QPalette::Active, role, *text);
+      colours.setColor(QPalette::Inactive, role, *text);
+      colours.setColor(QPalette::Disabled, role, grayed);
+    }
+  }
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    colours.setColor(role, m_listItems->palette().color(role));
+  }
+  m_menuBar->setPalette(colours);
+  for (QMenu* menu : m_menuBar->findChildren<QMenu*>()) menu->setPalette(colours);
+}
+
 void CMainDialog::OnSize() {
   update();
   if (!m_skin.leftBar.IsNull() && !m_skin.rightBar.IsNull()) {
@@ -56,6 +82,9 @@ void CMainDialog::OnSize() {
 
 bool CMainDialog::PaintClient() {
   QPainter painter(m_client);
+  // Where the skin's rounded corners leave the client uncovered, as the
+  // menu bar above it.
+  painter.fillRect(m_client->rect(), m_menuBar->palette().color(QPalette::Window));
   return PaintWindowSkin(painter, m_client->size(), m_skin, CurrentSkin().transparent);
 }
 

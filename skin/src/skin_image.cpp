@@ -12,6 +12,16 @@ QColor ColourOf(ColourRef colour) {
                 static_cast<int>(colour >> 16 & 0xFF));
 }
 
+QColor Halfway(const QColor& a, const QColor& b) {
+  return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+std::optional<QColor> SkinColour(const char* fileName) {
+  CSkinImage image;
+  if (image.LoadFromSkin(fileName) != 0) return std::nullopt;
+  return ColourOf(image.GetPixel(1, 1));
+}
+
 int CSkinImage::LoadFromSkin(const char* fileName) {
   if (fileName == nullptr || *fileName == '\0') return 1;
   Destroy();

@@ -1,12 +1,16 @@
 #include "skin/skin_list_ctrl.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QUrl>
 
 #include "skin/skin_header_ctrl.h"
@@ -23,10 +27,77 @@ QStringList LocalFiles(const QMimeData* data) {
   return paths;
 }
 
+// Draws a path shortened in its folder part, and gives the tooltips.
+class ListItemDelegate : public QStyledItemDelegate {
+ public:
+  explicit ListItemDelegate(CSkinListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
+
+  // The text as drawn into the option's rectangle.
+  QString Displayed(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
+    // The style keeps the text this far from both edges of its rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+    const int width =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).width() - 2 * margin;
+    if (index.column() == m_list->PathColumn()) return ElidePath(item.text, item.fontMetrics, width);
+    return item.fontMetrics.elidedText(item.text, item.textElideMode, width);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    if (index.column() == m_list->PathColumn()) item.text = Displayed(option, index);
+    const QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid()) {
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString tip = m_list->ToolTipAt(index.row(), index.column());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(event->globalPos(), tip, view, option.rect);
+    }
+    return true;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The style draws a check box's edge in a shade of the window colour,
+    // which on a dark skin is lost in the dark background; halfway between
+    // the list's text and background shows on a dark skin and a light one.
+    QPalette& colours = option->palette;
+    colours.setColor(QPalette::Window,
+                     Halfway(colours.color(QPalette::Base), colours.color(QPalette::Text)));
+  }
+
+ private:
+  CSkinListCtrl* m_list;
+};
+
 }  // namespace
+
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype cut = path.lastIndexOf(u'/') + 1;
+  const QString name = path.mid(cut);
+  const int folderWidth = width - metrics.horizontalAdvance(name);
+  if (cut == 0 || folderWidth < metrics.horizontalAdvance(QChar(0x2026))) {
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
+  }
+  return metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderWidth) + name;
+}
 
 CSkinListCtrl::CSkinListCtrl(QWidget* parent)
     : QTableWidget(parent), m_header(new CSkinHeaderCtrl(this)) {
+  setItemDelegate(new ListItemDelegate(this));
   setHorizontalHeader(m_header);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -55,15 +126,28 @@ void CSkinListCtrl::LoadColourBitmaps(const char* background, const char* text) 
   // The list's frame and scroll bars follow its colours too, so a dark
   // skin gets no light bars.
   QPalette colours = palette();
-  CSkinImage image;
-  if (image.LoadFromSkin(background) == 0) {
+  if (const std::optional<QColor> colour = SkinColour(background)) {
     for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button}) {
-      colours.setColor(role, ColourOf(image.GetPixel(1, 1)));
+      colours.setColor(role, *colour);
     }
   }
-  if (image.LoadFromSkin(text) == 0) {
+  if (const std::optional<QColor> colour = SkinColour(text)) {
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
-      colours.setColor(role, ColourOf(image.GetPixel(1, 1)));
+      colours.setColor(role, *colour);
+    }
+  }
+  setPalette(colours);
+}
+
+void CSkinListCtrl::LoadHighlightBitmaps(const char* background, const char* text) {
+  // Without the files, the platform's colours, whichever skin came before.
+  QPalette colours = palette();
+  const QPalette platform = QApplication::palette(this);
+  for (const auto& [role, file] : {std::pair{QPalette::Highlight, background},
+                                   std::pair{QPalette::HighlightedText, text}}) {
+    const std::optional<QColor> colour = SkinColour(file);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      colours.setColor(group, role, colour.value_or(platform.color(group, role)));
     }
   }
   setPalette(colours);
@@ -117,6 +201,24 @@ int CSkinListCtrl::GetFocusedItem() const {
 void CSkinListCtrl::DeleteItem(int row) { removeRow(row); }
 
 void CSkinListCtrl::DeleteAllItems() { setRowCount(0); }
+
+QString CSkinListCtrl::DisplayedText(int row, int column) const {
+  const QModelIndex index = model()->index(row, column);
+  if (!index.isValid()) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  return static_cast<const ListItemDelegate*>(itemDelegate())->Displayed(option, index);
+}
+
+QString CSkinListCtrl::ToolTipAt(int row, int column) const {
+  const QTableWidgetItem* cell = item(row, column);
+  if (cell == nullptr) return {};
+  if (const QString given = cell->toolTip(); !given.isEmpty()) return given;
+  const QString text = cell->text();
+  if (column == m_nPathColumn || DisplayedText(row, column) != text) return text;
+  return {};
+}
 
 void CSkinListCtrl::NoteFocusChange() {
   const int row = GetFocusedItem();

@@ -1,12 +1,27 @@
+#include <QDesktopServices>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 
-
+#include "control_ids.h"
 #include "destination_name.h"
+#include "list_columns.h"
+#include "program_globals.h"
+#include "skin/skin_button.h"
 #include "skin/skin_list_ctrl.h"
 #include "support/dialog_fixture.h"
+
+// Takes the place of the desktop's file manager.
+class FileManager : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
 
 class FileListTest : public QObject {
   Q_OBJECT
@@ -77,7 +92,8 @@ class FileListTest : public QObject {
                                "&Stop 32798",        "Save &Directory... 32788",
                                "E&xit 57665",        "&Check all 32789",
                                "&Uncheck all 32790", "&Delete all 32796",
-                               "Save &Directory... 32788", "&About qrf_transcode... 32801"};
+                               "Save &Directory... 32788", "Open output folder 32802",
+                               "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
 
@@ -126,6 +142,57 @@ class FileListTest : public QObject {
     QFETCH(QString, source);
     QFETCH(QString, destination);
     QCOMPARE(DestinationFor(folder, source), destination);
+  }
+
+  // Rows from one folder differ only in their names, so a path too long
+  // for its column keeps its name in view; it and a cut Status show whole
+  // in their tooltips.
+  void LongPathsKeepTheirFileNameInView() {
+    DialogFixture f;
+    const QString path = "/home/someone/Videos/holidays/2023/summer/beach/day one/" +
+                         QString(20, u'x') + "/clip-0042.mp4";
+    const QString status = "No codec is available for this video format. Please install the codec";
+    f.AddRows({path, "/a.avi"});
+    f.List().SetItemText(0, kColumnStatus, status);
+    f.dialog->show();
+    f.Pump();
+    const QString shown = f.List().DisplayedText(0, kColumnFile);
+    QVERIFY2(shown.endsWith("/clip-0042.mp4"), qPrintable(shown));
+    QVERIFY(shown.startsWith("/home"));
+    QVERIFY(shown.size() < path.size());
+    QCOMPARE(f.List().ToolTipAt(0, kColumnFile), path);
+    QCOMPARE(f.List().DisplayedText(1, kColumnFile), QString("/a.avi"));
+    QCOMPARE(f.List().ToolTipAt(1, kColumnFile), QString("/a.avi"));
+    QVERIFY(f.List().DisplayedText(0, kColumnStatus) != status);
+    QCOMPARE(f.List().ToolTipAt(0, kColumnStatus), status);
+    QCOMPARE(f.List().ToolTipAt(1, kColumnStatus), QString());
+  }
+
+  // The Setting button names the folder files go to; Tools > Open output
+  // folder shows it in the desktop's file manager.
+  void ShowsAndOpensTheOutputFolder_data() {
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("chosen") << "/srv/out/" << "/srv/out/";
+    QTest::newRow("none: the current folder") << "" << NormaliseOutputFolder(QDir::currentPath());
+  }
+  void ShowsAndOpensTheOutputFolder() {
+    QFETCH(QString, saved);
+    QFETCH(QString, folder);
+    const QByteArray config = QByteArray(kTestConfig) + "[Saved Directory]\nDir=" + saved.toUtf8() + "\n";
+    DialogFixture f(config.constData());
+    QCOMPARE(f.Control<CSkinButton>("m_btnSetting")->toolTip(),
+             "Set saved directory\nOutput folder: " + folder);
+    FileManager manager;
+    QDesktopServices::setUrlHandler("file", &manager, "Open");
+    QAction* open = nullptr;
+    for (QAction* item : f.dialog->findChildren<QAction*>()) {
+      if (item->data().toInt() == ids::kOpenOutputFolder) open = item;
+    }
+    QVERIFY(open != nullptr);
+    open->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(manager.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
   }
 
   void WritesTheChosenFolderWithOneSlash_data() {

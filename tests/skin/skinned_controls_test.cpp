@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "skin/skin_combo_box.h"
 #include "skin/skin_header_ctrl.h"
@@ -202,6 +205,110 @@ class SkinnedControlsTest : public QObject {
     list.LoadColourBitmaps("missing.bmp", "lstfr.bmp");
     QCOMPARE(list.palette().color(QPalette::Base), QColor(20, 30, 40));
     QCOMPARE(list.palette().color(QPalette::Text), QColor(220, 230, 240));
+  }
+
+  // With the files, the skin's colours; without, the platform's, also
+  // after a skin that had them.
+  void ListHighlightComesFromTheSkinOrThePlatform() {
+    SkinFixture skin;
+    skin.Put("lstselbk.bmp", Solid(4, 4, QColor(200, 90, 30)));
+    skin.Put("lstselfr.bmp", Solid(4, 4, QColor(250, 245, 240)));
+    CSkinListCtrl list;
+    const QPalette platform = QApplication::palette(&list);
+    list.LoadHighlightBitmaps("lstselbk.bmp", "lstselfr.bmp");
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      QCOMPARE(list.palette().color(group, QPalette::Highlight), QColor(200, 90, 30));
+      QCOMPARE(list.palette().color(group, QPalette::HighlightedText), QColor(250, 245, 240));
+    }
+    list.LoadHighlightBitmaps("missing.bmp", "missing.bmp");
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      QCOMPARE(list.palette().color(group, QPalette::Highlight), platform.color(group, QPalette::Highlight));
+      QCOMPARE(list.palette().color(group, QPalette::HighlightedText),
+               platform.color(group, QPalette::HighlightedText));
+    }
+  }
+
+  void ElidePathKeepsTheFileName_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("room");  // in widths of the file name
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    const QString deep = "/media/archive/camera/2021/trip/DSC_0001.MOV";
+    QTest::newRow("fits") << "/a/b.avi" << 10 << "/a/b.avi" << "/a/b.avi";
+    QTest::newRow("folder cut") << deep << 2 << "/" << "/DSC_0001.MOV";
+    // Cut in its middle: its first and last letters stay.
+    QTest::newRow("name alone too long") << deep << 0 << "D" << "V";
+    QTest::newRow("no folder") << "DSC_0001_and_some_more.MOV" << 0 << "D" << "V";
+  }
+  void ElidePathKeepsTheFileName() {
+    QFETCH(QString, path);
+    QFETCH(int, room);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const QFontMetrics metrics(QApplication::font());
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    // Half a name's width when it is to be cut too.
+    const int width = room > 0 ? room * metrics.horizontalAdvance(name) : metrics.horizontalAdvance(name) / 2;
+    const QString shown = ElidePath(path, metrics, width);
+    QVERIFY2(shown.startsWith(start) && shown.endsWith(end), qPrintable(shown));
+    QVERIFY(metrics.horizontalAdvance(shown) <= width);
+    QCOMPARE(shown == path, metrics.horizontalAdvance(path) <= width);
+  }
+
+  // Only texts that do not show whole get a tooltip, paths always; one
+  // given to the cell comes first. The tooltip shows on hovering.
+  void ListToolTipsShowWhatIsCut() {
+    CSkinListCtrl list;
+    list.InsertColumn(0, QStringLiteral("Files"), 120);
+    list.InsertColumn(1, QStringLiteral("Status"), 80);
+    list.SetPathColumn(0);
+    list.InsertItem(0, QStringLiteral("/b.avi"));
+    list.InsertItem(0, QStringLiteral("/a/rather/long/folder/name/a.avi"));
+    list.SetItemText(0, 1, QStringLiteral("A status much too long for its column"));
+    list.SetItemText(1, 1, QStringLiteral("OK"));
+    list.resize(220, 120);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.ToolTipAt(0, 0), QStringLiteral("/a/rather/long/folder/name/a.avi"));
+    QCOMPARE(list.ToolTipAt(1, 0), QStringLiteral("/b.avi"));
+    QCOMPARE(list.ToolTipAt(0, 1), QStringLiteral("A status much too long for its column"));
+    QCOMPARE(list.ToolTipAt(1, 1), QString());
+    list.item(1, 1)->setToolTip(QStringLiteral("given"));
+    QCOMPARE(list.ToolTipAt(1, 1), QStringLiteral("given"));
+
+    const QPoint at = list.visualItemRect(list.item(0, 1)).center();
+    QHelpEvent hover(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &hover);
+    QCOMPARE(QToolTip::text(), QStringLiteral("A status much too long for its column"));
+    QToolTip::hideText();
+  }
+
+  // A dark list's empty check box has an edge that shows: the style shades
+  // it from a colour between the list's text and background.
+  void UncheckedBoxShowsOnADarkList() {
+    SkinFixture skin;
+    const QColor back(35, 39, 47);
+    skin.Put("lstbk.bmp", Solid(4, 4, back));
+    skin.Put("lstfr.bmp", Solid(4, 4, QColor(223, 228, 234)));
+    CSkinListCtrl list;
+    list.LoadColourBitmaps("lstbk.bmp", "lstfr.bmp");
+    list.setShowGrid(false);
+    list.InsertColumn(0, QStringLiteral("Files"), 150);
+    list.InsertItem(0, QString());  // nothing but the box
+    list.resize(200, 80);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QImage shown = Rendered(*list.viewport());
+    const QRect box = list.visualItemRect(list.item(0, 0)).adjusted(1, 1, -1, -1);
+    int farthest = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x < box.left() + 24; ++x) {
+        const QColor c = shown.pixelColor(x, y);
+        farthest = std::max(farthest, std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                                          std::abs(c.blue() - back.blue()));
+      }
+    }
+    QVERIFY2(farthest >= 150, qPrintable(QString::number(farthest)));
   }
 
   void ListAsksForItsMenuOnTheRightButtonOnly() {

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 
 #include "skin/skin_bitmap.h"
 
@@ -16,6 +17,12 @@ using ColourRef = std::uint32_t;
 
 ColourRef ColourRefOf(QRgb rgb);
 QColor ColourOf(ColourRef colour);
+// The colour halfway between two others.
+QColor Halfway(const QColor& a, const QColor& b);
+
+// The colour a small bitmap of the chosen skin gives: its pixel (1, 1).
+// Nothing when the file does not load.
+std::optional<QColor> SkinColour(const char* fileName);
 
 class CSkinImage {
  public:

@@ -1,6 +1,8 @@
 // The file list: a report view with check boxes, grid lines and full-row
 // selection. Rows are addressed by index and columns hold plain texts.
-// The skin gives its colours and draws its header.
+// The skin gives its colours and draws its header. Texts too long for
+// their column are cut short, a path in its folder part so its file name
+// stays in view, and show in full in a tooltip.
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -8,6 +10,11 @@
 #include <QTableWidget>
 
 class CSkinHeaderCtrl;
+class QFontMetrics;
+
+// The path shortened to the width: first the folder part, in its middle,
+// so the file name shows whole; only a name too long by itself is cut too.
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width);
 
 class CSkinListCtrl : public QTableWidget {
   Q_OBJECT
@@ -19,6 +26,9 @@ class CSkinListCtrl : public QTableWidget {
   // Pixel (1, 1) of each file: the list's background and text colours. A
   // file that does not load keeps the colour it would set.
   void LoadColourBitmaps(const char* background, const char* text);
+  // Pixel (1, 1) of each file: a highlighted row's background and text. A
+  // file that does not load gives the platform's colour.
+  void LoadHighlightBitmaps(const char* background, const char* text);
   CSkinHeaderCtrl* Header() const { return m_header; }
 
   void InsertColumn(int column, const QString& heading, int width);
@@ -32,6 +42,15 @@ class CSkinListCtrl : public QTableWidget {
   int GetFocusedItem() const;      // -1 when no row has the focus
   void DeleteItem(int row);
   void DeleteAllItems();
+
+  // The column whose texts are file paths; -1 (the default) for none.
+  void SetPathColumn(int column) { m_nPathColumn = column; }
+  int PathColumn() const { return m_nPathColumn; }
+  // The cell's text as it is drawn in the column's present width.
+  QString DisplayedText(int row, int column) const;
+  // A tooltip given to the cell, else its full text where it is a path or
+  // is cut short; empty when the cell shows all there is.
+  QString ToolTipAt(int row, int column) const;
 
  signals:
   // A row became selected and focused: the user picked it.
@@ -55,4 +74,5 @@ class CSkinListCtrl : public QTableWidget {
 
   QPersistentModelIndex m_shownRow;
   CSkinHeaderCtrl* m_header;
+  int m_nPathColumn = -1;
 };
