@@ -86,8 +86,8 @@ void CMainDialog::ApplyOptions() {
   m_cmbQuality->clear();
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const QString name = QString::fromStdString(names[static_cast<std::size_t>(i)]);
-    m_cmbQuality->addItem(i == profile ? QStringLiteral("%1(%2MB/Hr)").arg(name.left(1)).arg(megabytes)
-                                       : name);
+    m_cmbQuality->addItem(
+        i == profile ? QStringLiteral("%1(%2MB/Hr)").arg(name.left(1)).arg(megabytes) : name);
   }
   SelectItem(m_cmbQuality, profile);
 

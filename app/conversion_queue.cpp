@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QThread>
-
 #include <algorithm>
 
 #include "control_ids.h"
@@ -19,7 +18,9 @@
 
 namespace {
 
-const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+const char16_t* Utf16(const QString& text) {
+  return reinterpret_cast<const char16_t*>(text.utf16());
+}
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <cstdint>
 
 #include "options/job_params.h"

@@ -28,8 +28,8 @@ const char* const kOpenFilter =
 }  // namespace
 
 void CMainDialog::OnAddFiles() {
-  const QStringList paths = QFileDialog::getOpenFileNames(this, QString(), QString(),
-                                                          QString::fromLatin1(kOpenFilter));
+  const QStringList paths =
+      QFileDialog::getOpenFileNames(this, QString(), QString(), QString::fromLatin1(kOpenFilter));
   AddFiles(paths);
 }
 

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "about_dialog.h"
@@ -44,7 +43,8 @@ constexpr int kClientHeight = 536;
 
 // Where files go: an empty output folder is the program's current folder.
 QString OutputFolderPath() {
-  return g_strOutputFolder.isEmpty() ? NormaliseOutputFolder(QDir::currentPath()) : g_strOutputFolder;
+  return g_strOutputFolder.isEmpty() ? NormaliseOutputFolder(QDir::currentPath())
+                                     : g_strOutputFolder;
 }
 
 }  // namespace
@@ -291,8 +291,10 @@ void CMainDialog::ConnectControls() {
           Qt::QueuedConnection);
   connect(m_btnMenuClose, &QAbstractButton::clicked, this, &QWidget::close, Qt::QueuedConnection);
   const std::pair<CSkinToggleButton*, CSkinToggleButton*> pairs[] = {
-      {m_btnFullImage, m_btnFullScreen}, {m_btnFullScreen, m_btnFullImage},
-      {m_btnAudioMono, m_btnAudioStereo}, {m_btnAudioStereo, m_btnAudioMono},
+      {m_btnFullImage, m_btnFullScreen},
+      {m_btnFullScreen, m_btnFullImage},
+      {m_btnAudioMono, m_btnAudioStereo},
+      {m_btnAudioStereo, m_btnAudioMono},
   };
   for (const auto& [chosen, partner] : pairs) {
     connect(chosen, &QAbstractButton::clicked, this,
@@ -341,14 +343,21 @@ bool CMainDialog::event(QEvent* event) {
 
 void CMainDialog::OnWindowMessage(WindowMessageEvent& message) {
   switch (message.message) {
-    case WM_TRANSCODE_PROGRESS: OnTranscodeProgress(message.wParam, TakeProgressBitmap(message)); break;
-    case WM_TRANSCODE_FAILED: m_queue.OnTranscodeFailed(message.wParam, message.lParam); break;
-    case WM_SIZE: OnSize(); break;
+    case WM_TRANSCODE_PROGRESS:
+      OnTranscodeProgress(message.wParam, TakeProgressBitmap(message));
+      break;
+    case WM_TRANSCODE_FAILED:
+      m_queue.OnTranscodeFailed(message.wParam, message.lParam);
+      break;
+    case WM_SIZE:
+      OnSize();
+      break;
     case WM_SKIN_CHANGED:
       ReadMenuBarSetting();
       ApplyWindowShape();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -362,7 +371,8 @@ bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonPress:
         OnClientMouse(static_cast<QMouseEvent&>(*event));
         break;
-      default: break;
+      default:
+        break;
     }
   }
   // Neither Enter nor Escape may close the window, from wherever they come.
@@ -379,10 +389,9 @@ bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
 
 bool CMainDialog::ConfirmClose() {
   if (!m_queue.IsConverting()) return true;
-  return QMessageBox::question(this, windowTitle(),
-                               QStringLiteral("A file is being converted. Stop it and close?"),
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(
+             this, windowTitle(), QStringLiteral("A file is being converted. Stop it and close?"),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CMainDialog::OnExit() {

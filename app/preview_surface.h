@@ -10,8 +10,8 @@ class PreviewSurface : public QWidget {
  public:
   explicit PreviewSurface(QWidget* parent = nullptr);
 
-  void SetArea(const QRect& area);      // parent coordinates
-  void Clear();                         // the background shows again
+  void SetArea(const QRect& area);  // parent coordinates
+  void Clear();                     // the background shows again
   void FillBlack();
   void DrawPicture(const QImage& picture, const QRect& target);  // parent coordinates
 

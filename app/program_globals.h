@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string>
 
 // The config.ini read and written by the program.

@@ -38,8 +38,8 @@ int SkinIndex(int commandId) { return commandId - ids::kSkin1; }
 
 void CMainDialog::ChooseSkin() {
   // Every call, so a skin change also brings back the saved output folder.
-  g_strOutputFolder = QString::fromStdString(
-      platform::ReadProfileString(g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
+  g_strOutputFolder = QString::fromStdString(platform::ReadProfileString(
+      g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
   ShowOutputFolder();
 
   Skin& skin = CurrentSkin();
@@ -69,7 +69,8 @@ void CMainDialog::SelectSkin(int commandId) {
 
 void CMainDialog::LoadSkinBitmaps() {
   CSkinImage transparent;
-  CurrentSkin().transparent = transparent.LoadFromSkin("transparent.bmp") == 0 ? transparent.GetPixel(1, 1) : 0;
+  CurrentSkin().transparent =
+      transparent.LoadFromSkin("transparent.bmp") == 0 ? transparent.GetPixel(1, 1) : 0;
 
   m_listItems->LoadHeaderBitmaps("LstHeader.bmp", "LstHeaderSep.bmp", "LstTextColor.bmp");
   m_listItems->LoadColourBitmaps("lstbk.bmp", "lstfr.bmp");
@@ -138,7 +139,8 @@ void CMainDialog::ApplySkinLayout() {
   }
 
   const QPoint topLeft = ReadPosition(iniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));
-  const QPoint bottomRight = ReadPosition(iniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
+  const QPoint bottomRight =
+      ReadPosition(iniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
   m_rcPreview = QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
   m_previewSurface->SetArea(m_rcPreview);
 }
@@ -148,5 +150,6 @@ void CMainDialog::ReloadSkin() {
   LoadSkinBitmaps();
   ApplySkinLayout();
   PostWindowMessage(this, WM_SIZE);
-  if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0) m_actSkins[chosen]->setChecked(true);
+  if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0)
+    m_actSkins[chosen]->setChecked(true);
 }

@@ -42,7 +42,8 @@ void CMainDialog::ApplyWindowShape() {
     return;
   }
   // Without an 8-bit outline the window keeps the shape it has.
-  if (const std::optional<QRegion> shape = WindowShape(m_skin.outline, skin.transparent)) setMask(*shape);
+  if (const std::optional<QRegion> shape = WindowShape(m_skin.outline, skin.transparent))
+    setMask(*shape);
 }
 
 void CMainDialog::ApplyMenuColours() {
@@ -74,7 +75,8 @@ void CMainDialog::OnSize() {
   update();
   if (!m_skin.leftBar.IsNull() && !m_skin.rightBar.IsNull()) {
     const int bar = m_skin.leftBar.GetWidth();
-    m_listItems->setGeometry(bar + 2, kFileListTop, m_client->width() - 2 * bar - 3, m_listItems->height());
+    m_listItems->setGeometry(bar + 2, kFileListTop, m_client->width() - 2 * bar - 3,
+                             m_listItems->height());
   }
   m_client->update();
   DrawPreview();
@@ -91,7 +93,8 @@ bool CMainDialog::PaintClient() {
 void CMainDialog::OnClientMouse(QMouseEvent& event) {
   const bool inStrip = TitleStrip(m_client->width(), m_skin).contains(event.position().toPoint());
   if (event.type() == QEvent::MouseButtonPress && event.button() != Qt::LeftButton) {
-    if (inStrip && event.button() == Qt::RightButton) m_menuTools->popup(event.globalPosition().toPoint());
+    if (inStrip && event.button() == Qt::RightButton)
+      m_menuTools->popup(event.globalPosition().toPoint());
     return;
   }
   if (inStrip) {

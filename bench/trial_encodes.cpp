@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 
+#include "capture/sample_capture.h"
 #include "container/container.h"
 #include "pictures/frame_coding.h"
 #include "platform/bitmap.h"
@@ -22,7 +23,6 @@
 #include "platform/host_message_queue.h"
 #include "platform/text.h"
 #include "qrf/qrf.h"
-#include "capture/sample_capture.h"
 
 namespace {
 

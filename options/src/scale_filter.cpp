@@ -21,8 +21,8 @@ void SetScaleFilter(std::uint32_t imageName) {
 }
 
 void ChooseScaleFilter(int graphicRate, int compressionThreshold) {
-  g_nScaleFilter = UsesSmoothScaling(graphicRate, compressionThreshold) ? ILU_SCALE_BSPLINE
-                                                                        : ILU_LINEAR;
+  g_nScaleFilter =
+      UsesSmoothScaling(graphicRate, compressionThreshold) ? ILU_SCALE_BSPLINE : ILU_LINEAR;
 }
 
 std::int32_t ScaleFilter() { return g_nScaleFilter.load(); }

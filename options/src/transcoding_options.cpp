@@ -9,8 +9,7 @@
 namespace options {
 namespace {
 
-std::string ReadText(std::string_view configPath, std::string_view key,
-                     std::string_view fallback) {
+std::string ReadText(std::string_view configPath, std::string_view key, std::string_view fallback) {
   return platform::ReadProfileString(configPath, kSection, key, fallback, kTextBufferLength);
 }
 
@@ -60,25 +59,34 @@ int LeadingNumber(std::string_view text) {
 PictureSize ParseSize(std::string_view text) {
   const int width = LeadingNumber(text);
   const auto cross = text.find('X');
-  const int height = cross == std::string_view::npos ? width : LeadingNumber(text.substr(cross + 1));
+  const int height =
+      cross == std::string_view::npos ? width : LeadingNumber(text.substr(cross + 1));
   return {width, height};
 }
 
 int SampleRateItem(int hertz) {
   switch (hertz) {
-    case 8000: return 0;
-    case 11025: return 1;
-    case 44100: return 3;
-    default: return kDefaultSampleRateItem;
+    case 8000:
+      return 0;
+    case 11025:
+      return 1;
+    case 44100:
+      return 3;
+    default:
+      return kDefaultSampleRateItem;
   }
 }
 
 int SampleRateOfItem(int item) {
   switch (item) {
-    case 0: return 8000;
-    case 1: return 11025;
-    case 3: return 44100;
-    default: return 22050;
+    case 0:
+      return 8000;
+    case 1:
+      return 11025;
+    case 3:
+      return 44100;
+    default:
+      return 22050;
   }
 }
 

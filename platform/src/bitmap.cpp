@@ -16,8 +16,8 @@ std::atomic<int> g_live{0};
 
 }  // namespace
 
-HostBitmap CreateHostBitmapFromBGR(int width, int height, const std::uint8_t* rows,
-                                   int stride, bool bottomUp) {
+HostBitmap CreateHostBitmapFromBGR(int width, int height, const std::uint8_t* rows, int stride,
+                                   bool bottomUp) {
   if (width <= 0 || height <= 0 || rows == nullptr) return 0;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   auto* pixels = new (std::nothrow) std::uint32_t[count];

@@ -23,15 +23,14 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
 }
 
 struct IniText {
-  std::string bom;          // kept as found
+  std::string bom;  // kept as found
   std::string lineEnding = "\n";
   std::vector<std::string> lines;
 };
@@ -124,8 +123,7 @@ bool Store(std::string_view file, const IniText& ini) {
   bool ok = std::fwrite(ini.bom.data(), 1, ini.bom.size(), out) == ini.bom.size();
   for (const std::string& line : ini.lines) {
     ok = ok && std::fwrite(line.data(), 1, line.size(), out) == line.size() &&
-         std::fwrite(ini.lineEnding.data(), 1, ini.lineEnding.size(), out) ==
-             ini.lineEnding.size();
+         std::fwrite(ini.lineEnding.data(), 1, ini.lineEnding.size(), out) == ini.lineEnding.size();
   }
   ok = (std::fclose(out) == 0) && ok;
   if (ok) ok = std::rename(temp.c_str(), std::string(file).c_str()) == 0;
@@ -135,9 +133,8 @@ bool Store(std::string_view file, const IniText& ini) {
 
 }  // namespace
 
-std::string ReadProfileString(std::string_view file, std::string_view section,
-                              std::string_view key, std::string_view fallback,
-                              std::size_t bufferLength) {
+std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
+                              std::string_view fallback, std::size_t bufferLength) {
   std::string value(fallback);
   if (auto ini = Load(file)) {
     const Location where = Find(*ini, section, key);
@@ -171,8 +168,8 @@ int ReadProfileInt(std::string_view file, std::string_view section, std::string_
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-bool WriteProfileString(std::string_view file, std::string_view section,
-                        std::string_view key, std::string_view value) {
+bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view value) {
   IniText ini = Load(file).value_or(IniText{});
   const Location where = Find(ini, section, key);
   std::string line = std::string(key) + "=" + std::string(value);

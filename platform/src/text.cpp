@@ -38,14 +38,20 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
-    int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
+    int extra = b0 < 0x80           ? 0
+                : (b0 >> 5) == 0x6  ? 1
+                : (b0 >> 4) == 0xE  ? 2
+                : (b0 >> 3) == 0x1E ? 3
+                                    : -1;
     char32_t c = extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
     if (extra == 0) c = b0;
     bool valid = extra >= 0 && i + extra < text.size();
     for (int k = 1; valid && k <= extra; ++k) {
       const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) valid = false;
-      else c = (c << 6) | (b & 0x3F);
+      if ((b & 0xC0) != 0x80)
+        valid = false;
+      else
+        c = (c << 6) | (b & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not characters.
     static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};

@@ -3,11 +3,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -30,12 +29,15 @@ class ByteReader {
   bool Has(std::size_t offset, std::size_t count) const {
     return offset <= m_bytes.size() && count <= m_bytes.size() - offset;
   }
-  std::uint8_t U8(std::size_t offset) const { return std::to_integer<std::uint8_t>(m_bytes[offset]); }
+  std::uint8_t U8(std::size_t offset) const {
+    return std::to_integer<std::uint8_t>(m_bytes[offset]);
+  }
   std::uint16_t U16(std::size_t offset) const {
     return static_cast<std::uint16_t>(U8(offset) | U8(offset + 1) << 8);
   }
   std::uint32_t U32(std::size_t offset) const {
-    return static_cast<std::uint32_t>(U16(offset)) | static_cast<std::uint32_t>(U16(offset + 2)) << 16;
+    return static_cast<std::uint32_t>(U16(offset)) | static_cast<std::uint32_t>(U16(offset + 2))
+                                                         << 16;
   }
   std::size_t Size() const { return m_bytes.size(); }
 
@@ -143,7 +145,8 @@ bool RunLengthCoded(const Header& h) {
 }
 
 std::uint64_t Stride(const Header& h) {
-  const auto bits = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.bitsPerPixel);
+  const auto bits =
+      static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.bitsPerPixel);
   return (bits + 31) / 32 * 4;
 }
 
@@ -252,5 +255,6 @@ SkinBitmap LoadSkinBitmapFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
-  return DecodeSkinBitmap(std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  return DecodeSkinBitmap(
+      std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }

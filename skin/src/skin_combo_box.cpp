@@ -23,8 +23,10 @@ class SkinItemDelegate : public QStyledItemDelegate {
  public:
   explicit SkinItemDelegate(CSkinComboBox* combo) : QStyledItemDelegate(combo), m_combo(combo) {}
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    m_combo->DrawItem(*painter, option.rect, index.row(), option.state.testFlag(QStyle::State_Selected));
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    m_combo->DrawItem(*painter, option.rect, index.row(),
+                      option.state.testFlag(QStyle::State_Selected));
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -42,7 +44,8 @@ CSkinComboBox::CSkinComboBox(QWidget* parent) : QComboBox(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void CSkinComboBox::LoadFrameBitmaps(const char* normal, const char* disabled, const char* focused) {
+void CSkinComboBox::LoadFrameBitmaps(const char* normal, const char* disabled,
+                                     const char* focused) {
   m_imgFrameN.Reload(normal);
   m_imgFrameD.Reload(disabled);
   m_imgFrameF.Reload(focused);
@@ -103,8 +106,8 @@ void CSkinComboBox::DrawItem(QPainter& painter, const QRect& rect, int index, bo
   painter.save();
   painter.setPen(textColour);
   painter.setFont(font());
-  painter.drawText(rect.adjusted(kTextInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   itemText(index));
+  painter.drawText(rect.adjusted(kTextInset, 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(index));
   if (selected) {
     painter.setPen(QPen(textColour, 1, Qt::DotLine));
     painter.drawRect(rect.adjusted(0, 0, -1, -1));

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-void DrawTransparent(QPainter& painter, const QRect& target, const CSkinImage& image, ColourRef key) {
+void DrawTransparent(QPainter& painter, const QRect& target, const CSkinImage& image,
+                     ColourRef key) {
   if (image.IsNull() || target.isEmpty()) return;
   painter.drawImage(target, image.Keyed(key));
 }

@@ -6,7 +6,8 @@
 
 CSkinHeaderCtrl::CSkinHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
-void CSkinHeaderCtrl::LoadBitmaps(const char* background, const char* separator, const char* textColour) {
+void CSkinHeaderCtrl::LoadBitmaps(const char* background, const char* separator,
+                                  const char* textColour) {
   m_imgBackground.Reload(background);
   m_imgSeparator.Reload(separator);
   m_imgTextColour.Reload(textColour);
@@ -36,7 +37,8 @@ void CSkinHeaderCtrl::DrawHeaderItem(QPainter& painter, int index, const QRect& 
   painter.setPen(palette().color(QPalette::ButtonText));
   if (!m_imgTextColour.IsNull()) painter.setPen(ColourOf(m_imgTextColour.GetPixel(1, 1)));
   painter.setFont(font());
-  const QString shown = painter.fontMetrics().elidedText(text.toString(), Qt::ElideRight, textRect.width());
+  const QString shown =
+      painter.fontMetrics().elidedText(text.toString(), Qt::ElideRight, textRect.width());
   painter.drawText(textRect, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, shown);
   painter.restore();
 }

@@ -41,11 +41,13 @@ class ListItemDelegate : public QStyledItemDelegate {
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
     const int width =
         style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).width() - 2 * margin;
-    if (index.column() == m_list->PathColumn()) return ElidePath(item.text, item.fontMetrics, width);
+    if (index.column() == m_list->PathColumn())
+      return ElidePath(item.text, item.fontMetrics, width);
     return item.fontMetrics.elidedText(item.text, item.textElideMode, width);
   }
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     if (index.column() == m_list->PathColumn()) item.text = Displayed(option, index);
@@ -143,8 +145,8 @@ void CSkinListCtrl::LoadHighlightBitmaps(const char* background, const char* tex
   // Without the files, the platform's colours, whichever skin came before.
   QPalette colours = palette();
   const QPalette platform = QApplication::palette(this);
-  for (const auto& [role, file] : {std::pair{QPalette::Highlight, background},
-                                   std::pair{QPalette::HighlightedText, text}}) {
+  for (const auto& [role, file] :
+       {std::pair{QPalette::Highlight, background}, std::pair{QPalette::HighlightedText, text}}) {
     const std::optional<QColor> colour = SkinColour(file);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
       colours.setColor(group, role, colour.value_or(platform.color(group, role)));
@@ -186,7 +188,8 @@ bool CSkinListCtrl::GetCheck(int row) const {
 }
 
 void CSkinListCtrl::SetCheck(int row, bool checked) {
-  if (QTableWidgetItem* cell = item(row, 0)) cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  if (QTableWidgetItem* cell = item(row, 0))
+    cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 bool CSkinListCtrl::IsSelected(int row) const {
@@ -242,8 +245,8 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right: {
       // A report view scrolls sideways; it does not move between columns.
       QScrollBar* bar = horizontalScrollBar();
-      bar->setValue(bar->value() + (event->key() == Qt::Key_Left ? -bar->singleStep()
-                                                                  : bar->singleStep()));
+      bar->setValue(bar->value() +
+                    (event->key() == Qt::Key_Left ? -bar->singleStep() : bar->singleStep()));
       event->accept();
       return;
     }

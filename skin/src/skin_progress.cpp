@@ -1,7 +1,6 @@
 #include "skin/skin_progress.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 #include "skin/skin_drawing.h"

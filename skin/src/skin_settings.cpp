@@ -1,7 +1,6 @@
 #include "skin/skin_settings.h"
 
 #include <QString>
-
 #include <cctype>
 #include <climits>
 
@@ -61,17 +60,21 @@ int ReadSelectedSkin(const std::string& configPath) {
 }
 
 void WriteSelectedSkin(const std::string& configPath, int index) {
-  for (const char* key : kSkinKeys) platform::WriteProfileString(configPath, "Skin Check", key, "Unselected");
+  for (const char* key : kSkinKeys)
+    platform::WriteProfileString(configPath, "Skin Check", key, "Unselected");
   if (index >= 0 && index < kSkinCount) {
     platform::WriteProfileString(configPath, "Skin Check", kSkinKeys[index], "Selected");
   }
 }
 
 bool ReadShowMenuBar(const std::string& skinIniPath) {
-  if (EqualsNoCase(platform::ReadProfileString(skinIniPath, "FreeEdge", "Support", "NO", kValueBuffer), "YES")) {
+  if (EqualsNoCase(
+          platform::ReadProfileString(skinIniPath, "FreeEdge", "Support", "NO", kValueBuffer),
+          "YES")) {
     return false;
   }
-  return !EqualsNoCase(platform::ReadProfileString(skinIniPath, "MenuBar", "Hide", "TRUE", kValueBuffer), "TRUE");
+  return !EqualsNoCase(
+      platform::ReadProfileString(skinIniPath, "MenuBar", "Hide", "TRUE", kValueBuffer), "TRUE");
 }
 
 void WriteShowMenuBar(const std::string& skinIniPath, bool show) {
@@ -89,5 +92,6 @@ std::optional<QPoint> ParsePosition(const std::string& text) {
 }
 
 std::optional<QPoint> ReadPosition(const std::string& skinIniPath, const char* section) {
-  return ParsePosition(platform::ReadProfileString(skinIniPath, section, "position", "", kPositionBuffer));
+  return ParsePosition(
+      platform::ReadProfileString(skinIniPath, section, "position", "", kPositionBuffer));
 }

@@ -6,11 +6,11 @@
 
 void WindowSkin::Load() {
   const std::pair<CSkinImage*, const char*> files[] = {
-      {&background, "mainback.bmp"},      {&outline, "OutLine.bmp"},
-      {&titleMid, "TitleBarMid.bmp"},     {&titleLeftTop, "TitleLeftTop.bmp"},
+      {&background, "mainback.bmp"},         {&outline, "OutLine.bmp"},
+      {&titleMid, "TitleBarMid.bmp"},        {&titleLeftTop, "TitleLeftTop.bmp"},
       {&titleRightTop, "TitleRightTop.bmp"}, {&leftBar, "LeftBar.bmp"},
-      {&rightBar, "RightBar.bmp"},        {&bottomBar, "BottomBar.bmp"},
-      {&bottomLeft, "BottomLeft.bmp"},    {&bottomRight, "BottomRight.bmp"},
+      {&rightBar, "RightBar.bmp"},           {&bottomBar, "BottomBar.bmp"},
+      {&bottomLeft, "BottomLeft.bmp"},       {&bottomRight, "BottomRight.bmp"},
   };
   for (const auto& [image, name] : files) image->Reload(name);
 }
@@ -31,7 +31,8 @@ bool PaintWindowSkin(QPainter& painter, const QSize& client, const WindowSkin& s
   const int tileH = s.background.GetHeight();
   for (int i = 0; i <= W / tileW; ++i) {
     for (int j = 0; j <= H / tileH; ++j) {
-      DrawTransparent(painter, NaturalRect({i * tileW, j * tileH}, s.background), s.background, key);
+      DrawTransparent(painter, NaturalRect({i * tileW, j * tileH}, s.background), s.background,
+                      key);
     }
   }
   if (!s.HasFrame()) return true;
@@ -39,26 +40,31 @@ bool PaintWindowSkin(QPainter& painter, const QSize& client, const WindowSkin& s
   DrawTransparent(painter, NaturalRect({0, 0}, s.titleLeftTop), s.titleLeftTop, key);
   DrawTransparent(painter, NaturalRect({W - s.titleRightTop.GetWidth() + 1, 0}, s.titleRightTop),
                   s.titleRightTop, key);
-  DrawOpaque(painter,
-             QRect(s.titleLeftTop.GetWidth(), 0,
-                   W - s.titleLeftTop.GetWidth() - s.titleRightTop.GetWidth() + 1, s.titleMid.GetHeight()),
-             s.titleMid);
+  DrawOpaque(
+      painter,
+      QRect(s.titleLeftTop.GetWidth(), 0,
+            W - s.titleLeftTop.GetWidth() - s.titleRightTop.GetWidth() + 1, s.titleMid.GetHeight()),
+      s.titleMid);
   DrawTransparent(painter,
                   QRect(0, s.titleLeftTop.GetHeight(), s.leftBar.GetWidth(),
                         H - s.bottomLeft.GetHeight() - s.titleLeftTop.GetHeight()),
                   s.leftBar, key);
-  DrawTransparent(painter,
-                  QRect(W - s.rightBar.GetWidth() + 1, s.titleRightTop.GetHeight(), s.rightBar.GetWidth(),
-                        H - s.bottomRight.GetHeight() - s.titleRightTop.GetHeight()),
-                  s.rightBar, key);
-  DrawTransparent(painter, NaturalRect({0, H - s.bottomLeft.GetHeight()}, s.bottomLeft), s.bottomLeft, key);
-  DrawTransparent(painter,
-                  NaturalRect({W - s.bottomRight.GetWidth() + 1, H - s.bottomRight.GetHeight()}, s.bottomRight),
-                  s.bottomRight, key);
-  DrawTransparent(painter,
-                  QRect(s.bottomLeft.GetWidth(), H - s.bottomBar.GetHeight(),
-                        W - s.bottomLeft.GetWidth() - s.bottomRight.GetWidth() + 1, s.bottomBar.GetHeight()),
-                  s.bottomBar, key);
+  DrawTransparent(
+      painter,
+      QRect(W - s.rightBar.GetWidth() + 1, s.titleRightTop.GetHeight(), s.rightBar.GetWidth(),
+            H - s.bottomRight.GetHeight() - s.titleRightTop.GetHeight()),
+      s.rightBar, key);
+  DrawTransparent(painter, NaturalRect({0, H - s.bottomLeft.GetHeight()}, s.bottomLeft),
+                  s.bottomLeft, key);
+  DrawTransparent(
+      painter,
+      NaturalRect({W - s.bottomRight.GetWidth() + 1, H - s.bottomRight.GetHeight()}, s.bottomRight),
+      s.bottomRight, key);
+  DrawTransparent(
+      painter,
+      QRect(s.bottomLeft.GetWidth(), H - s.bottomBar.GetHeight(),
+            W - s.bottomLeft.GetWidth() - s.bottomRight.GetWidth() + 1, s.bottomBar.GetHeight()),
+      s.bottomBar, key);
   return true;
 }
 
@@ -75,7 +81,8 @@ std::optional<QRegion> WindowShape(const CSkinImage& outline, ColourRef key) {
   // The index byte is widened as a signed byte, so only indexes 0 to 127
   // can equal a colour value.
   const auto cut = [key](uchar index) {
-    return static_cast<std::int32_t>(static_cast<std::int8_t>(index)) == static_cast<std::int32_t>(key);
+    return static_cast<std::int32_t>(static_cast<std::int8_t>(index)) ==
+           static_cast<std::int32_t>(key);
   };
   // Kept pixels of each row as runs, top row first: already banded.
   QList<QRect> runs;

@@ -1,7 +1,6 @@
 // The program and qrfconv hand the library the same block for the same
 // choices: the program as its controls are set, qrfconv as its options say.
 #include <QTest>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -23,8 +22,9 @@ void Choose(CSkinComboBox* combo, int index) {
 }
 
 QString Describe(const TranscodeParams& p) {
-  return QStringLiteral("%1x%2 fit %3, %4 Hz x%5, %6 fps, %7 KB/s, accuracy %8, rotation %9, "
-                        "mirror %10, interval %11, optimizer %12, range %13..%14")
+  return QStringLiteral(
+             "%1x%2 fit %3, %4 Hz x%5, %6 fps, %7 KB/s, accuracy %8, rotation %9, "
+             "mirror %10, interval %11, optimizer %12, range %13..%14")
       .arg(p.targetWidth)
       .arg(p.targetHeight)
       .arg(p.fitWhole)
@@ -56,19 +56,22 @@ class ConversionOptionsQrfconvTest : public QObject {
   void BothBuildTheSameBlock() {
     const SameChoices cases[] = {
         {"starting options", "", [](DialogFixture&) {}, {}},
-        {"fixed profile, first size", "",
+        {"fixed profile, first size",
+         "",
          [](DialogFixture& d) {
            Choose(d.Combo("m_cmbQuality"), 0);
            Choose(d.Combo("m_cmbSize"), 0);
          },
          {"--profile", "Good", "--size", "96x64"}},
-        {"full screen, rotated", "",
+        {"full screen, rotated",
+         "",
          [](DialogFixture& d) {
            d.Toggle("m_btnFullScreen")->click();
            Choose(d.Combo("m_cmbRotate"), 3);
          },
          {"--fit", "screen", "--rotate", "right"}},
-        {"editable profile, changed", "",
+        {"editable profile, changed",
+         "",
          [](DialogFixture& d) {
            Choose(d.Combo("m_cmbQuality"), 3);
            Choose(d.Combo("m_cmbGraphicRate"), 1);

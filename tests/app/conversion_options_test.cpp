@@ -113,10 +113,13 @@ class ConversionOptionsTest : public QObject {
     QTest::addColumn<int>("mirror");
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("optimizer");
-    QTest::newRow("accuracy above 100") << QByteArray("Compression Accuracy=150\n") << 100 << 0 << 0 << 0;
-    QTest::newRow("negative accuracy") << QByteArray("Compression Accuracy=-5\n") << -5 << 0 << 0 << 0;
+    QTest::newRow("accuracy above 100")
+        << QByteArray("Compression Accuracy=150\n") << 100 << 0 << 0 << 0;
+    QTest::newRow("negative accuracy")
+        << QByteArray("Compression Accuracy=-5\n") << -5 << 0 << 0 << 0;
     QTest::newRow("mirror, interval, optimizer")
-        << QByteArray("Graphic Mirror=2\nPreview Interval=-3\nGraphic Optimizer=7\n") << 0 << 2 << -3 << 1;
+        << QByteArray("Graphic Mirror=2\nPreview Interval=-3\nGraphic Optimizer=7\n") << 0 << 2
+        << -3 << 1;
   }
   void TakesConfigValuesIntoTheBlock() {
     QFETCH(QByteArray, keys);
@@ -208,9 +211,11 @@ class ConversionOptionsTest : public QObject {
   void LabelsTheSelectedProfileWithItsSize() {
     QFETCH(QByteArray, profile);
     QFETCH(QString, label);
-    const QByteArray config = "[Transcoding Option]\nGraphic Rate=25 KB/Sec,50 KB/Sec\n"
-                              "Predefine0=Good\nPredefine1=Plain\nCustomize Define=1\n"
-                              "Predefine FrameRate0=0\n" + profile;
+    const QByteArray config =
+        "[Transcoding Option]\nGraphic Rate=25 KB/Sec,50 KB/Sec\n"
+        "Predefine0=Good\nPredefine1=Plain\nCustomize Define=1\n"
+        "Predefine FrameRate0=0\n" +
+        profile;
     DialogFixture f(config.constData());
     QCOMPARE(f.Combo("m_cmbQuality")->itemText(0), label);
     QCOMPARE(f.Combo("m_cmbQuality")->itemText(1), QString("Plain"));
@@ -250,7 +255,8 @@ class ConversionOptionsTest : public QObject {
     QFETCH(int, value);
     QFETCH(bool, disabled);
     QByteArray keys;
-    for (const char* key : {"Disable Resolution", "Disable Predefine", "Disable Rotation", "Disable Image Option"}) {
+    for (const char* key :
+         {"Disable Resolution", "Disable Predefine", "Disable Rotation", "Disable Image Option"}) {
       keys += QByteArray(key) + "=" + QByteArray::number(value) + "\n";
     }
     DialogFixture f((QByteArray(kTestConfig) + keys).constData());

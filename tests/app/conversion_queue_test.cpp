@@ -279,7 +279,8 @@ class ConversionQueueTest : public QObject {
     QTest::newRow("missing") << "/no/such/folder/"
                              << "The output folder /no/such/folder/ does not exist.";
     // /proc takes no new files, not even from root.
-    QTest::newRow("read-only") << "/proc/" << "The output folder /proc/ cannot be written.";
+    QTest::newRow("read-only") << "/proc/"
+                               << "The output folder /proc/ cannot be written.";
   }
   void UnwritableOutputFolderNeverReachesTheLibrary() {
     QFETCH(QString, folder);
@@ -424,9 +425,9 @@ class ConversionQueueTest : public QObject {
       f.Post(WM_TRANSCODE_PROGRESS, 100);
       QCOMPARE(f.dialog->PreviewBitmap(), QrfBitmap{0});
       // One more arrives but the window closes before handling it.
-      platform::PostHostMessage(f.dialog->HostWindow(), WM_TRANSCODE_PROGRESS, 50,
-                                static_cast<std::intptr_t>(
-                                    platform::CreateHostBitmapFromBGR(4, 2, pixels, 12, false)));
+      platform::PostHostMessage(
+          f.dialog->HostWindow(), WM_TRANSCODE_PROGRESS, 50,
+          static_cast<std::intptr_t>(platform::CreateHostBitmapFromBGR(4, 2, pixels, 12, false)));
     }
     QCOMPARE(platform::LiveHostBitmaps(), before);
     QCOMPARE(platform::OutstandingHostDCs(), 0);
@@ -473,8 +474,9 @@ class ConversionQueueTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::newRow("result") << quintptr{0} << qintptr{kFailed} << "Failed result = 0x80004005";
     QTest::newRow("result 0x1") << quintptr{0} << qintptr{1} << "Failed result = 0x1";
-    QTest::newRow("rate too low") << quintptr{1} << qintptr{0}
-                                  << "Please select larger graphic data size or smaller frame rate.";
+    QTest::newRow("rate too low")
+        << quintptr{1} << qintptr{0}
+        << "Please select larger graphic data size or smaller frame rate.";
     QTest::newRow("unknown kind") << quintptr{7} << qintptr{0x1f} << "Unknown error = 0x7, 0x1f";
   }
   void FailureTexts() {
@@ -490,13 +492,15 @@ class ConversionQueueTest : public QObject {
     QTest::newRow("no codec") << qint32(0x80040265)
                               << "No codec is available for this video format. Please install "
                                  "the codec and the latest FFmpeg libraries";
-    QTest::newRow("no audio") << qint32(0x8004025C)
-                              << "No audio codec is available for this file. Please install a correct codec";
-    QTest::newRow("no video") << qint32(0x8004025D)
-                              << "No video codec is available for this file. Please install a correct codec";
+    QTest::newRow("no audio")
+        << qint32(0x8004025C)
+        << "No audio codec is available for this file. Please install a correct codec";
+    QTest::newRow("no video")
+        << qint32(0x8004025D)
+        << "No video codec is available for this file. Please install a correct codec";
     QTest::newRow("not found") << qint32(0x80070002) << "The file cannot be found.";
-    QTest::newRow("no permission") << qint32(0x80070005)
-                                   << "The file cannot be read: permission denied.";
+    QTest::newRow("no permission")
+        << qint32(0x80070005) << "The file cannot be read: permission denied.";
     QTest::newRow("folder") << qint32(0x8007010B) << "This is a folder, not a video file.";
     QTest::newRow("other") << qint32(0x80004005) << "Unknown error = 0x80004005";
   }

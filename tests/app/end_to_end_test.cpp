@@ -21,7 +21,8 @@ class EndToEndTest : public QObject {
 
     f.dialog->OnConvertStop();
     // Only a guard against a hang: the clips take a few seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Checked(0) && !f.Checked(1) && !f.dialog->Queue().IsConverting(), 300'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Checked(0) && !f.Checked(1) && !f.dialog->Queue().IsConverting(),
+                             300'000);
     library.CloseTranscoder();
 
     const QString qrfconv = QStringLiteral(QRF_BINARY_DIR "/bin/qrfconv");

@@ -88,11 +88,16 @@ class FileListTest : public QObject {
         }
       }
     }
-    const QStringList expected{"&Add 32787",         "&Convert 32797",
-                               "&Stop 32798",        "Save &Directory... 32788",
-                               "E&xit 57665",        "&Check all 32789",
-                               "&Uncheck all 32790", "&Delete all 32796",
-                               "Save &Directory... 32788", "Open output folder 32802",
+    const QStringList expected{"&Add 32787",
+                               "&Convert 32797",
+                               "&Stop 32798",
+                               "Save &Directory... 32788",
+                               "E&xit 57665",
+                               "&Check all 32789",
+                               "&Uncheck all 32790",
+                               "&Delete all 32796",
+                               "Save &Directory... 32788",
+                               "Open output folder 32802",
                                "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
@@ -131,11 +136,21 @@ class FileListTest : public QObject {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("destination");
-    QTest::newRow("no output folder") << "" << "/clips/a.avi" << "a.QRF";
-    QTest::newRow("output folder") << "/out/" << "/clips/a.avi" << "/out/a.QRF";
-    QTest::newRow("several dots") << "/out/" << "/clips/clip.part1.avi" << "/out/clip.part1.QRF";
-    QTest::newRow("no extension") << "/out/" << "/clips/movie" << "/out/movie.QRF";
-    QTest::newRow("dot in the folder") << "" << "/clips.d/movie" << "movie.QRF";
+    QTest::newRow("no output folder") << ""
+                                      << "/clips/a.avi"
+                                      << "a.QRF";
+    QTest::newRow("output folder") << "/out/"
+                                   << "/clips/a.avi"
+                                   << "/out/a.QRF";
+    QTest::newRow("several dots") << "/out/"
+                                  << "/clips/clip.part1.avi"
+                                  << "/out/clip.part1.QRF";
+    QTest::newRow("no extension") << "/out/"
+                                  << "/clips/movie"
+                                  << "/out/movie.QRF";
+    QTest::newRow("dot in the folder") << ""
+                                       << "/clips.d/movie"
+                                       << "movie.QRF";
   }
   void NamesTheDestination() {
     QFETCH(QString, folder);
@@ -173,13 +188,15 @@ class FileListTest : public QObject {
   void ShowsAndOpensTheOutputFolder_data() {
     QTest::addColumn<QString>("saved");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("chosen") << "/srv/out/" << "/srv/out/";
+    QTest::newRow("chosen") << "/srv/out/"
+                            << "/srv/out/";
     QTest::newRow("none: the current folder") << "" << NormaliseOutputFolder(QDir::currentPath());
   }
   void ShowsAndOpensTheOutputFolder() {
     QFETCH(QString, saved);
     QFETCH(QString, folder);
-    const QByteArray config = QByteArray(kTestConfig) + "[Saved Directory]\nDir=" + saved.toUtf8() + "\n";
+    const QByteArray config =
+        QByteArray(kTestConfig) + "[Saved Directory]\nDir=" + saved.toUtf8() + "\n";
     DialogFixture f(config.constData());
     QCOMPARE(f.Control<CSkinButton>("m_btnSetting")->toolTip(),
              "Set saved directory\nOutput folder: " + folder);
@@ -198,9 +215,12 @@ class FileListTest : public QObject {
   void WritesTheChosenFolderWithOneSlash_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("plain") << "/home/u/Videos" << "/home/u/Videos/";
-    QTest::newRow("trailing slashes") << "/home/u/Videos//" << "/home/u/Videos/";
-    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("plain") << "/home/u/Videos"
+                           << "/home/u/Videos/";
+    QTest::newRow("trailing slashes") << "/home/u/Videos//"
+                                      << "/home/u/Videos/";
+    QTest::newRow("root") << "/"
+                          << "/";
   }
   void WritesTheChosenFolderWithOneSlash() {
     QFETCH(QString, chosen);

@@ -1,6 +1,7 @@
+#include "item_times.h"
+
 #include <QTest>
 
-#include "item_times.h"
 #include "skin/skin_list_ctrl.h"
 #include "support/dialog_fixture.h"
 

@@ -95,13 +95,20 @@ class PreviewTrimmingTest : public QObject {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
-    QTest::newRow("start after the end is refused") << 10 << 60 << true << 70 << "0:00:10" << "0:01:00";
-    QTest::newRow("start at the end is refused") << 10 << 60 << true << 60 << "0:00:10" << "0:01:00";
-    QTest::newRow("start before the end") << 10 << 60 << true << 20 << "0:00:20" << "0:01:00";
-    QTest::newRow("any start with end 0") << 0 << 0 << true << 30 << "0:00:30" << "0:00:00";
-    QTest::newRow("end at 0 with start 0") << 0 << 60 << false << 0 << "0:00:00" << "0:00:00";
-    QTest::newRow("end before the start is refused") << 20 << 60 << false << 10 << "0:00:20" << "0:01:00";
-    QTest::newRow("end after the start") << 20 << 60 << false << 80 << "0:00:20" << "0:01:20";
+    QTest::newRow("start after the end is refused") << 10 << 60 << true << 70 << "0:00:10"
+                                                    << "0:01:00";
+    QTest::newRow("start at the end is refused") << 10 << 60 << true << 60 << "0:00:10"
+                                                 << "0:01:00";
+    QTest::newRow("start before the end") << 10 << 60 << true << 20 << "0:00:20"
+                                          << "0:01:00";
+    QTest::newRow("any start with end 0") << 0 << 0 << true << 30 << "0:00:30"
+                                          << "0:00:00";
+    QTest::newRow("end at 0 with start 0") << 0 << 60 << false << 0 << "0:00:00"
+                                           << "0:00:00";
+    QTest::newRow("end before the start is refused") << 20 << 60 << false << 10 << "0:00:20"
+                                                     << "0:01:00";
+    QTest::newRow("end after the start") << 20 << 60 << false << 80 << "0:00:20"
+                                         << "0:01:20";
   }
   void SetStartAndEndFollowTheRules() {
     QFETCH(int, selStart);
@@ -170,10 +177,14 @@ class PreviewTrimmingTest : public QObject {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QRect>("area");
     QTest::addColumn<QRect>("placed");
-    QTest::newRow("wide in a square") << QSize(320, 240) << QRect(0, 0, 200, 200) << QRect(0, 25, 200, 150);
-    QTest::newRow("tall in a square") << QSize(240, 320) << QRect(10, 20, 200, 200) << QRect(35, 20, 150, 200);
-    QTest::newRow("same aspect") << QSize(160, 120) << QRect(0, 0, 320, 240) << QRect(0, 0, 320, 240);
-    QTest::newRow("odd remainder") << QSize(100, 33) << QRect(0, 0, 100, 100) << QRect(0, 33, 100, 33);
+    QTest::newRow("wide in a square")
+        << QSize(320, 240) << QRect(0, 0, 200, 200) << QRect(0, 25, 200, 150);
+    QTest::newRow("tall in a square")
+        << QSize(240, 320) << QRect(10, 20, 200, 200) << QRect(35, 20, 150, 200);
+    QTest::newRow("same aspect") << QSize(160, 120) << QRect(0, 0, 320, 240)
+                                 << QRect(0, 0, 320, 240);
+    QTest::newRow("odd remainder")
+        << QSize(100, 33) << QRect(0, 0, 100, 100) << QRect(0, 33, 100, 33);
   }
   void PlacesThePictureInTheRectangle() {
     QFETCH(QSize, picture);

@@ -64,8 +64,7 @@ TEST_F(QrfconvRun, HelpListsTheProfilesOfTheConfigInUse) {
   const std::string config = scratch_ / "config.ini";
   testing::WriteText(config, "[Transcoding Option]\nPredefine0=Good\nPredefine1=Long play\n");
   EXPECT_EQ(Run({"--config", config, "--help"}), kExitConverted);
-  EXPECT_NE(out_.find("Profiles of " + config + ": Good, Long play\n"), std::string::npos)
-      << out_;
+  EXPECT_NE(out_.find("Profiles of " + config + ": Good, Long play\n"), std::string::npos) << out_;
   EXPECT_EQ(out_.find("Predefine0"), std::string::npos) << "key names are no profile names";
 }
 
@@ -254,7 +253,7 @@ TEST_F(QrfconvRun, CtrlCStopsTheRunningFileAndLeavesNothing) {
   fs::create_directory(out);
   // A long job: many large pictures a second.
   QrfconvProcess program(scratch_, {"-o", out, "--size", "320x240", "--fps", "30", "--rate", "200",
-                             TestClip("conversion_10s.avi"), TestClip("clip.mp4")});
+                                    TestClip("conversion_10s.avi"), TestClip("clip.mp4")});
   while (!program.CaptureRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   program.Interrupt();
   EXPECT_EQ(program.Wait(), kExitInterrupted);

@@ -78,9 +78,10 @@ std::vector<DamagedSource> Sources() {
     sources.push_back({broken, Damage::None, 0});
   }
   unsigned seed = 1;
-  for (const char* good : {"clip.avi", "clip.mp4", "clip.mpg", "clip.flv", "clip.wmv",
-                           "clip.mov", "clip.vob", "clip.rm"}) {
-    for (Damage damage : {Damage::FlipBytes, Damage::Cut}) sources.push_back({good, damage, seed++});
+  for (const char* good : {"clip.avi", "clip.mp4", "clip.mpg", "clip.flv", "clip.wmv", "clip.mov",
+                           "clip.vob", "clip.rm"}) {
+    for (Damage damage : {Damage::FlipBytes, Damage::Cut})
+      sources.push_back({good, damage, seed++});
   }
   return sources;
 }
@@ -123,7 +124,8 @@ TEST(ChangingSource, DeletedOrCutWhileConvertingEndsCleanly) {
   };
   const Case cases[] = {
       {"deleted", [](const std::string& path) { fs::remove(path); }},
-      {"cut to a third", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 3); }},
+      {"cut to a third",
+       [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 3); }},
       {"emptied", [](const std::string& path) { fs::resize_file(path, 0); }},
   };
   for (const Case& c : cases) {

@@ -31,8 +31,8 @@ constexpr int kWarmUpRounds = 20;
 constexpr long kMemoryGrowthLimitKB = 16 * 1024;
 
 int ThreadCount() {
-  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"),
-                                        fs::directory_iterator()));
+  return static_cast<int>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
 
 long ResidentKB() {

@@ -14,12 +14,12 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "capture/sample_capture.h"
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "job/library_state.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_job.h"
-#include "capture/sample_capture.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kOptionBytes) return 0;
   const int width = (data[0] | (data[1] & 0x03) << 8) + 1;  // 1 to 1024
-  const int height = data[2] + 1;                            // 1 to 256
+  const int height = data[2] + 1;                           // 1 to 256
   const AVPixelFormat format = kFormats[data[3] % std::size(kFormats)];
   qrf::testing::PictureJob job;
   job.decodedWidth = width;

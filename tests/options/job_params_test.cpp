@@ -84,16 +84,11 @@ TEST(DestinationFor, DropsOnlyTheLastExtension) {
 // wrote under their own right.
 TEST(BatchDestinations, NumbersOnlyNamesTheBatchWrote) {
   const std::pair<const char*, const char*> steps[] = {
-      {"/out/clip.QRF", "/out/clip.QRF"},
-      {"/out/clip.QRF", "/out/clip (2).QRF"},
-      {"/out/other.QRF", "/out/other.QRF"},
-      {"/out/clip.QRF", "/out/clip (3).QRF"},
-      {"/out/clip (5).QRF", "/out/clip (5).QRF"},
-      {"/out/clip.QRF", "/out/clip (4).QRF"},
-      {"/out/clip.QRF", "/out/clip (6).QRF"},
-      {"/elsewhere/clip.QRF", "/elsewhere/clip.QRF"},
-      {"/out/Clip.QRF", "/out/Clip.QRF"},
-      {"clip.part1.QRF", "clip.part1.QRF"},
+      {"/out/clip.QRF", "/out/clip.QRF"},         {"/out/clip.QRF", "/out/clip (2).QRF"},
+      {"/out/other.QRF", "/out/other.QRF"},       {"/out/clip.QRF", "/out/clip (3).QRF"},
+      {"/out/clip (5).QRF", "/out/clip (5).QRF"}, {"/out/clip.QRF", "/out/clip (4).QRF"},
+      {"/out/clip.QRF", "/out/clip (6).QRF"},     {"/elsewhere/clip.QRF", "/elsewhere/clip.QRF"},
+      {"/out/Clip.QRF", "/out/Clip.QRF"},         {"clip.part1.QRF", "clip.part1.QRF"},
       {"clip.part1.QRF", "clip.part1 (2).QRF"},
   };
   options::BatchDestinations batch;

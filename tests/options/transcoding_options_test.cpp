@@ -43,8 +43,8 @@ TEST(SplitItemList, KeepsEmptyPiecesButNotATrailingOne) {
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
   const std::pair<const char*, int> cases[] = {
-      {"25 KB/Sec", 25}, {"14 Frame/Sec", 14}, {"  -5x", -5}, {"+7", 7},
-      {"KB", 0},         {"", 0},              {"99999999999", 2147483647},
+      {"25 KB/Sec", 25}, {"14 Frame/Sec", 14},        {"  -5x", -5}, {"+7", 7}, {"KB", 0},
+      {"", 0},           {"99999999999", 2147483647},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(options::LeadingNumber(text), value) << text;
 }
@@ -107,10 +107,13 @@ TEST_F(ConfigFile, CompressionListGivesOneRatePerSizeAndRepeatsItsLast) {
 }
 
 TEST_F(ConfigFile, ResolvesAProfileIntoNumbers) {
-  Write("[Transcoding Option]\nGraphic Rate=10 KB/Sec,20 KB/Sec\nFrame Rate=12 Frame/Sec,15 Frame/Sec\n"
-        "Predefine0=Good\nPredefine Compression0=0,1\nPredefine Sampling0=44100\n"
-        "Predefine FrameRate0=1\nPredefine Channel0=1\n"
-        "Predefine1=Odd\nPredefine Compression1=7\nPredefine Sampling1=48000\nPredefine FrameRate1=9\n");
+  Write(
+      "[Transcoding Option]\nGraphic Rate=10 KB/Sec,20 KB/Sec\nFrame Rate=12 Frame/Sec,15 "
+      "Frame/Sec\n"
+      "Predefine0=Good\nPredefine Compression0=0,1\nPredefine Sampling0=44100\n"
+      "Predefine FrameRate0=1\nPredefine Channel0=1\n"
+      "Predefine1=Odd\nPredefine Compression1=7\nPredefine Sampling1=48000\nPredefine "
+      "FrameRate1=9\n");
   const options::TranscodingOptions o = options::ReadTranscodingOptions(path_);
   const options::ResolvedProfile good = options::ResolveProfile(o, path_, 0, 1);
   EXPECT_EQ(good.sampleRate, 44100);
@@ -120,13 +123,14 @@ TEST_F(ConfigFile, ResolvesAProfileIntoNumbers) {
   const options::ResolvedProfile odd = options::ResolveProfile(o, path_, 1, 0);
   EXPECT_EQ(odd.sampleRate, 22050);
   EXPECT_EQ(odd.channels, 2);
-  EXPECT_EQ(odd.frameRate, 0);   // item outside the list
+  EXPECT_EQ(odd.frameRate, 0);  // item outside the list
   EXPECT_EQ(odd.graphicRate, 0);
 }
 
 TEST_F(ConfigFile, DisableKeysTakeOnlyOne) {
-  Write("[Transcoding Option]\nDisable Resolution=1\nDisable Predefine=2\n"
-        "Compression Accuracy=150\n");
+  Write(
+      "[Transcoding Option]\nDisable Resolution=1\nDisable Predefine=2\n"
+      "Compression Accuracy=150\n");
   const options::TranscodingOptions o = options::ReadTranscodingOptions(path_);
   EXPECT_TRUE(o.disableResolution);
   EXPECT_FALSE(o.disablePredefine);

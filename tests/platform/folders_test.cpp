@@ -27,8 +27,8 @@ TEST(Folders, TempFolderIsPrivateAndRemovedWhenTheProcessExits) {
   if (child == 0) {
     const std::string& folder = platform::PrivateTempFolder();
     std::ofstream(folder + ".video") << "records";
-    const bool written = write(channel[1], folder.c_str(), folder.size()) ==
-                         static_cast<ssize_t>(folder.size());
+    const bool written =
+        write(channel[1], folder.c_str(), folder.size()) == static_cast<ssize_t>(folder.size());
     std::exit(written ? 0 : 1);
   }
   close(channel[1]);

@@ -1,3 +1,5 @@
+#include "platform/host_window.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/host_message_queue.h"
-#include "platform/host_window.h"
 
 namespace {
 

@@ -56,13 +56,14 @@ TEST_F(ProfileTest, ReadsStringsAsTheTableSays) {
       {"transcoding option", "DEFAULT RESOLUTION", "x", 64, "96X64"},  // names ignore case
       {"Transcoding Option", "Missing", "fallback", 64, "fallback"},
       {"No Such Section", "Frame Rate", "d", 64, "d"},
-      {"Transcoding Option", "Default Resolution", "x", 3, "96"},       // cut to length - 1
-      {"Transcoding Option", "Missing", "fallback", 4, "fal"},          // the default too
+      {"Transcoding Option", "Default Resolution", "x", 3, "96"},  // cut to length - 1
+      {"Transcoding Option", "Missing", "fallback", 4, "fal"},     // the default too
       {"Transcoding Option", "Default Resolution", "x", 0, ""},
       {"Saved Directory", "Path", "", 512, "/home/user/out"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::ReadProfileString(file_, c.section, c.key, c.fallback, c.length), c.expected)
+    EXPECT_EQ(platform::ReadProfileString(file_, c.section, c.key, c.fallback, c.length),
+              c.expected)
         << c.section << "/" << c.key << " length " << c.length;
   }
 }

@@ -18,7 +18,9 @@ TEST(Text, RoundTripsAndReplacesBrokenSequences) {
     EXPECT_EQ(platform::Utf16ToUtf8(c.utf16), c.utf8);
     EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16);
   }
-  EXPECT_EQ(platform::Utf8ToUtf16("a\xff" "b"), u"a\uFFFDb");
+  EXPECT_EQ(platform::Utf8ToUtf16("a\xff"
+                                  "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(platform::Utf8ToUtf16("\xc0\xaf"), u"\uFFFD\uFFFD");  // overlong
   EXPECT_EQ(platform::Utf8ToUtf16("\xe6\x97"), u"\uFFFD\uFFFD");  // cut short
   EXPECT_EQ(platform::Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xef\xbf\xbd");

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "sound/audio_coding.h"
 #include "container/container.h"
 #include "job/library_state.h"
+#include "sound/audio_coding.h"
 
 namespace qrf {
 namespace {
@@ -38,7 +38,8 @@ std::vector<std::int16_t> Samples(int channels, int rate, std::int64_t frames) {
   std::vector<std::int16_t> out;
   for (std::int64_t i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
-      out.push_back(static_cast<std::int16_t>(32767 * std::sin(0.002 * (c + 1) * i * 44100 / rate)));
+      out.push_back(
+          static_cast<std::int16_t>(32767 * std::sin(0.002 * (c + 1) * i * 44100 / rate)));
     }
   }
   return out;
@@ -86,12 +87,10 @@ TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
     std::int64_t frames;
   };
   const Case cases[] = {
-      {2, 48000, 22050, 1, 100'000},  // the default: stereo mixed to mono
+      {2, 48000, 22050, 1, 100'000},   // the default: stereo mixed to mono
       {2, 44100, 44100, 2, 4096 * 5},  // ends on a block boundary
-      {1, 8000, 22050, 1, 4095},
-      {6, 48000, 11025, 2, 30'001},
-      {2, 44100, 8000, 2, 1},
-      {2, 44100, 22050, 1, 0},
+      {1, 8000, 22050, 1, 4095},      {6, 48000, 11025, 2, 30'001},
+      {2, 44100, 8000, 2, 1},         {2, 44100, 22050, 1, 0},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -35,25 +35,32 @@ TEST(RecordGrouping, FollowsTheExamples) {
 }
 
 TEST(VideoHeader, HoldsEveryFieldAndFixedByte) {
-  const auto header =
-      MakeVideoHeader({.width = 96, .height = 64, .recordSize = 12800, .framesPerSecond = 14,
-                       .pictureCount = 0x012345, .picturesPerRecord = 7});
+  const auto header = MakeVideoHeader({.width = 96,
+                                       .height = 64,
+                                       .recordSize = 12800,
+                                       .framesPerSecond = 14,
+                                       .pictureCount = 0x012345,
+                                       .picturesPerRecord = 7});
   ASSERT_TRUE(header);
   const std::vector<std::uint8_t> expected = {
-      'Q', 'R', 'F', '0', '0', '2', '0', '0', '0',  // magic
-      96, 0, 0,                                     // W, 0
-      64, 0, 0,                                     // H, 0
-      0x10, 0, 0, 1, 0, 0,                          // fixed
-      0x00, 0x32, 0x00,                             // R = 12800
-      14, 0, 0,                                     // F, 0, 0
-      0x45, 0x23, 0x01,                             // C
-      1, 0, 0, 0, 0, 0,                             // fixed
-      7, 0, 0,                                      // N
-      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+      'Q',  'R',  'F',  '0', '0', '2', '0', '0', '0',  // magic
+      96,   0,    0,                                   // W, 0
+      64,   0,    0,                                   // H, 0
+      0x10, 0,    0,    1,   0,   0,                   // fixed
+      0x00, 0x32, 0x00,                                // R = 12800
+      14,   0,    0,                                   // F, 0, 0
+      0x45, 0x23, 0x01,                                // C
+      1,    0,    0,    0,   0,   0,                   // fixed
+      7,    0,    0,                                   // N
+      1,    1,    1,    1,   1,   1,   1,   1,   1,   1, 1, 1};
   EXPECT_EQ(std::vector<std::uint8_t>(header->begin(), header->end()), expected);
 
-  const auto wide = MakeVideoHeader({.width = 320, .height = 240, .recordSize = 1, .framesPerSecond = 1,
-                                     .pictureCount = 0, .picturesPerRecord = 1});
+  const auto wide = MakeVideoHeader({.width = 320,
+                                     .height = 240,
+                                     .recordSize = 1,
+                                     .framesPerSecond = 1,
+                                     .pictureCount = 0,
+                                     .picturesPerRecord = 1});
   ASSERT_TRUE(wide);
   EXPECT_EQ((*wide)[9], 0x40);
   EXPECT_EQ((*wide)[10], 0x01);
@@ -62,8 +69,12 @@ TEST(VideoHeader, HoldsEveryFieldAndFixedByte) {
 }
 
 TEST(VideoHeader, RefusesValuesThatWouldWrap) {
-  const VideoHeaderFields good{.width = 96, .height = 64, .recordSize = 12800,
-                               .framesPerSecond = 14, .pictureCount = 7, .picturesPerRecord = 7};
+  const VideoHeaderFields good{.width = 96,
+                               .height = 64,
+                               .recordSize = 12800,
+                               .framesPerSecond = 14,
+                               .pictureCount = 7,
+                               .picturesPerRecord = 7};
   struct Case {
     const char* what;
     VideoHeaderFields fields;
@@ -82,16 +93,15 @@ TEST(AudioHeader, CopiesTheSourceFormatAndTheSizes) {
   const auto header = MakeAudioHeader({2, 44100, 176400, 4, 16}, 1000);
   ASSERT_TRUE(header);
   const std::vector<std::uint8_t> expected = {
-      'R', 'I', 'F', 'F', 0x0E, 0x04, 0, 0,  // 1000 + 38
-      'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      18, 0, 0, 0,                           // format length
-      1, 0,                                  // PCM
-      2, 0,                                  // channels
-      0x44, 0xAC, 0, 0,                      // 44100
-      0x10, 0xB1, 0x02, 0,                   // 176400
-      4, 0, 16, 0,                           // block, bits
-      0, 0,                                  // extra
-      'd', 'a', 't', 'a', 0xE8, 0x03, 0, 0};
+      'R',  'I',  'F',  'F', 0x0E, 0x04, 0,   0,                 // 1000 + 38
+      'W',  'A',  'V',  'E', 'f',  'm',  't', ' ', 18, 0, 0, 0,  // format length
+      1,    0,                                                   // PCM
+      2,    0,                                                   // channels
+      0x44, 0xAC, 0,    0,                                       // 44100
+      0x10, 0xB1, 0x02, 0,                                       // 176400
+      4,    0,    16,   0,                                       // block, bits
+      0,    0,                                                   // extra
+      'd',  'a',  't',  'a', 0xE8, 0x03, 0,   0};
   EXPECT_EQ(std::vector<std::uint8_t>(header->begin(), header->end()), expected);
   EXPECT_TRUE(MakeAudioHeader({}, 0xFFFFFFFFLL - 38));
   EXPECT_FALSE(MakeAudioHeader({}, 0xFFFFFFFFLL - 37));
@@ -123,9 +133,12 @@ TEST(Record, IsExactlyTheRecordSizeWithTheLengthFirst) {
 // The bytes a player reads, spelled out: a header, then one record whose
 // filler repeats the strip's leading raw bytes.
 TEST(Container, WritesTheGoldenHeaderAndRecord) {
-  const auto header =
-      MakeVideoHeader({.width = 320, .height = 240, .recordSize = 40, .framesPerSecond = 13,
-                       .pictureCount = 0x010203, .picturesPerRecord = 1});
+  const auto header = MakeVideoHeader({.width = 320,
+                                       .height = 240,
+                                       .recordSize = 40,
+                                       .framesPerSecond = 13,
+                                       .pictureCount = 0x010203,
+                                       .picturesPerRecord = 1});
   ASSERT_TRUE(header);
   const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0xFF, 0xD9};
   std::vector<std::uint8_t> strip(24);  // 4 x 2 pixels of B,G,R
@@ -153,11 +166,10 @@ TEST(Container, WritesTheGoldenHeaderAndRecord) {
       1, 0, 0,                                      // N = 1, 0, 0
       1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,           // fixed
       // Record, 40 bytes.
-      6, 0, 0,                                      // L = 6
-      0xFF, 0xD8, 0xFF, 0xDB, 0xFF, 0xD9,           // the JPEG
-      1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,        // filler: the strip,
-      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-      1, 2, 3, 4, 5, 6, 7};                         // then its start again
+      6, 0, 0,                                                               // L = 6
+      0xFF, 0xD8, 0xFF, 0xDB, 0xFF, 0xD9,                                    // the JPEG
+      1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,                                 // filler: the strip,
+      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 1, 2, 3, 4, 5, 6, 7};  // then its start again
   EXPECT_EQ(bytes, golden);
 }
 

@@ -19,15 +19,15 @@
 #include <optional>
 #include <thread>
 
+#include "capture/sample_capture.h"
 #include "decoding/decoding_graph.h"
 #include "job/library_state.h"
+#include "job/transcoder.h"
 #include "platform/bitmap.h"
 #include "platform/folders.h"
 #include "platform/host_message_queue.h"
 #include "platform/text.h"
 #include "qrf/qrf.h"
-#include "capture/sample_capture.h"
-#include "job/transcoder.h"
 
 namespace qrf {
 namespace {

@@ -1,5 +1,3 @@
-#include "decoding/ffmpeg_delivery_thread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,8 @@
 #include <cstdint>
 #include <thread>
 #include <vector>
+
+#include "decoding/ffmpeg_delivery_thread.h"
 
 namespace qrf::ffmpeg {
 namespace {

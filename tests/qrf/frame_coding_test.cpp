@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "pictures/image_geometry.h"
-#include "job/library_state.h"
-#include "qrf/support/picture_fixtures.h"
 #include "capture/sample_capture.h"
+#include "job/library_state.h"
+#include "pictures/image_geometry.h"
+#include "qrf/support/picture_fixtures.h"
 
 namespace qrf {
 namespace {
@@ -48,22 +48,20 @@ TEST_P(PrepareRecordsTest, GroupsASecondIntoRecords) {
   EXPECT_EQ(ComputeFrameGeometry(96, c.height, params).paddedHeight, c.paddedHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grouping, PrepareRecordsTest,
-    ::testing::Values(
-        GroupingCase{15, 64, false, 2, 7, 12800, 64},   // F = 14
-        GroupingCase{14, 64, false, 2, 7, 12800, 64},
-        GroupingCase{10, 64, false, 1, 10, 25600, 64},
-        GroupingCase{10, 128, false, 2, 5, 12800, 128},
-        GroupingCase{15, 64, true, 1, 15, 25600, 64},
-        GroupingCase{10, 54, false, 1, 10, 25600, 64},
-        GroupingCase{10, 72, false, 2, 5, 12800, 80},
-        // Settled here: a record of a height above 640 holds one picture,
-        // frame rates are kept within 1..255.
-        GroupingCase{10, 720, false, 10, 1, 2560, 720},
-        GroupingCase{0, 64, false, 1, 1, 25600, 64},
-        GroupingCase{-3, 64, true, 1, 1, 25600, 64},
-        GroupingCase{300, 16, true, 1, 255, 25600, 16}));
+INSTANTIATE_TEST_SUITE_P(Grouping, PrepareRecordsTest,
+                         ::testing::Values(GroupingCase{15, 64, false, 2, 7, 12800, 64},  // F = 14
+                                           GroupingCase{14, 64, false, 2, 7, 12800, 64},
+                                           GroupingCase{10, 64, false, 1, 10, 25600, 64},
+                                           GroupingCase{10, 128, false, 2, 5, 12800, 128},
+                                           GroupingCase{15, 64, true, 1, 15, 25600, 64},
+                                           GroupingCase{10, 54, false, 1, 10, 25600, 64},
+                                           GroupingCase{10, 72, false, 2, 5, 12800, 80},
+                                           // Settled here: a record of a height above 640 holds one
+                                           // picture, frame rates are kept within 1..255.
+                                           GroupingCase{10, 720, false, 10, 1, 2560, 720},
+                                           GroupingCase{0, 64, false, 1, 1, 25600, 64},
+                                           GroupingCase{-3, 64, true, 1, 1, 25600, 64},
+                                           GroupingCase{300, 16, true, 1, 255, 25600, 16}));
 
 struct RateCase {
   std::int32_t kilobytes;
@@ -85,12 +83,12 @@ TEST_P(RecordSettingsTest, TakesTheBlocksValuesWithTheRateInBytes) {
   EXPECT_EQ(settings.compressionAccuracy, 85);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, RecordSettingsTest,
-    ::testing::Values(RateCase{25, 25600}, RateCase{0, 0},
-                      // Saturated rather than wrapped into a small rate.
-                      RateCase{INT32_MAX / 1024 + 1, INT32_MAX},
-                      RateCase{INT32_MAX, INT32_MAX}, RateCase{INT32_MIN, INT32_MIN}));
+INSTANTIATE_TEST_SUITE_P(Rates, RecordSettingsTest,
+                         ::testing::Values(RateCase{25, 25600}, RateCase{0, 0},
+                                           // Saturated rather than wrapped into a small rate.
+                                           RateCase{INT32_MAX / 1024 + 1, INT32_MAX},
+                                           RateCase{INT32_MAX, INT32_MAX},
+                                           RateCase{INT32_MIN, INT32_MIN}));
 
 TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   VideoCaptureObject& v = VideoCapture;
@@ -141,8 +139,8 @@ Bgr FlatPixel(int, int) { return {10, 20, 30}; }
 class FrameCodingTest : public testing::PictureJobTest {
  protected:
   FrameCodingTest() {
-    job_ = PictureJob{.decodedWidth = 96, .decodedHeight = 64, .targetWidth = 96,
-                      .targetHeight = 64};
+    job_ =
+        PictureJob{.decodedWidth = 96, .decodedHeight = 64, .targetWidth = 96, .targetHeight = 64};
   }
 
   void StartWithStrip() {
@@ -178,8 +176,11 @@ class PlaceFrameTest : public FrameCodingTest, public ::testing::WithParamInterf
 TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
   const int height = GetParam();
   const int padded = (height + 15) / 16 * 16;
-  job_ = PictureJob{.decodedWidth = 96, .decodedHeight = height, .targetWidth = 96,
-                    .targetHeight = height, .frameRate = 2};
+  job_ = PictureJob{.decodedWidth = 96,
+                    .decodedHeight = height,
+                    .targetWidth = 96,
+                    .targetHeight = height,
+                    .frameRate = 2};
   StartWithStrip();
   ASSERT_EQ(VideoCapture.job.records.picturesPerRecord, 2);
   const auto first = MakeDecodedPicture(96, height, NumberedPixel);

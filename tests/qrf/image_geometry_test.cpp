@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImageGeometryTest, DecodedPictureBytesCountsPaddedRowsOfTheUnturnedPicture) {
   g_params.rotation = 1;
-  UseGeometry(33, 10, 96, 64);  // turned: 10 x 33
+  UseGeometry(33, 10, 96, 64);                           // turned: 10 x 33
   EXPECT_EQ(DecodedPictureBytes(geometry_), 100u * 10);  // 99 bytes a row, padded to 100
   g_params.rotation = 0;
   UseGeometry(32, 10, 96, 64);
@@ -155,13 +155,11 @@ TEST_P(CropTest, TakesTheCentredRegionAtTheStoredOffset) {
             NumberedPixel(c.firstColumn + c.targetWidth - 1, c.firstRow + c.targetHeight - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, CropTest,
-    ::testing::Values(
-        // 101 rows cut to 64 from stored row (101 - 64) / 2 = 18 on: 19 rows
-        // stay above the region as a viewer sees it, 18 below.
-        CropCase{96, 101, 96, 64, 0, 19},
-        CropCase{101, 64, 64, 64, 18, 0}));
+INSTANTIATE_TEST_SUITE_P(Offsets, CropTest,
+                         ::testing::Values(
+                             // 101 rows cut to 64 from stored row (101 - 64) / 2 = 18 on: 19 rows
+                             // stay above the region as a viewer sees it, 18 below.
+                             CropCase{96, 101, 96, 64, 0, 19}, CropCase{101, 64, 64, 64, 18, 0}));
 
 int g_hookCalls = 0;
 std::uint32_t g_hookImage = 0;
@@ -213,14 +211,13 @@ std::vector<std::string> SplitRows(const char* rows) {
 }
 
 const TurnCase kTurns[] = {
-    {0, 0, "ABC|DEF"},
-    {1, 0, "CF|BE|AD"},      // "Rotate Left 90": the right edge comes to the top
-    {2, 0, "FED|CBA"},       // "Rotate 180"
-    {3, 0, "DA|EB|FC"},      // "Rotate Right 90": the left edge comes to the top
-    {0, 1, "CBA|FED"},       // left-right mirror
-    {0, 2, "DEF|ABC"},       // top-bottom flip
-    {0, 7, "ABC|DEF"},       // any other mirror value: none
-    {1, 1, "FC|EB|DA"},      // turned first, then mirrored
+    {0, 0, "ABC|DEF"},  {1, 0, "CF|BE|AD"},  // "Rotate Left 90": the right edge comes to the top
+    {2, 0, "FED|CBA"},                       // "Rotate 180"
+    {3, 0, "DA|EB|FC"},                      // "Rotate Right 90": the left edge comes to the top
+    {0, 1, "CBA|FED"},                       // left-right mirror
+    {0, 2, "DEF|ABC"},                       // top-bottom flip
+    {0, 7, "ABC|DEF"},                       // any other mirror value: none
+    {1, 1, "FC|EB|DA"},                      // turned first, then mirrored
     {3, 2, "FC|EB|DA"},
 };
 

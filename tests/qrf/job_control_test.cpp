@@ -12,13 +12,13 @@
 
 #include "job/conversion_loop.h"
 #include "job/library_state.h"
+#include "job/transcoder.h"
 #include "pictures/frame_coding.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/host_message_queue.h"
 #include "qrf/qrf.h"
 #include "support/fake_graph.h"
-#include "job/transcoder.h"
 
 namespace qrf {
 namespace {

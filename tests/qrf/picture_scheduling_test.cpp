@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
-#include <algorithm>
-#include <cmath>
-
-#include "pictures/frame_coding.h"
+#include "capture/sample_capture.h"
 #include "job/library_state.h"
+#include "pictures/frame_coding.h"
 #include "platform/bitmap.h"
 #include "qrf/support/graph_recorder.h"
 #include "qrf/support/media_clips.h"
 #include "qrf/support/picture_fixtures.h"
-#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {
@@ -151,8 +150,7 @@ TEST_F(PictureSchedulingTest, ProgressAtEveryStepOnceWithAThumbnail) {
   job_.previewInterval = 5;
   Start();
   for (const double t : {0.0, 3.0, 12.0, 15.0, 15.5, 17.0, 20.0, 45.0}) Deliver(t);
-  EXPECT_EQ(TakeProgress(),
-            (std::vector<Progress>{{15, true}, {20, true}, {45, true}}));
+  EXPECT_EQ(TakeProgress(), (std::vector<Progress>{{15, true}, {20, true}, {45, true}}));
   EXPECT_EQ(VideoCapture.lastPercent, 45);
 }
 
@@ -180,7 +178,8 @@ struct EndCase {
   std::optional<Progress> posted;
 };
 
-class WindowEndTest : public PictureSchedulingTest, public ::testing::WithParamInterface<EndCase> {};
+class WindowEndTest : public PictureSchedulingTest,
+                      public ::testing::WithParamInterface<EndCase> {};
 
 // A sample exactly at the end gives 100, which only the job's end may post.
 TEST_P(WindowEndTest, SampleAtTheEndIsPostedAs99) {
@@ -198,11 +197,12 @@ TEST_P(WindowEndTest, SampleAtTheEndIsPostedAs99) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intervals, WindowEndTest,
-    ::testing::Values(EndCase{1, Progress{99, true}}, EndCase{5, Progress{99, false}},
-                      EndCase{4, Progress{99, false}}, EndCase{100, Progress{99, false}},
-                      EndCase{3, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Intervals, WindowEndTest,
+                         ::testing::Values(EndCase{1, Progress{99, true}},
+                                           EndCase{5, Progress{99, false}},
+                                           EndCase{4, Progress{99, false}},
+                                           EndCase{100, Progress{99, false}},
+                                           EndCase{3, std::nullopt}));
 
 TEST_F(PictureSchedulingTest, IntervalBelowOneCountsAsOne) {
   job_.windowEnd = 100.0;
@@ -322,9 +322,13 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
 
   // Pictures at most 160 x 120, padded to 128 rows: 5 to a record, 2 records
   // a second.
-  job_ = PictureJob{.decodedWidth = format.biWidth, .decodedHeight = format.biHeight,
-                    .targetWidth = 160, .targetHeight = 120, .frameRate = 10,
-                    .previewInterval = 10, .windowEnd = duration / 1e7};
+  job_ = PictureJob{.decodedWidth = format.biWidth,
+                    .decodedHeight = format.biHeight,
+                    .targetWidth = 160,
+                    .targetHeight = 120,
+                    .frameRate = 10,
+                    .previewInterval = 10,
+                    .windowEnd = duration / 1e7};
   Start();
   ASSERT_EQ(VideoCapture.job.geometry.outputHeight, 120);
   ASSERT_EQ(VideoCapture.job.records.picturesPerRecord, 5);

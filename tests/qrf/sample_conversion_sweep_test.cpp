@@ -19,13 +19,13 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "capture/sample_capture.h"
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_scratch.h"
 #include "platform/bitmap.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_fixtures.h"
-#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {
@@ -40,9 +40,9 @@ std::vector<SourceSize> SourceSizes() {
   // Every width residue modulo 32, at even and odd heights.
   for (int width = 416; width < 448; ++width) sizes.push_back({width, 240 + width % 2});
   const SourceSize others[] = {
-      {426, 240},  {360, 640},  {120, 160}, {200, 144}, {540, 320}, {1080, 144},
-      {104, 240},  {184, 240},  {321, 241}, {720, 576}, {640, 1},   {2, 480},
-      {1, 1},      {2, 2},      {3, 5},     {17, 13},   {4096, 9},  {4096, 2160},
+      {426, 240}, {360, 640}, {120, 160}, {200, 144}, {540, 320}, {1080, 144},
+      {104, 240}, {184, 240}, {321, 241}, {720, 576}, {640, 1},   {2, 480},
+      {1, 1},     {2, 2},     {3, 5},     {17, 13},   {4096, 9},  {4096, 2160},
   };
   sizes.insert(sizes.end(), std::begin(others), std::end(others));
   return sizes;

@@ -151,12 +151,14 @@ class ButtonsTest : public QObject {
     // A disabled widget never holds the focus, so "focused" rows are enabled.
     focused ? button.setFocus() : button.clearFocus();
     button.setEnabled(enabled);
-    QCOMPARE(Rendered(button).pixelColor(10, 5), QColor(10 + 40 * static_cast<int>(suffixes.indexOf(shown)), 20, 30));
+    QCOMPARE(Rendered(button).pixelColor(10, 5),
+             QColor(10 + 40 * static_cast<int>(suffixes.indexOf(shown)), 20, 30));
   }
 
   void ToggleCheckTakesOnlyOne() {
     CSkinToggleButton button(QStringLiteral("T"));
-    for (const auto& [value, stored] : {std::pair{1, 1}, std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 0}}) {
+    for (const auto& [value, stored] :
+         {std::pair{1, 1}, std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 0}}) {
       button.SetCheck(value);
       QCOMPARE(button.GetCheck(), stored);
     }

@@ -1,9 +1,9 @@
-#include <QTest>
+#include "skin/skin_bitmap.h"
 
+#include <QTest>
 #include <cstdint>
 #include <vector>
 
-#include "skin/skin_bitmap.h"
 #include "skin/skin_image.h"
 #include "support/skin_fixture.h"
 
@@ -72,14 +72,15 @@ QByteArray Bytes(std::initializer_list<int> values) {
 }
 
 SkinBitmap Decode(const QByteArray& bytes) {
-  return DecodeSkinBitmap(std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  return DecodeSkinBitmap(
+      std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
 // A 2 x 2 picture, 24 bits, bottom row first: blue, green / red, white.
 BmpSpec TwoByTwo() {
   BmpSpec s;
-  s.rows = Bytes({0, 0, 255, 255, 255, 255, 0, 0,   // bottom: red, white, pad
-                  255, 0, 0, 0, 255, 0, 0, 0});     // top: blue, green, pad
+  s.rows = Bytes({0, 0, 255, 255, 255, 255, 0, 0,  // bottom: red, white, pad
+                  255, 0, 0, 0, 255, 0, 0, 0});    // top: blue, green, pad
   return s;
 }
 

@@ -103,7 +103,8 @@ class SkinChoiceTest : public QObject {
     QTest::newRow("second in capitals") << "Skin1=unselected\nSkin2=SELECTED\n" << 1;
     QTest::newRow("third") << "Skin1=Unselected\nSkin2=Unselected\nSkin3=selected\n" << 2;
     QTest::newRow("first match wins") << "Skin1=Unselected\nSkin2=Selected\nSkin3=Selected\n" << 1;
-    QTest::newRow("all unselected") << "Skin1=Unselected\nSkin2=Unselected\nSkin3=Unselected\n" << -1;
+    QTest::newRow("all unselected") << "Skin1=Unselected\nSkin2=Unselected\nSkin3=Unselected\n"
+                                    << -1;
     QTest::newRow("anything else") << "Skin1=yes\n" << -1;
   }
   void SelectedIsReadWithoutRegardToCase() {
@@ -131,7 +132,8 @@ class SkinChoiceTest : public QObject {
   void ChoosingASkinWritesTheThreeKeysAndReloads() {
     SkinFixture skins(QStringLiteral("A"));
     PutSkin(skins, "A", QSize(300, 200), "[m_btnAddItem]\nposition=10, 20\n");
-    PutSkin(skins, "B", QSize(320, 240), "[m_btnAddItem]\nposition=30, 40\n[MenuBar]\nHide=FALSE\n");
+    PutSkin(skins, "B", QSize(320, 240),
+            "[m_btnAddItem]\nposition=30, 40\n[MenuBar]\nHide=FALSE\n");
     Window w(skins, kTwoSkins);
     QCOMPARE(w.Button("m_btnAddItem")->pos(), QPoint(10, 20));
     QVERIFY(!CurrentSkin().showMenuBar);
@@ -173,7 +175,8 @@ class SkinChoiceTest : public QObject {
     QCOMPARE(parsed.value_or(QPoint(-1, -1)), position);
 
     SkinFixture skins(QStringLiteral("A"));
-    PutSkin(skins, "A", QSize(300, 200), ("[m_btnAddItem]\nposition=" + value + "\n").toUtf8().constData());
+    PutSkin(skins, "A", QSize(300, 200),
+            ("[m_btnAddItem]\nposition=" + value + "\n").toUtf8().constData());
     Window w(skins, kTwoSkins);
     if (parsed) {
       QCOMPARE(w.Button("m_btnAddItem")->pos(), position);
@@ -213,10 +216,12 @@ class SkinChoiceTest : public QObject {
     QVERIFY(w.dialog->mask().isEmpty());
     QVERIFY(!w.MenuBar()->isHidden());
     w.dialog->SaveSettings();
-    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300), std::string("FALSE"));
+    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300),
+             std::string("FALSE"));
     w.dialog->OnMenuBar();
     w.dialog->SaveSettings();
-    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300), std::string("TRUE"));
+    QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300),
+             std::string("TRUE"));
   }
 
   void WindowSurfaceTakesTheHoverLookAway() {

@@ -36,7 +36,8 @@ int ClosestTo(const QImage& image, const QColor& colour) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      closest = std::min(closest, std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+      closest = std::min(closest, std::abs(c.red() - colour.red()) +
+                                      std::abs(c.green() - colour.green()) +
                                       std::abs(c.blue() - colour.blue()));
     }
   }
@@ -222,7 +223,8 @@ class SkinnedControlsTest : public QObject {
     }
     list.LoadHighlightBitmaps("missing.bmp", "missing.bmp");
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-      QCOMPARE(list.palette().color(group, QPalette::Highlight), platform.color(group, QPalette::Highlight));
+      QCOMPARE(list.palette().color(group, QPalette::Highlight),
+               platform.color(group, QPalette::Highlight));
       QCOMPARE(list.palette().color(group, QPalette::HighlightedText),
                platform.color(group, QPalette::HighlightedText));
     }
@@ -234,11 +236,15 @@ class SkinnedControlsTest : public QObject {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     const QString deep = "/media/archive/camera/2021/trip/DSC_0001.MOV";
-    QTest::newRow("fits") << "/a/b.avi" << 10 << "/a/b.avi" << "/a/b.avi";
-    QTest::newRow("folder cut") << deep << 2 << "/" << "/DSC_0001.MOV";
+    QTest::newRow("fits") << "/a/b.avi" << 10 << "/a/b.avi"
+                          << "/a/b.avi";
+    QTest::newRow("folder cut") << deep << 2 << "/"
+                                << "/DSC_0001.MOV";
     // Cut in its middle: its first and last letters stay.
-    QTest::newRow("name alone too long") << deep << 0 << "D" << "V";
-    QTest::newRow("no folder") << "DSC_0001_and_some_more.MOV" << 0 << "D" << "V";
+    QTest::newRow("name alone too long") << deep << 0 << "D"
+                                         << "V";
+    QTest::newRow("no folder") << "DSC_0001_and_some_more.MOV" << 0 << "D"
+                               << "V";
   }
   void ElidePathKeepsTheFileName() {
     QFETCH(QString, path);
@@ -248,7 +254,8 @@ class SkinnedControlsTest : public QObject {
     const QFontMetrics metrics(QApplication::font());
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     // Half a name's width when it is to be cut too.
-    const int width = room > 0 ? room * metrics.horizontalAdvance(name) : metrics.horizontalAdvance(name) / 2;
+    const int width =
+        room > 0 ? room * metrics.horizontalAdvance(name) : metrics.horizontalAdvance(name) / 2;
     const QString shown = ElidePath(path, metrics, width);
     QVERIFY2(shown.startsWith(start) && shown.endsWith(end), qPrintable(shown));
     QVERIFY(metrics.horizontalAdvance(shown) <= width);
@@ -304,8 +311,9 @@ class SkinnedControlsTest : public QObject {
     for (int y = box.top(); y <= box.bottom(); ++y) {
       for (int x = box.left(); x < box.left() + 24; ++x) {
         const QColor c = shown.pixelColor(x, y);
-        farthest = std::max(farthest, std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
-                                          std::abs(c.blue() - back.blue()));
+        farthest =
+            std::max(farthest, std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                                   std::abs(c.blue() - back.blue()));
       }
     }
     QVERIFY2(farthest >= 150, qPrintable(QString::number(farthest)));
@@ -345,8 +353,8 @@ class SkinnedControlsTest : public QObject {
     skin.Put("ListBk_F.bmp", Solid(200, 24, QColor(30, 90, 200)));
     skin.Put("ListText_F.bmp", Solid(4, 4, QColor(255, 255, 240)));
     CSkinComboBox combo;
-    combo.LoadItemBitmaps("ListBk_N.bmp", "ListBk_F.bmp", "ListBk_D.bmp", "ListText_N.bmp", "ListText_F.bmp",
-                          "ListText_D.bmp");
+    combo.LoadItemBitmaps("ListBk_N.bmp", "ListBk_F.bmp", "ListBk_D.bmp", "ListText_N.bmp",
+                          "ListText_F.bmp", "ListText_D.bmp");
     combo.addItem(QStringLiteral("IIIIIIII"));
     QFont heavy = combo.font();
     heavy.setPixelSize(20);

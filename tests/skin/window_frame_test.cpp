@@ -1,8 +1,9 @@
+#include "skin/window_frame.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QTest>
 
-#include "skin/window_frame.h"
 #include "support/skin_fixture.h"
 
 namespace {
@@ -118,7 +119,8 @@ class WindowFrameTest : public QObject {
     windowSkin.Load();
     QVERIFY(!windowSkin.HasFrame());
     const QImage surface = Painted(windowSkin);
-    for (const QPoint& p : {QPoint(5, 5), QPoint(295, 5), QPoint(150, 5), QPoint(5, 100), QPoint(5, 195)}) {
+    for (const QPoint& p :
+         {QPoint(5, 5), QPoint(295, 5), QPoint(150, 5), QPoint(5, 100), QPoint(5, 195)}) {
       QVERIFY(surface.pixelColor(p) == kBack || surface.pixelColor(p) == kTileMark);
     }
   }

@@ -19,10 +19,10 @@ inline constexpr std::size_t kTextBufferLength = 1000;
 inline constexpr int kMaxProfiles = 10;
 
 inline constexpr std::array<std::string_view, 4> kSampleRateItems = {"8kHz", "11kHz", "22kHz",
-                                                                    "44kHz"};
+                                                                     "44kHz"};
 inline constexpr int kDefaultSampleRateItem = 2;
-inline constexpr std::array<std::string_view, 4> kRotationItems = {
-    "N/A", "Rotate Left 90", "Rotate 180", "Rotate Right 90"};
+inline constexpr std::array<std::string_view, 4> kRotationItems = {"N/A", "Rotate Left 90",
+                                                                   "Rotate 180", "Rotate Right 90"};
 
 // Every key of the section but the per-profile ones, read once.
 struct TranscodingOptions {

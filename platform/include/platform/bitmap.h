@@ -11,8 +11,8 @@ using HostBitmap = std::uintptr_t;  // 0 is never valid; travels in lParam
 // rows: the first of `height` B,G,R rows as they lie in memory, `stride`
 // bytes apart; bottomUp says the first stored row is the bottom one.
 // Returns 0 for a non-positive size or when memory runs out.
-HostBitmap CreateHostBitmapFromBGR(int width, int height, const std::uint8_t* rows,
-                                   int stride, bool bottomUp);
+HostBitmap CreateHostBitmapFromBGR(int width, int height, const std::uint8_t* rows, int stride,
+                                   bool bottomUp);
 
 void DeleteHostBitmap(HostBitmap bitmap);
 

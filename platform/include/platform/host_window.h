@@ -32,7 +32,7 @@ void UnregisterHostWindow(HostWindow window);
 
 // Never blocks on the receiver and is safe from any thread. Returns false
 // when the window is not registered and the message was dropped.
-bool PostHostMessage(HostWindow window, std::uint32_t message,
-                     std::uintptr_t wParam, std::intptr_t lParam);
+bool PostHostMessage(HostWindow window, std::uint32_t message, std::uintptr_t wParam,
+                     std::intptr_t lParam);
 
 }  // namespace platform

@@ -10,17 +10,16 @@
 namespace platform {
 
 // The value, cut to bufferLength - 1 characters as a fixed buffer would.
-std::string ReadProfileString(std::string_view file, std::string_view section,
-                              std::string_view key, std::string_view fallback,
-                              std::size_t bufferLength);
+std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
+                              std::string_view fallback, std::size_t bufferLength);
 
 // Optional sign then leading decimal digits; 0 when there are no digits.
-int ReadProfileInt(std::string_view file, std::string_view section,
-                   std::string_view key, int fallback);
+int ReadProfileInt(std::string_view file, std::string_view section, std::string_view key,
+                   int fallback);
 
 // Creates the file, section and key as needed, replaces the value in place
 // and keeps every other line. False when the file cannot be written.
-bool WriteProfileString(std::string_view file, std::string_view section,
-                        std::string_view key, std::string_view value);
+bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view value);
 
 }  // namespace platform

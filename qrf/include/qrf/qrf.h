@@ -35,14 +35,16 @@ typedef uintptr_t QrfBitmap;
 
 /* Messages posted to the host window. */
 enum {
-  WM_TRANSCODE_PROGRESS = 1025, /* wParam: percent 1..100; lParam: QrfBitmap or 0, owned by the host */
-  WM_TRANSCODE_FAILED = 1026    /* wParam: failure kind; lParam: result code or 0 */
+  /* wParam: percent 1..100; lParam: QrfBitmap or 0, owned by the host */
+  WM_TRANSCODE_PROGRESS = 1025,
+  /* wParam: failure kind; lParam: result code or 0 */
+  WM_TRANSCODE_FAILED = 1026
 };
 
 /* Failure kinds (wParam of WM_TRANSCODE_FAILED). */
 enum {
-  FAIL_RESULT = 0,       /* lParam holds the failing step's result code */
-  FAIL_RATE_TOO_LOW = 1  /* not even the smallest picture fits a record */
+  FAIL_RESULT = 0,      /* lParam holds the failing step's result code */
+  FAIL_RATE_TOO_LOW = 1 /* not even the smallest picture fits a record */
 };
 
 /* RunState values of the library's job state. */
@@ -50,11 +52,11 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
 
 /* Result codes that hosts tell apart. 0 is success, negative is failure. */
 #define QRF_S_OK ((int32_t)0)
-#define QRF_E_FAIL ((int32_t)0x80004005)       /* failure without a code of its own */
-#define QRF_E_ABORT ((int32_t)0x80004004)      /* a wait timed out */
+#define QRF_E_FAIL ((int32_t)0x80004005)          /* failure without a code of its own */
+#define QRF_E_ABORT ((int32_t)0x80004004)         /* a wait timed out */
 #define QRF_E_CANNOT_RENDER ((int32_t)0x80040265) /* no decodable stream at all, or unreadable */
-#define QRF_E_NO_AUDIO ((int32_t)0x8004025C)   /* no audio stream a decoder accepts */
-#define QRF_E_NO_VIDEO ((int32_t)0x8004025D)   /* no video stream a decoder accepts */
+#define QRF_E_NO_AUDIO ((int32_t)0x8004025C)      /* no audio stream a decoder accepts */
+#define QRF_E_NO_VIDEO ((int32_t)0x8004025D)      /* no video stream a decoder accepts */
 /* A source that cannot be opened as a file at all: a user mends these
  * without any codec. */
 #define QRF_E_FILE_NOT_FOUND ((int32_t)0x80070002) /* no such file (or folder on its path) */
@@ -75,26 +77,26 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
 typedef void (*QrfFrameHook)(uint32_t imageName);
 
 typedef struct TranscodeParams {
-  QrfHostWindow hostWindow;      /* 0x00 receives the messages */
-  QrfHostDC hostDC;              /* 0x04 handed over; the library releases it */
-  int64_t startTime;             /* 0x08 range start, 100-ns units */
-  int64_t endTime;               /* 0x10 range end, 100-ns units */
-  int32_t targetWidth;           /* 0x18 largest output width */
-  int32_t targetHeight;          /* 0x1C largest output height (640 at most without the optimizer) */
-  uint8_t fitWhole;              /* 0x20 nonzero: whole picture; 0: fill the box */
-  uint8_t padding0[3];           /* 0x21 */
-  int32_t sampleRate;            /* 0x24 audio output rate, Hz */
-  int32_t channels;              /* 0x28 most audio output channels, 1 or 2 */
-  int32_t frameRate;             /* 0x2C pictures per second */
-  int32_t graphicRate;           /* 0x30 KB per second (bytes per second inside the library) */
-  int32_t compressionAccuracy;   /* 0x34 percent of a record that must be used */
-  int32_t rotation;              /* 0x38 0 none, 1 left 90, 2 180, 3 right 90 */
-  int32_t mirror;                /* 0x3C 0 none, 1 left-right, 2 top-bottom */
-  int32_t previewInterval;       /* 0x40 progress thumbnail step, percent */
-  uint8_t graphicOptimizer;      /* 0x44 nonzero: one record per second */
-  uint8_t reserved0;             /* 0x45 */
-  uint8_t padding1[2];           /* 0x46 */
-  QrfFrameHook frameHook;        /* 0x48 optional, called per picture before crop and scale */
+  QrfHostWindow hostWindow;    /* 0x00 receives the messages */
+  QrfHostDC hostDC;            /* 0x04 handed over; the library releases it */
+  int64_t startTime;           /* 0x08 range start, 100-ns units */
+  int64_t endTime;             /* 0x10 range end, 100-ns units */
+  int32_t targetWidth;         /* 0x18 largest output width */
+  int32_t targetHeight;        /* 0x1C largest output height (640 at most without the optimizer) */
+  uint8_t fitWhole;            /* 0x20 nonzero: whole picture; 0: fill the box */
+  uint8_t padding0[3];         /* 0x21 */
+  int32_t sampleRate;          /* 0x24 audio output rate, Hz */
+  int32_t channels;            /* 0x28 most audio output channels, 1 or 2 */
+  int32_t frameRate;           /* 0x2C pictures per second */
+  int32_t graphicRate;         /* 0x30 KB per second (bytes per second inside the library) */
+  int32_t compressionAccuracy; /* 0x34 percent of a record that must be used */
+  int32_t rotation;            /* 0x38 0 none, 1 left 90, 2 180, 3 right 90 */
+  int32_t mirror;              /* 0x3C 0 none, 1 left-right, 2 top-bottom */
+  int32_t previewInterval;     /* 0x40 progress thumbnail step, percent */
+  uint8_t graphicOptimizer;    /* 0x44 nonzero: one record per second */
+  uint8_t reserved0;           /* 0x45 */
+  uint8_t padding1[2];         /* 0x46 */
+  QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
 } TranscodeParams;
 
 #ifdef __cplusplus
@@ -142,8 +144,8 @@ QRF_API int32_t StopTranscode(void);
 /* The picture at position (100-ns units), rotated, mirrored and scaled to
  * width x height, as a bitmap the caller owns; 0 when no source is open or a
  * job is under way. */
-QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t width,
-                          int32_t height, int32_t rotation, int32_t mirror);
+QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t width, int32_t height,
+                          int32_t rotation, int32_t mirror);
 
 #ifdef __cplusplus
 }

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "pictures/image_geometry.h"
 #include "job/library_state.h"
+#include "pictures/image_geometry.h"
 
 namespace qrf {
 

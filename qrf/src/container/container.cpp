@@ -17,8 +17,7 @@ const FieldLimits& Limits() { return g_limits; }
 
 void SetFieldLimitsForTesting(const FieldLimits& limits) { g_limits = limits; }
 
-RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer,
-                                     int height) {
+RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer, int height) {
   RecordGrouping g;
   if (optimizer) {
     g.recordsPerSecond = 1;
@@ -54,8 +53,7 @@ std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f) {
   return h;
 }
 
-std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format,
-                                           std::int64_t dataBytes) {
+std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format, std::int64_t dataBytes) {
   // The RIFF size counts everything after its own field.
   const std::int64_t riffSize =
       dataBytes + std::int64_t{kAudioHeaderSize - kRiffSizeField.offset - kRiffSizeField.size};

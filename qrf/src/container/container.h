@@ -34,17 +34,16 @@ struct RecordGrouping {
 
 // frameRate P (at least 1), graphicRate in bytes per second, the output
 // height H (at least 1).
-RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer,
-                                     int height);
+RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer, int height);
 
 // H rounded up to a multiple of 16.
 constexpr int PaddedHeight(int height) { return (height + 15) / 16 * 16; }
 
 struct VideoHeaderFields {
-  int width = 0;           // W
-  int height = 0;          // H
-  int recordSize = 0;      // R
-  int framesPerSecond = 0; // F
+  int width = 0;                  // W
+  int height = 0;                 // H
+  int recordSize = 0;             // R
+  int framesPerSecond = 0;        // F
   std::int64_t pictureCount = 0;  // C
   int picturesPerRecord = 0;      // N
 };
@@ -57,8 +56,7 @@ std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& fields);
 
 // The PCM WAV header of ".audio" for dataBytes sample bytes; nothing when
 // the RIFF size would not fit 32 bits.
-std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format,
-                                           std::int64_t dataBytes);
+std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format, std::int64_t dataBytes);
 
 // Appends one record of exactly recordSize bytes: the 3-byte length, the
 // JPEG (cut at recordSize - 3), then filler taken from fillerSource.

@@ -56,16 +56,16 @@ using VideoHeader = std::array<std::uint8_t, kVideoHeaderSize>;
 inline constexpr char kVideoMagic[] = "QRF002000";  // at 0, without its NUL
 inline constexpr std::size_t kVideoMagicSize = sizeof kVideoMagic - 1;
 
-inline constexpr Field kWidthField{9, 2};              // W, picture width in pixels
-inline constexpr Field kHeightField{12, 2};            // H, picture height in pixels
-inline constexpr Field kRecordSizeField{21, 3};        // R, bytes of every record
-inline constexpr Field kFramesPerSecondField{24, 1};   // F, records a second x N
-inline constexpr Field kPictureCountField{27, 3};      // C, pictures to play, a multiple of N
-inline constexpr Field kPicturesPerRecordField{36, 1}; // N, pictures stacked in a record
+inline constexpr Field kWidthField{9, 2};               // W, picture width in pixels
+inline constexpr Field kHeightField{12, 2};             // H, picture height in pixels
+inline constexpr Field kRecordSizeField{21, 3};         // R, bytes of every record
+inline constexpr Field kFramesPerSecondField{24, 1};    // F, records a second x N
+inline constexpr Field kPictureCountField{27, 3};       // C, pictures to play, a multiple of N
+inline constexpr Field kPicturesPerRecordField{36, 1};  // N, pictures stacked in a record
 
-inline constexpr std::array kVideoHeaderFields = {kWidthField,           kHeightField,
-                                                  kRecordSizeField,      kFramesPerSecondField,
-                                                  kPictureCountField,    kPicturesPerRecordField};
+inline constexpr std::array kVideoHeaderFields = {kWidthField,        kHeightField,
+                                                  kRecordSizeField,   kFramesPerSecondField,
+                                                  kPictureCountField, kPicturesPerRecordField};
 
 // Every other byte is fixed, the same in every QRF002000 file: these, the
 // twelve 1s that close the header, and 0 everywhere else (the bytes after W
@@ -114,16 +114,16 @@ inline constexpr std::size_t kWaveTagOffset = 8;  // "WAVE"
 
 // ".audio": a PCM WAV header of 46 bytes, then the captured sample bytes D.
 inline constexpr std::size_t kAudioHeaderSize = 46;
-inline constexpr std::size_t kFormatTagOffset = 12;   // "fmt "
-inline constexpr Field kFormatLengthField{16, 4};     // 18: the format below, no extra bytes
+inline constexpr std::size_t kFormatTagOffset = 12;  // "fmt "
+inline constexpr Field kFormatLengthField{16, 4};    // 18: the format below, no extra bytes
 inline constexpr std::uint32_t kFormatLength = 18;
-inline constexpr Field kFormatCodeField{20, 2};       // 1, PCM
+inline constexpr Field kFormatCodeField{20, 2};  // 1, PCM
 inline constexpr std::uint16_t kFormatPcm = 1;
 // The decoded source's own format, copied as the audio decoder gives it.
 inline constexpr Field kChannelsField{22, 2};
-inline constexpr Field kSampleRateField{24, 4};       // samples a second
-inline constexpr Field kByteRateField{28, 4};         // bytes a second
-inline constexpr Field kBlockAlignField{32, 2};       // bytes of one sample of every channel
+inline constexpr Field kSampleRateField{24, 4};  // samples a second
+inline constexpr Field kByteRateField{28, 4};    // bytes a second
+inline constexpr Field kBlockAlignField{32, 2};  // bytes of one sample of every channel
 inline constexpr Field kBitsPerSampleField{34, 2};
 inline constexpr Field kExtraFormatSizeField{36, 2};  // 0: no extra format bytes
 inline constexpr std::size_t kDataTagOffset = 38;     // "data"

@@ -97,7 +97,7 @@ class DecodingGraph {
 // mode adds the audio grabber. On failure returns null and sets *status to
 // kFileNotFound, kAccessDenied, kIsFolder, kCannotRender, kNoAudio,
 // kNoVideo or a mapped decoder error.
-std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path,
-                                                bool conversionMode, HRESULT* status);
+std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, bool conversionMode,
+                                                HRESULT* status);
 
 }  // namespace qrf

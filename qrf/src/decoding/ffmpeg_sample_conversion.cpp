@@ -45,8 +45,8 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
                                      static_cast<AVPixelFormat>(frame.format), width_, height_,
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scaler_) return false;
-  std::uint8_t* scratch =
-      scratch_.Reserve(static_cast<std::size_t>(scratchStride_) * static_cast<std::size_t>(height_));
+  std::uint8_t* scratch = scratch_.Reserve(static_cast<std::size_t>(scratchStride_) *
+                                           static_cast<std::size_t>(height_));
   if (!scratch) return false;
   std::uint8_t* planes[4] = {scratch};
   const int strides[4] = {scratchStride_};

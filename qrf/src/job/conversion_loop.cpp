@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "sound/audio_coding_thread.h"
+#include "capture/sample_capture.h"
 #include "container/container.h"
-#include "pictures/frame_coding.h"
 #include "job/host_messages.h"
-#include "pictures/image_geometry.h"
 #include "job/library_state.h"
+#include "job/transcoder.h"
+#include "pictures/frame_coding.h"
+#include "pictures/image_geometry.h"
 #include "platform/folders.h"
 #include "platform/text.h"
-#include "capture/sample_capture.h"
-#include "job/transcoder.h"
+#include "sound/audio_coding_thread.h"
 
 namespace qrf {
 namespace {

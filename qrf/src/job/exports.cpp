@@ -4,14 +4,14 @@
 #include <cstring>
 #include <thread>
 
+#include "capture/sample_capture.h"
 #include "job/conversion_loop.h"
 #include "job/host_messages.h"
-#include "pictures/image_geometry.h"
 #include "job/library_state.h"
+#include "job/transcoder.h"
+#include "pictures/image_geometry.h"
 #include "platform/host_dc.h"
 #include "qrf/qrf.h"
-#include "capture/sample_capture.h"
-#include "job/transcoder.h"
 
 namespace qrf {
 
@@ -63,7 +63,9 @@ void WorkerMain() {
   g_runState.notify_all();
 }
 
-std::u16string FromHost(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
+std::u16string FromHost(const char16_t* text) {
+  return text ? std::u16string(text) : std::u16string();
+}
 
 // Unloading the library closes the transcoder. On dlclose a destructor
 // function runs before any object of the library is destroyed, so a job or

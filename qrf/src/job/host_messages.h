@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "job/result.h"
 #include "platform/bitmap.h"
 #include "platform/host_window.h"
-#include "job/result.h"
 
 namespace qrf {
 

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include "capture/sample_capture.h"
 #include "job/library_state.h"
 #include "platform/text.h"
-#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "capture/sample_capture.h"
 #include "container/container.h"
 #include "job/host_messages.h"
 #include "job/library_state.h"
-#include "capture/sample_capture.h"
 
 namespace qrf {
 namespace {

@@ -80,7 +80,7 @@ void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height) {
   const std::size_t stride = DecodedStride(width);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * kPixelBytes;
   auto* pixels = const_cast<std::uint8_t*>(buffer);  // ilTexImage copies, never writes
-  static std::vector<std::uint8_t> packed;  // the image lock serialises every caller
+  static std::vector<std::uint8_t> packed;           // the image lock serialises every caller
   if (stride != rowBytes) {
     packed.resize(rowBytes * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {

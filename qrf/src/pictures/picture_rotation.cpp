@@ -22,9 +22,12 @@ struct Target {
 
 Target Turn(int rotation, int x, int row, int w, int h) {
   switch (rotation) {
-    case 1: return {h - 1 - row, x};
-    case 3: return {row, w - 1 - x};
-    default: return {w - 1 - x, h - 1 - row};
+    case 1:
+      return {h - 1 - row, x};
+    case 3:
+      return {row, w - 1 - x};
+    default:
+      return {w - 1 - x, h - 1 - row};
   }
 }
 

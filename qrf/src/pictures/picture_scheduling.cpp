@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "pictures/frame_coding.h"
-#include "job/host_messages.h"
-#include "pictures/image_geometry.h"
-#include "job/library_state.h"
 #include "capture/sample_capture.h"
+#include "job/host_messages.h"
+#include "job/library_state.h"
+#include "pictures/frame_coding.h"
+#include "pictures/image_geometry.h"
 
 namespace qrf {
 namespace {

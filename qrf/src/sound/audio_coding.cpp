@@ -103,8 +103,8 @@ bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int s
   bool last = false;
   do {
     std::int64_t got = 0;
-    if (!last && !source.Read(inputBlock.data() + carry * inChannels, kBlockFrames - carry, &got,
-                              &last)) {
+    if (!last &&
+        !source.Read(inputBlock.data() + carry * inChannels, kBlockFrames - carry, &got, &last)) {
       return false;
     }
     const int block = static_cast<int>(got + carry);
@@ -148,8 +148,8 @@ bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int s
   return output.Close();
 }
 
-bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath,
-                  int sampleRate, int channels) {
+bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath, int sampleRate,
+                  int channels) {
   if (sourcePath.empty()) return false;
   SoundFileSource source(sourcePath);
   return source.IsOpen() && ConvertAudio(source, destinationPath, sampleRate, channels);

@@ -30,7 +30,7 @@ bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int s
 
 // The same, from a finished sound file (UTF-8 path) of any kind libsndfile
 // reads; false also when it cannot be read.
-bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath,
-                  int sampleRate, int channels);
+bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath, int sampleRate,
+                  int channels);
 
 }  // namespace qrf

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/audio_coding.h"
 #include "job/library_state.h"
+#include "sound/audio_coding.h"
 
 namespace qrf {
 
@@ -39,7 +39,8 @@ class AudioCodingThread::CaptureSource final : public SoundSource {
     if (!WaitFor(wanted, &frames, last)) return false;
     const std::size_t samples = static_cast<std::size_t>(frames * owner_.format_.nChannels);
     pcm_.resize(samples);
-    if (!ReadAt(pcm_.data(), samples * sizeof(std::int16_t), owner_.headerSize_ + read_ * frameBytes_)) {
+    if (!ReadAt(pcm_.data(), samples * sizeof(std::int16_t),
+                owner_.headerSize_ + read_ * frameBytes_)) {
       return false;
     }
     // libsndfile's own scaling of 16-bit samples to floats.

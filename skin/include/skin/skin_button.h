@@ -13,7 +13,8 @@ class CSkinButton : public CSkinButtonBase {
   explicit CSkinButton(const QString& text, QWidget* parent = nullptr);
 
   // File names of the chosen skin, empty for none.
-  void LoadBitmaps(const char* normal, const char* disabled, const char* focused, const char* pressed);
+  void LoadBitmaps(const char* normal, const char* disabled, const char* focused,
+                   const char* pressed);
   // stem + "_N.bmp", "_D.bmp", "_F.bmp" and "_P.bmp".
   void LoadBitmapSet(const std::string& stem);
 

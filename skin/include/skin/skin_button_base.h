@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QPushButton>
-
 #include <initializer_list>
 #include <vector>
 

@@ -16,7 +16,8 @@ class CSkinComboBox : public QComboBox {
   void LoadFrameBitmaps(const char* normal, const char* disabled, const char* focused);
   void LoadItemBitmaps(const char* backNormal, const char* backSelected, const char* backDisabled,
                        const char* textNormal, const char* textSelected, const char* textDisabled);
-  void LoadButtonBitmaps(const char* normal, const char* pressed, const char* focused, const char* disabled);
+  void LoadButtonBitmaps(const char* normal, const char* pressed, const char* focused,
+                         const char* disabled);
 
   // One item (or the selection field) into rect; nothing for index -1.
   void DrawItem(QPainter& painter, const QRect& rect, int index, bool selected) const;

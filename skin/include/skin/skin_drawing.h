@@ -9,7 +9,8 @@
 class QPainter;
 
 // Leaves out the pixels of the key colour. An empty image draws nothing.
-void DrawTransparent(QPainter& painter, const QRect& target, const CSkinImage& image, ColourRef key);
+void DrawTransparent(QPainter& painter, const QRect& target, const CSkinImage& image,
+                     ColourRef key);
 
 // Copies every pixel. An empty image draws nothing.
 void DrawOpaque(QPainter& painter, const QRect& target, const CSkinImage& image);

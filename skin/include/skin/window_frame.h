@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
-
 #include <optional>
 
 #include "skin/skin_image.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QEvent>
-
 #include <cstdint>
 
 class QObject;

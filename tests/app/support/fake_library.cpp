@@ -50,6 +50,7 @@ QrfBitmap FakeLibraryCalls::Preview(std::int64_t position, QrfHostDC, std::int32
   previews.push_back({position, width, height, rotation, mirror});
   const int w = previewWidth > 0 ? previewWidth : width;
   const int h = previewHeight > 0 ? previewHeight : height;
-  const std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * 3 * static_cast<std::size_t>(h), 0x80);
+  const std::vector<std::uint8_t> rows(
+      static_cast<std::size_t>(w) * 3 * static_cast<std::size_t>(h), 0x80);
   return platform::CreateHostBitmapFromBGR(w, h, rows.data(), w * 3, false);
 }

@@ -40,7 +40,8 @@ QueueFixture::QueueFixture()
     : window(platform::RegisterHostWindow([](const platform::HostMessage&) {})),
       queue(library, view, window) {
   g_strConfigPath = folder.filePath(QStringLiteral("config.ini")).toStdString();
-  WriteFile(QString::fromStdString(g_strConfigPath), "[Transcoding Option]\nConversion Ready Time=0\n");
+  WriteFile(QString::fromStdString(g_strConfigPath),
+            "[Transcoding Option]\nConversion Ready Time=0\n");
   g_strOutputFolder.clear();
   view.hostWindow = window;
   QObject::connect(&queue, &ConversionQueue::RunningChanged,

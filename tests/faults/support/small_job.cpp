@@ -18,9 +18,8 @@ TranscodeParams SmallJobParams() {
 
 std::vector<std::string> SmallJobOptions(const std::string& outputFolder,
                                          std::vector<std::string> moreOptions) {
-  std::vector<std::string> args{"-o",    outputFolder, "--size",        "96x64",
-                                "--fps", "10",         "--rate",        "8",
-                                "--sample-rate", "22050", "--mono"};
+  std::vector<std::string> args{"-o",     outputFolder, "--size",        "96x64", "--fps", "10",
+                                "--rate", "8",          "--sample-rate", "22050", "--mono"};
   args.insert(args.end(), moreOptions.begin(), moreOptions.end());
   return args;
 }

@@ -6,8 +6,7 @@
 
 namespace qrfconv::testing {
 
-SmallTmpfs::SmallTmpfs(const std::string& folder, int kilobytes, Access access)
-    : folder_(folder) {
+SmallTmpfs::SmallTmpfs(const std::string& folder, int kilobytes, Access access) : folder_(folder) {
   std::filesystem::create_directories(folder_);
   const unsigned long flags = MS_NOSUID | MS_NODEV | (access == Access::ReadOnly ? MS_RDONLY : 0);
   const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0777";

@@ -28,7 +28,7 @@ class SmallTmpfs {
 }  // namespace qrfconv::testing
 
 // Skips the test with the reason when the tmpfs could not be mounted.
-#define QRF_SKIP_UNLESS_MOUNTED(tmpfs)                                                   \
-  if (!(tmpfs).Mounted())                                                                \
-  GTEST_SKIP() << "cannot mount a small tmpfs on " << (tmpfs).folder()                   \
+#define QRF_SKIP_UNLESS_MOUNTED(tmpfs)                                 \
+  if (!(tmpfs).Mounted())                                              \
+  GTEST_SKIP() << "cannot mount a small tmpfs on " << (tmpfs).folder() \
                << " (needs root); the full-disk case is not tried"

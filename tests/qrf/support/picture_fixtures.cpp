@@ -2,10 +2,10 @@
 
 #include <IL/il.h>
 
+#include "capture/sample_capture.h"
+#include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
-#include "job/library_state.h"
-#include "capture/sample_capture.h"
 
 namespace qrf::testing {
 
@@ -84,7 +84,8 @@ std::optional<DecodedJpeg> DecodeJpeg(const std::uint8_t* data, std::size_t leng
     decoded.emplace();
     decoded->size = SizeOf(image);
     for (int y = 0; y < decoded->size.height; ++y) {
-      for (int x = 0; x < decoded->size.width; ++x) decoded->pixels.push_back(ViewerPixel(image, x, y));
+      for (int x = 0; x < decoded->size.width; ++x)
+        decoded->pixels.push_back(ViewerPixel(image, x, y));
     }
   }
   ilDeleteImages(1, &image);

@@ -1,9 +1,9 @@
 #include "qrf/support/picture_job.h"
 
+#include "capture/sample_capture.h"
+#include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
-#include "job/library_state.h"
-#include "capture/sample_capture.h"
 
 namespace qrf::testing {
 namespace {

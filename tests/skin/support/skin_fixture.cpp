@@ -29,7 +29,9 @@ void SkinFixture::PutBytes(const QString& file, const QByteArray& bytes) const {
   if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(bytes);
 }
 
-void SkinFixture::PutText(const QString& file, const char* text) const { PutBytes(file, QByteArray(text)); }
+void SkinFixture::PutText(const QString& file, const char* text) const {
+  PutBytes(file, QByteArray(text));
+}
 
 QImage Solid(int width, int height, QColor colour) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -54,4 +56,6 @@ QByteArray BmpBytes(const QImage& picture) {
   return bytes;
 }
 
-QImage Rendered(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Rendered(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}

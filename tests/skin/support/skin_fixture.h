@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <string>
 #include <vector>
 
