@@ -3,8 +3,8 @@
 #include "platform/bitmap.h"
 #include "qrf/qrf.h"
 
-HostMessageEvent::HostMessageEvent(const platform::HostMessage& message)
-    : WindowMessageEvent(message.message, message.wParam, message.lParam) {}
+HostMessageEvent::HostMessageEvent(const platform::HostMessage& posted)
+    : WindowMessageEvent(posted.message, posted.wParam, posted.lParam) {}
 
 HostMessageEvent::~HostMessageEvent() {
   if (message == WM_TRANSCODE_PROGRESS && lParam != 0) {

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
-WindowMessageEvent::WindowMessageEvent(std::uint32_t message, std::uintptr_t wParam,
-                                       std::intptr_t lParam)
-    : QEvent(EventType()), message(message), wParam(wParam), lParam(lParam) {}
+WindowMessageEvent::WindowMessageEvent(std::uint32_t number, std::uintptr_t first,
+                                       std::intptr_t second)
+    : QEvent(EventType()), message(number), wParam(first), lParam(second) {}
 
 QEvent::Type WindowMessageEvent::EventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

@@ -30,8 +30,8 @@ struct Sound {
 std::vector<float> Tone(int sampleRate, double seconds, double frequency, double amplitude) {
   std::vector<float> out(static_cast<std::size_t>(sampleRate * seconds));
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] =
-        static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * i / sampleRate));
+    out[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency *
+                                                     static_cast<double>(i) / sampleRate));
   }
   return out;
 }

@@ -38,8 +38,8 @@ std::vector<std::int16_t> Samples(int channels, int rate, std::int64_t frames) {
   std::vector<std::int16_t> out;
   for (std::int64_t i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
-      out.push_back(
-          static_cast<std::int16_t>(32767 * std::sin(0.002 * (c + 1) * i * 44100 / rate)));
+      out.push_back(static_cast<std::int16_t>(
+          32767 * std::sin(0.002 * (c + 1) * static_cast<double>(i) * 44100 / rate)));
     }
   }
   return out;

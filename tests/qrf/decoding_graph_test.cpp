@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContainerCase{"clip.rm", 44100}, ContainerCase{"clip.mov", 44100},
                       ContainerCase{"clip.vob", 48000}, ContainerCase{"clip.mp4", 44100},
                       ContainerCase{"clip.m4v", 44100}),
-    [](const auto& info) { return testing::ClipTestName(info.param.clip); });
+    [](const auto& instance) { return testing::ClipTestName(instance.param.clip); });
 
 // --- sources that cannot be opened ----------------------------------------
 
@@ -274,7 +274,7 @@ double SignChangesPerSecond(const std::vector<std::uint8_t>& bytes, int channel,
     if (i > 0 && (value < 0) != (previous < 0)) ++changes;
     previous = value;
   }
-  return changes * static_cast<double>(sampleRate) / frames;
+  return changes * static_cast<double>(sampleRate) / static_cast<double>(frames);
 }
 
 TEST(DualMonoSound, ReachesTheGrabberAsTwoSeparateChannels) {
@@ -407,7 +407,9 @@ TEST_P(SoundOfARun, IsTheSameAfterAnEarlierRun) {
 
 INSTANTIATE_TEST_SUITE_P(Clips, SoundOfARun,
                          ::testing::Values("clip.vob", "clip.rm", "clip.mp4", "clip.avi"),
-                         [](const auto& info) { return testing::ClipTestName(info.param); });
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param);
+                         });
 
 // --- damaged sources ------------------------------------------------------
 
@@ -448,7 +450,9 @@ TEST_P(DamagedSource, StopsPromptlyWhileRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, DamagedSource, ::testing::Values("damaged.avi", "truncated.mp4"),
-                         [](const auto& info) { return testing::ClipTestName(info.param); });
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param);
+                         });
 
 // --- preview seeks --------------------------------------------------------
 
@@ -482,7 +486,9 @@ INSTANTIATE_TEST_SUITE_P(Clips, PreviewSeek,
                          ::testing::Values("clip.avi", "clip.mpg", "clip.flv", "clip.wmv",
                                            "clip.rm", "clip.mov", "clip.vob", "clip.mp4",
                                            "clip.m4v"),
-                         [](const auto& info) { return testing::ClipTestName(info.param); });
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param);
+                         });
 
 }  // namespace
 }  // namespace qrf

@@ -267,9 +267,9 @@ TEST_P(TurnTest, PreviewTurnsTheSameWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RotationAndMirror, TurnTest, ::testing::ValuesIn(kTurns),
-                         [](const auto& info) {
-                           return "Rotation" + std::to_string(info.param.rotation) + "Mirror" +
-                                  std::to_string(info.param.mirror);
+                         [](const auto& instance) {
+                           return "Rotation" + std::to_string(instance.param.rotation) + "Mirror" +
+                                  std::to_string(instance.param.mirror);
                          });
 
 TEST_F(ImageGeometryTest, PreviewScalesToExactlyTheSizeAskedFor) {

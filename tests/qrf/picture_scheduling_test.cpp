@@ -328,7 +328,7 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
                     .targetHeight = 120,
                     .frameRate = 10,
                     .previewInterval = 10,
-                    .windowEnd = duration / 1e7};
+                    .windowEnd = static_cast<double>(duration) / 1e7};
   Start();
   ASSERT_EQ(VideoCapture.job.geometry.outputHeight, 120);
   ASSERT_EQ(VideoCapture.job.records.picturesPerRecord, 5);
@@ -352,7 +352,8 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
   // 25 pictures a second sampled at 10: slot j holds the picture due at j / 10 s
   // from the first (one later when a time lands a hair before its slot).
   for (std::size_t j = 0; j < numbers.size(); ++j) {
-    const int expected = numbers[0] + static_cast<int>(std::ceil(2.5 * j - 1e-9));
+    const int expected =
+        numbers[0] + static_cast<int>(std::ceil(2.5 * static_cast<double>(j) - 1e-9));
     EXPECT_GE(numbers[j], expected) << "slot " << j;
     EXPECT_LE(numbers[j], expected + 1) << "slot " << j;
   }
@@ -375,8 +376,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipConversion,
                          ::testing::Values("clip.avi", "clip.mpg", "clip.flv", "clip.wmv",
                                            "clip.rm", "clip.mov", "clip.vob", "clip.mp4",
                                            "clip.m4v", "odd_size.avi"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            std::replace(name.begin(), name.end(), '.', '_');
                            return name;
                          });

@@ -80,7 +80,9 @@ TEST_P(PreviewExport, ShowsThePictureAtEveryPosition) {
 INSTANTIATE_TEST_SUITE_P(Clips, PreviewExport,
                          ::testing::Values("clip.avi", "clip.mpg", "clip.rm", "clip.mov",
                                            "clip.vob", "clip.mp4"),
-                         [](const auto& info) { return testing::ClipTestName(info.param); });
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param);
+                         });
 
 }  // namespace
 }  // namespace qrf

@@ -188,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(DecoderFormats, PictureSizeSweepTest,
                          ::testing::Values(AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P,
                                            AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P, AV_PIX_FMT_NV12,
                                            AV_PIX_FMT_RGB24, AV_PIX_FMT_PAL8, AV_PIX_FMT_GRAY8),
-                         [](const ::testing::TestParamInfo<AVPixelFormat>& info) {
-                           return std::string(av_get_pix_fmt_name(info.param));
+                         [](const ::testing::TestParamInfo<AVPixelFormat>& instance) {
+                           return std::string(av_get_pix_fmt_name(instance.param));
                          });
 
 struct SoundCase {
