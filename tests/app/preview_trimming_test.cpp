@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::int64_t kSecond = 10'000'000;
+constexpr std::int64_t kSecond = QRF_UNITS_PER_SECOND;
 
 // A row of a source of the given length, clicked.
 void ShowRow(DialogFixture& f, std::int64_t duration) {

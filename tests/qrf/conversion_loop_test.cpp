@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr double kSourcePictureRate = 25.0;
-constexpr std::int64_t kUnitsPerSecond = 10'000'000;
+constexpr std::int64_t kUnitsPerSecond = QRF_UNITS_PER_SECOND;
 
 // `handOver`, when set, runs before the bytes are handed over.
 class BufferSample final : public MediaSample {

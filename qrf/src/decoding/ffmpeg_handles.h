@@ -47,6 +47,6 @@ using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 inline HRESULT FromAvError(int error) { return error < 0 ? error : kFail; }
 
 // The library's time unit, 100 ns.
-inline constexpr AVRational kUnitTimeBase{1, 10'000'000};
+inline constexpr AVRational kUnitTimeBase{1, static_cast<int>(QRF_UNITS_PER_SECOND)};
 
 }  // namespace qrf::ffmpeg

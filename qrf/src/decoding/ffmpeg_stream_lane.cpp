@@ -5,7 +5,7 @@
 namespace qrf::ffmpeg {
 namespace {
 
-constexpr double kUnitsPerSecond = 10'000'000.0;
+constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
 constexpr AVRational kDefaultPictureRate{25, 1};
 
 // Converts the frame only when the callback first asks for its bytes, so a

@@ -26,7 +26,7 @@ namespace {
 constexpr std::int32_t kWaitStepMs = 500;
 constexpr std::size_t kAudioCopyPiece = 4096;
 constexpr std::size_t kVideoCopyPiece = 1000;
-constexpr double kUnitsPerSecond = 10'000'000.0;
+constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
 
 bool IsRunning() { return g_runState.load() == Running; }
 

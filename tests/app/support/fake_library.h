@@ -12,7 +12,7 @@
 
 struct FakeSource {
   std::int32_t result = 0;
-  std::int64_t duration = 60 * 10'000'000LL;
+  std::int64_t duration = 60 * QRF_UNITS_PER_SECOND;
 };
 
 class FakeLibraryCalls final : public LibraryCalls {
