@@ -209,6 +209,68 @@ TEST(OpenError, FileErrorsHaveCodesOfTheirOwn) {
   }
 }
 
+// A stop cuts a read short wherever it is; the RealMedia demuxer is then
+// left inside a packet, and after any seek reads nothing but damage. A
+// reopened container reads the whole file again, wherever the cut fell.
+class CutShortRead : public ::testing::TestWithParam<const char*> {
+ protected:
+  static int Interrupt(void* opaque) {
+    auto* self = static_cast<CutShortRead*>(opaque);
+    return self->armed_ && ++self->calls_ >= self->cutAt_ ? 1 : 0;
+  }
+
+  // Packets read from the start until the end of the file or an error.
+  static int PacketsFromStart(AVFormatContext& format, int* lastError) {
+    avformat_seek_file(&format, -1, INT64_MIN, 0, 0, 0);
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    int count = 0;
+    while ((*lastError = av_read_frame(&format, packet.get())) >= 0) {
+      ++count;
+      av_packet_unref(packet.get());
+    }
+    return count;
+  }
+
+  bool armed_ = false;
+  int calls_ = 0;
+  int cutAt_ = 0;
+};
+
+TEST_P(CutShortRead, ReopenedContainerReadsTheWholeFileAgain) {
+  const AVIOInterruptCB interrupt{&CutShortRead::Interrupt, this};
+  const std::string path = MediaPath(GetParam());
+  int error = 0;
+  ffmpeg::OpenedSource clean;
+  ASSERT_EQ(ffmpeg::OpenSource(path, true, interrupt, &clean), kOk);
+  const int whole = PacketsFromStart(*clean.format, &error);
+  // The clips fit in a few of the reader's buffers: the first cuts fall
+  // inside packets, later ones after the last read.
+  int cuts = 0;
+  for (cutAt_ = 1; cutAt_ <= 4; ++cutAt_) {
+    SCOPED_TRACE(cutAt_);
+    ffmpeg::OpenedSource source;
+    armed_ = false;
+    calls_ = 0;
+    ASSERT_EQ(ffmpeg::OpenSource(path, true, interrupt, &source), kOk);
+    armed_ = true;
+    PacketsFromStart(*source.format, &error);
+    armed_ = false;
+    if (error != AVERROR_EXIT) continue;
+    ++cuts;
+    ASSERT_EQ(ffmpeg::ReopenContainer(path, interrupt, &source), kOk);
+    EXPECT_EQ(source.format->duration, clean.format->duration);
+    EXPECT_EQ(PacketsFromStart(*source.format, &error), whole);
+    EXPECT_EQ(error, AVERROR_EOF);
+  }
+  EXPECT_GT(cuts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, CutShortRead,
+                         ::testing::Values("clip.rm", "clip.vob", "clip.mp4", "clip.avi"),
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param);
+                         });
+
 TEST(PreviewGraph, HasNoAudioGrabber) {
   std::unique_ptr<DecodingGraph> graph = Render("clip.avi", false);
   ASSERT_TRUE(graph);

@@ -3,12 +3,14 @@
 // samples of the current range to the grabbers' callbacks. A run ends by
 // itself once every stream has passed the stop position or the end of the
 // file; a stop (or a new range while running) ends it at once, with the
-// reading interrupted through FFmpeg's interrupt callback.
+// reading interrupted through FFmpeg's interrupt callback (and the container
+// reopened before the next run when that cut a read short).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,9 +67,13 @@ class FfmpegGraph final : public DecodingGraph {
   HRESULT WaitForPicture(std::int32_t timeoutMs) override;
 
  private:
-  static int Interrupted(void* graph) {
-    return static_cast<FfmpegGraph*>(graph)->abort_.load() ? 1 : 0;
+  static int Interrupted(void* opaque) {
+    auto* graph = static_cast<FfmpegGraph*>(opaque);
+    if (!graph->abort_.load()) return 0;
+    graph->readCutShort_ = true;
+    return 1;
   }
+  AVIOInterruptCB Interrupt() { return {&FfmpegGraph::Interrupted, this}; }
 
   std::vector<StreamLane*> Lanes();
   HRESULT RunLocked();
@@ -82,6 +88,9 @@ class FfmpegGraph final : public DecodingGraph {
   HRESULT WaitFor(std::int32_t timeoutMs, Ready ready);
 
   std::atomic<bool> abort_{false};
+  // Set when the interrupt callback cut a read short during the last run.
+  std::atomic<bool> readCutShort_{false};
+  std::string path_;
   std::atomic<SampleGrabberCallback*> videoCallback_{nullptr};
   std::atomic<SampleGrabberCallback*> audioCallback_{nullptr};
   OpenedSource source_;
@@ -107,8 +116,8 @@ class FfmpegGraph final : public DecodingGraph {
 };
 
 HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
-  const HRESULT opened =
-      OpenSource(path, conversionMode, AVIOInterruptCB{&FfmpegGraph::Interrupted, this}, &source_);
+  path_ = path;
+  const HRESULT opened = OpenSource(path, conversionMode, Interrupt(), &source_);
   if (Failed(opened)) return opened;
   const AVFormatContext& format = *source_.format;
   if (format.start_time != AV_NOPTS_VALUE) {
@@ -179,6 +188,17 @@ HRESULT FfmpegGraph::RunLocked() {
   if (running_) return kOk;
   const std::vector<StreamLane*> lanes = Lanes();
   abort_ = false;
+  if (readCutShort_) {
+    std::vector<int> indices;
+    for (StreamLane* lane : lanes) indices.push_back(lane->StreamIndex());
+    if (const HRESULT reopened = ReopenContainer(path_, Interrupt(), &source_); Failed(reopened)) {
+      return reopened;
+    }
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+      lanes[i]->Rebind(source_.format->streams[indices[i]]);
+    }
+    readCutShort_ = false;
+  }
   for (StreamLane* lane : lanes) lane->Prepare(start_, stop_);
   {
     std::lock_guard state(state_);

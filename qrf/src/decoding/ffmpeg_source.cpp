@@ -87,8 +87,11 @@ HRESULT FromOpenError(int error) {
   }
 }
 
-HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
-                   OpenedSource* source) {
+namespace {
+
+// The container with its streams described; the same path gives the same
+// streams every time.
+HRESULT OpenContainer(const std::string& path, AVIOInterruptCB interrupt, OpenedSource* source) {
   AVFormatContext* format = avformat_alloc_context();
   if (!format) return FromAvError(AVERROR(ENOMEM));
   format->interrupt_callback = interrupt;
@@ -98,7 +101,17 @@ HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB inte
   }
   source->format.reset(format);
   source->dataStart = avio_tell(format->pb);
-  if (avformat_find_stream_info(format, nullptr) < 0) return kCannotRender;
+  return avformat_find_stream_info(format, nullptr) < 0 ? kCannotRender : kOk;
+}
+
+}  // namespace
+
+HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
+                   OpenedSource* source) {
+  if (const HRESULT opened = OpenContainer(path, interrupt, source); Failed(opened)) {
+    return opened;
+  }
+  AVFormatContext* format = source->format.get();
 
   source->video = FindDecodable(*format, AVMEDIA_TYPE_VIDEO);
   source->audio = FindDecodable(*format, AVMEDIA_TYPE_AUDIO);
@@ -109,6 +122,17 @@ HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB inte
     CountInUnstampedTail(*format, *source->audio.stream);
   }
   if (!keepAudio) source->audio = {};
+  return kOk;
+}
+
+HRESULT ReopenContainer(const std::string& path, AVIOInterruptCB interrupt, OpenedSource* source) {
+  OpenedSource fresh;
+  if (const HRESULT opened = OpenContainer(path, interrupt, &fresh); Failed(opened)) return opened;
+  if (fresh.format->nb_streams != source->format->nb_streams) return kCannotRender;
+  // The length may have been counted in beyond FFmpeg's own; it stays.
+  fresh.format->duration = source->format->duration;
+  source->format = std::move(fresh.format);
+  source->dataStart = fresh.dataStart;
   return kOk;
 }
 

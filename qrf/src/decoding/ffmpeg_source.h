@@ -36,4 +36,11 @@ HRESULT FromOpenError(int error);
 HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                    OpenedSource* source);
 
+// A read that the interrupt callback cut short can leave a demuxer half-way
+// through a packet, with state no seek resets (RealMedia then reads nothing
+// but damage): the container is opened afresh in its place, keeping its
+// length. Its streams are new objects with the same indices and parameters;
+// `video` and `audio` are left alone.
+HRESULT ReopenContainer(const std::string& path, AVIOInterruptCB interrupt, OpenedSource* source);
+
 }  // namespace qrf::ffmpeg

@@ -26,6 +26,8 @@ class StreamLane {
   std::int64_t PictureStep() const { return pictureStep_; }
   PacketQueue& Queue() { return queue_; }
 
+  // The same stream of a reopened container.
+  void Rebind(AVStream* stream) { stream_.stream = stream; }
   // Before a run: forgets what was decoded and takes the new range.
   void Prepare(std::int64_t start, std::int64_t stop);
   // The decoding thread: returns once the stream has passed the stop

@@ -155,9 +155,8 @@ class QualitySearch {
 // the length field keeps the JPEG's true size, the JPEG is cut at the room
 // and no filler follows.
 bool WriteOversizeRecord(std::FILE* file, std::int32_t jpegSize, std::size_t cut) {
-  const std::uint8_t length[kRecordLengthSize] = {static_cast<std::uint8_t>(jpegSize),
-                                                  static_cast<std::uint8_t>(jpegSize >> 8),
-                                                  static_cast<std::uint8_t>(jpegSize >> 16)};
+  std::uint8_t length[kRecordLengthSize];
+  StoreLittleEndian(length, static_cast<std::uint32_t>(jpegSize), kRecordLengthSize);
   return std::fwrite(length, 1, sizeof length, file) == sizeof length &&
          std::fwrite(g_jpeg.data(), 1, cut, file) == cut;
 }
