@@ -3,8 +3,10 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/macros.h>
+#include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace qrf::ffmpeg {
@@ -30,6 +32,69 @@ AVChannelLayout Ordered(const AVChannelLayout& layout) {
   return result;
 }
 
+// Below this (and up to PAL's height) players take untagged pictures for SD.
+constexpr int kHdWidth = 1280;
+constexpr int kSdHeight = 576;
+
+// swscale's coefficient table for the frame's colour matrix; untagged
+// pictures get the matrix players assume for their size.
+int ColourMatrix(const AVFrame& frame) {
+  switch (frame.colorspace) {
+    case AVCOL_SPC_BT709:
+      return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+      return SWS_CS_FCC;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+      return SWS_CS_ITU601;
+    case AVCOL_SPC_SMPTE240M:
+      return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+      return SWS_CS_BT2020;
+    default:
+      return frame.width >= kHdWidth || frame.height > kSdHeight ? SWS_CS_ITU709 : SWS_CS_ITU601;
+  }
+}
+
+// Untagged pictures are limited range, except in the JPEG pixel formats.
+bool FullRange(const AVFrame& frame) {
+  if (frame.color_range != AVCOL_RANGE_UNSPECIFIED) return frame.color_range == AVCOL_RANGE_JPEG;
+  switch (frame.format) {
+    case AV_PIX_FMT_YUVJ411P:
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ444P:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Sets the frame's matrix and range on the scaler only where they differ
+// from what it holds: a new context starts from BT.601 and the format's own
+// range, and pictures that want just that convert exactly as always.
+void MatchColours(SwsContext* scaler, const AVFrame& frame) {
+  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  // RGB, palette and grey pictures have no matrix to choose.
+  if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) ||
+      format->nb_components < 3) {
+    return;
+  }
+  int* table = nullptr;
+  int* outputTable = nullptr;
+  int range = 0, outputRange = 0, brightness = 0, contrast = 0, saturation = 0;
+  if (sws_getColorspaceDetails(scaler, &table, &range, &outputTable, &outputRange, &brightness,
+                               &contrast, &saturation) < 0) {
+    return;
+  }
+  const int* wanted = sws_getCoefficients(ColourMatrix(frame));
+  const int wantedRange = FullRange(frame) ? 1 : 0;
+  if (range == wantedRange && std::equal(wanted, wanted + 4, table)) return;
+  sws_setColorspaceDetails(scaler, wanted, wantedRange, outputTable, outputRange, brightness,
+                           contrast, saturation);
+}
+
 }  // namespace
 
 PictureConverter::PictureConverter(int width, int height)
@@ -45,6 +110,7 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
                                      static_cast<AVPixelFormat>(frame.format), width_, height_,
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scaler_) return false;
+  MatchColours(scaler_.get(), frame);
   std::uint8_t* scratch = scratch_.Reserve(static_cast<std::size_t>(scratchStride_) *
                                            static_cast<std::size_t>(height_));
   if (!scratch) return false;
