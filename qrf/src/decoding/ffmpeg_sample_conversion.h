@@ -19,7 +19,8 @@ class SampleConverter {
 };
 
 // Every picture comes out at the connected size, whatever size, pixel
-// format or pixel aspect the decoder gives it.
+// format or pixel aspect the decoder gives it: scaled to width x height (the
+// displayed size), in its own colours.
 class PictureConverter final : public SampleConverter {
  public:
   PictureConverter(int width, int height);

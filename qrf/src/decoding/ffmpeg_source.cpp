@@ -58,7 +58,25 @@ void CountInUnstampedTail(AVFormatContext& format, const AVStream& sound) {
   if (length > format.duration) format.duration = length;
 }
 
+bool Known(AVRational ratio) { return ratio.num > 0 && ratio.den > 0; }
+
+constexpr std::int64_t kMostStretch = 4;
+
 }  // namespace
+
+int DisplayedWidth(int width, AVRational pixelAspect) {
+  if (!Known(pixelAspect)) return width;
+  const std::int64_t displayed = av_rescale(width, pixelAspect.num, pixelAspect.den);
+  if (displayed < 1 || displayed > kMostStretch * width || displayed * kMostStretch < width) {
+    return width;
+  }
+  return static_cast<int>(displayed);
+}
+
+AVRational PixelAspect(const DecodableStream& video) {
+  if (Known(video.decoder->sample_aspect_ratio)) return video.decoder->sample_aspect_ratio;
+  return video.stream->sample_aspect_ratio;
+}
 
 CodecPtr OpenDecoder(const AVStream& stream) {
   const AVCodecParameters& parameters = *stream.codecpar;

@@ -23,6 +23,15 @@ struct OpenedSource {
 // A decoder for the stream, open; null when none accepts it.
 CodecPtr OpenDecoder(const AVStream& stream);
 
+// The width of `width` stored pixels of the given aspect as a player shows
+// them, rounded to whole pixels. An unknown aspect means square pixels, and
+// so does one beyond 4:1 either way, which only damage produces.
+int DisplayedWidth(int width, AVRational pixelAspect);
+
+// The pixel aspect of the stream's pictures: what the decoder found in
+// them, else what the container says.
+AVRational PixelAspect(const DecodableStream& video);
+
 // Why avformat_open_input failed, as a host tells it to a user: a missing
 // file, a missing permission or a folder has a code of its own, since no
 // codec mends these; whatever else FFmpeg cannot open is kCannotRender.
