@@ -97,11 +97,17 @@ void MatchColours(SwsContext* scaler, const AVFrame& frame) {
 
 }  // namespace
 
-PictureConverter::PictureConverter(int width, int height)
+PictureConverter::PictureConverter(int width, int height, PictureTurn turn)
     : width_(width),
       height_(height),
+      turn_(turn),
       scratchStride_(FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) +
                      kRowSlack) {}
+
+VideoMediaType PictureConverter::MediaType() const {
+  if (turn_.turned) return {height_, width_};
+  return {width_, height_};
+}
 
 bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
   if (width_ <= 0 || height_ <= 0) return false;
@@ -120,16 +126,32 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
       height_) {
     return false;
   }
-  const auto rowBytes = static_cast<std::size_t>(width_) * kPictureBytes;
+  const VideoMediaType shown = MediaType();
+  const auto rowBytes = static_cast<std::size_t>(shown.biWidth) * kPictureBytes;
   const auto stride = (rowBytes + 3) & ~std::size_t{3};
   // Reused from picture to picture: the row padding, never written, stays
   // as the first resize zeroed it.
-  out->resize(stride * static_cast<std::size_t>(height_));
+  out->resize(stride * static_cast<std::size_t>(shown.biHeight));
+  // The turn is a walk through the scratch: each shown row starts one step
+  // `across` from the last, and its pixels lie `along` apart.
+  const std::ptrdiff_t column = turn_.reverseColumns ? -kPictureBytes : kPictureBytes;
+  const std::ptrdiff_t row = turn_.reverseRows ? -scratchStride_ : scratchStride_;
+  const std::ptrdiff_t along = turn_.turned ? row : column;
+  const std::ptrdiff_t across = turn_.turned ? column : row;
+  const std::uint8_t* first =
+      scratch + (turn_.reverseRows ? std::ptrdiff_t{scratchStride_} * (height_ - 1) : 0) +
+      (turn_.reverseColumns ? std::ptrdiff_t{kPictureBytes} * (width_ - 1) : 0);
   // The sample's rows run bottom-up.
-  const std::uint8_t* from = scratch;
-  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(height_ - 1);
-  for (int row = 0; row < height_; ++row, from += scratchStride_, to -= stride) {
-    std::memcpy(to, from, rowBytes);
+  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shown.biHeight - 1);
+  for (int y = 0; y < shown.biHeight; ++y, first += across, to -= stride) {
+    if (along == kPictureBytes) {
+      std::memcpy(to, first, rowBytes);
+      continue;
+    }
+    const std::uint8_t* from = first;
+    for (std::uint8_t* pixel = to; pixel != to + rowBytes; pixel += kPictureBytes, from += along) {
+      std::memcpy(pixel, from, kPictureBytes);
+    }
   }
   return true;
 }
