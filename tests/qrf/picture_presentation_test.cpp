@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@ extern "C" {
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_source.h"
 #include "pictures/image_geometry.h"
+#include "qrf/support/picture_fixtures.h"
 
 namespace qrf {
 namespace {
@@ -36,93 +39,85 @@ PictureTurn TurnFor(double clockwiseDegrees, bool mirrorLeftRight = false,
 
 // --- the job's sizes in displayed pixels -----------------------------------
 
+// A stored picture: its size, pixel aspect and display matrix's turn
+// (clockwise).
+struct Stored {
+  int width, height;
+  AVRational pixelAspect;
+  double turnDegrees;
+};
+
 struct DisplayedCase {
   const char* what;
-  int width, height;  // stored
-  AVRational pixelAspect;
-  double turnDegrees;  // of the display matrix, clockwise
-  int rotation;        // the user's
+  Stored stored;
+  int rotation;  // the user's
   bool fitWhole;
   int targetWidth, targetHeight;
-  int sourceWidth, sourceHeight, cropWidth, cropHeight, outputWidth, outputHeight;
+  // source, crop and output width and height
+  std::array<std::int32_t, 6> sizes;
 };
 
 class DisplayedGeometry : public ::testing::TestWithParam<DisplayedCase> {};
 
 TEST_P(DisplayedGeometry, SizesFollowThePictureAsShown) {
   const DisplayedCase& c = GetParam();
-  const PictureConverter converter(ffmpeg::DisplayedWidth(c.width, c.pixelAspect), c.height,
-                                   TurnFor(c.turnDegrees));
+  const PictureConverter converter(ffmpeg::DisplayedWidth(c.stored.width, c.stored.pixelAspect),
+                                   c.stored.height, TurnFor(c.stored.turnDegrees));
   const VideoMediaType shown = converter.MediaType();
-  TranscodeParams params{};
-  params.rotation = c.rotation;
-  params.fitWhole = c.fitWhole ? 1 : 0;
-  params.targetWidth = c.targetWidth;
-  params.targetHeight = c.targetHeight;
-  const FrameGeometry g = ComputeFrameGeometry(shown.biWidth, shown.biHeight, params);
-  EXPECT_EQ(g.sourceWidth, c.sourceWidth);
-  EXPECT_EQ(g.sourceHeight, c.sourceHeight);
-  EXPECT_EQ(g.cropWidth, c.cropWidth);
-  EXPECT_EQ(g.cropHeight, c.cropHeight);
-  EXPECT_EQ(g.outputWidth, c.outputWidth);
-  EXPECT_EQ(g.outputHeight, c.outputHeight);
+  const FrameGeometry g = testing::GeometryFor(shown.biWidth, shown.biHeight, c.rotation,
+                                               c.fitWhole, c.targetWidth, c.targetHeight);
+  EXPECT_EQ((std::array{g.sourceWidth, g.sourceHeight, g.cropWidth, g.cropHeight, g.outputWidth,
+                        g.outputHeight}),
+            c.sizes);
 }
 
-constexpr AVRational kSquare{1, 1};
-constexpr AVRational kUnknown{0, 1};
 constexpr AVRational kWideDvd{64, 45};
-constexpr AVRational kNtsc{8, 9};
+constexpr AVRational kNtscPixels{8, 9};
+constexpr Stored kSquare{320, 240, {1, 1}, 0};
+constexpr Stored kUnknownAspect{320, 240, {0, 1}, 0};
+constexpr Stored kAbsurdAspect{320, 240, {9, 1}, 0};
+constexpr Stored kDvd{720, 576, kWideDvd, 0};
+constexpr Stored kNtsc{720, 480, kNtscPixels, 0};
+constexpr Stored kPhone{640, 360, {1, 1}, 90};  // as phones record portrait
+constexpr Stored kAnticlockwise{640, 360, {1, 1}, -90};
+constexpr Stored kUpsideDown{640, 360, {1, 1}, 180};
+constexpr Stored kDvdTurned{720, 576, kWideDvd, 90};
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, DisplayedGeometry,
-    ::testing::Values(
-        // Square pixels, unturned: the sizes of the stored picture, as ever.
-        DisplayedCase{"whole", 320, 240, kSquare, 0, 0, true, 96, 64, 320, 240, 320, 240, 85, 64},
-        DisplayedCase{"screen", 320, 240, kSquare, 0, 0, false, 96, 64, 320, 240, 320, 213, 96, 64},
-        DisplayedCase{"left", 320, 240, kSquare, 0, 1, true, 96, 64, 240, 320, 240, 320, 48, 64},
-        DisplayedCase{"unknown aspect", 320, 240, kUnknown, 0, 0, true, 96, 64, 320, 240, 320, 240,
-                      85, 64},
-        DisplayedCase{"absurd aspect", 320, 240, AVRational{9, 1}, 0, 0, true, 96, 64, 320, 240,
-                      320, 240, 85, 64},
-        // Widescreen DVD: 1024 x 576 as shown.
-        DisplayedCase{"dvd whole", 720, 576, kWideDvd, 0, 0, true, 320, 240, 1024, 576, 1024, 576,
-                      320, 180},
-        DisplayedCase{"dvd screen", 720, 576, kWideDvd, 0, 0, false, 320, 240, 1024, 576, 768, 576,
-                      320, 240},
-        DisplayedCase{"dvd right", 720, 576, kWideDvd, 0, 3, true, 96, 64, 576, 1024, 576, 1024, 36,
-                      64},
-        // NTSC 4:3: 640 x 480 as shown.
-        DisplayedCase{"ntsc whole", 720, 480, kNtsc, 0, 0, true, 320, 240, 640, 480, 640, 480, 320,
-                      240},
-        DisplayedCase{"ntsc screen", 720, 480, kNtsc, 0, 0, false, 96, 64, 640, 480, 640, 426, 96,
-                      64},
-        // A phone's 640 x 360 turned a quarter: 360 x 640 upright, which the
-        // user's rotation then turns.
-        DisplayedCase{"portrait whole", 640, 360, kSquare, 90, 0, true, 320, 240, 360, 640, 360,
-                      640, 135, 240},
-        DisplayedCase{"portrait anticlockwise", 640, 360, kSquare, -90, 0, true, 320, 240, 360, 640,
-                      360, 640, 135, 240},
-        DisplayedCase{"portrait left", 640, 360, kSquare, 90, 1, true, 320, 240, 640, 360, 640, 360,
-                      320, 180},
-        DisplayedCase{"portrait screen", 640, 360, kSquare, 90, 0, false, 96, 64, 360, 640, 360,
-                      240, 96, 64},
-        DisplayedCase{"upside down", 640, 360, kSquare, 180, 0, true, 320, 240, 640, 360, 640, 360,
-                      320, 180},
-        // Pixel aspect and turn together: the aspect stretches the stored
-        // rows, which the turn makes columns.
-        DisplayedCase{"dvd turned", 720, 576, kWideDvd, 90, 0, true, 320, 240, 576, 1024, 576, 1024,
-                      135, 240}),
-    [](const auto& instance) {
-      std::string name = instance.param.what;
-      for (char& ch : name) {
-        if (ch == ' ') ch = '_';
-      }
-      return name;
-    });
+const DisplayedCase kDisplayedCases[] = {
+    // Square pixels, unturned: the sizes of the stored picture, as ever.
+    {"whole", kSquare, 0, true, 96, 64, {320, 240, 320, 240, 85, 64}},
+    {"screen", kSquare, 0, false, 96, 64, {320, 240, 320, 213, 96, 64}},
+    {"left", kSquare, 1, true, 96, 64, {240, 320, 240, 320, 48, 64}},
+    {"unknown aspect", kUnknownAspect, 0, true, 96, 64, {320, 240, 320, 240, 85, 64}},
+    {"absurd aspect", kAbsurdAspect, 0, true, 96, 64, {320, 240, 320, 240, 85, 64}},
+    // Widescreen DVD: 1024 x 576 as shown.
+    {"dvd whole", kDvd, 0, true, 320, 240, {1024, 576, 1024, 576, 320, 180}},
+    {"dvd screen", kDvd, 0, false, 320, 240, {1024, 576, 768, 576, 320, 240}},
+    {"dvd right", kDvd, 3, true, 96, 64, {576, 1024, 576, 1024, 36, 64}},
+    // NTSC 4:3: 640 x 480 as shown.
+    {"ntsc whole", kNtsc, 0, true, 320, 240, {640, 480, 640, 480, 320, 240}},
+    {"ntsc screen", kNtsc, 0, false, 96, 64, {640, 480, 640, 426, 96, 64}},
+    // A phone's 640 x 360 turned a quarter is 360 x 640 upright, which the
+    // user's rotation then turns.
+    {"portrait whole", kPhone, 0, true, 320, 240, {360, 640, 360, 640, 135, 240}},
+    {"anticlockwise", kAnticlockwise, 0, true, 320, 240, {360, 640, 360, 640, 135, 240}},
+    {"portrait left", kPhone, 1, true, 320, 240, {640, 360, 640, 360, 320, 180}},
+    {"portrait screen", kPhone, 0, false, 96, 64, {360, 640, 360, 240, 96, 64}},
+    {"upside down", kUpsideDown, 0, true, 320, 240, {640, 360, 640, 360, 320, 180}},
+    // The pixel aspect stretches the stored rows, which the turn makes columns.
+    {"dvd turned", kDvdTurned, 0, true, 320, 240, {576, 1024, 576, 1024, 135, 240}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, DisplayedGeometry, ::testing::ValuesIn(kDisplayedCases),
+                         [](const auto& instance) {
+                           std::string name = instance.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 TEST(DisplayedWidth, RoundsToWholePixels) {
   EXPECT_EQ(ffmpeg::DisplayedWidth(720, kWideDvd), 1024);
-  EXPECT_EQ(ffmpeg::DisplayedWidth(720, kNtsc), 640);
+  EXPECT_EQ(ffmpeg::DisplayedWidth(720, kNtscPixels), 640);
   EXPECT_EQ(ffmpeg::DisplayedWidth(352, AVRational{12, 11}), 384);
   EXPECT_EQ(ffmpeg::DisplayedWidth(321, AVRational{3, 2}), 482);  // 481.5
   EXPECT_EQ(ffmpeg::DisplayedWidth(1, AVRational{1, 4}), 1);      // never below one pixel
