@@ -26,7 +26,6 @@ struct PictureTurn {
   bool turned = false;
   bool reverseColumns = false;
   bool reverseRows = false;
-  friend bool operator==(const PictureTurn&, const PictureTurn&) = default;
 };
 
 // Every picture comes out at the connected size, whatever size, pixel

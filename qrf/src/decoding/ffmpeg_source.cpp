@@ -63,6 +63,7 @@ void CountInUnstampedTail(AVFormatContext& format, const AVStream& sound) {
 
 bool Known(AVRational ratio) { return ratio.num > 0 && ratio.den > 0; }
 
+// How far a pixel aspect may stretch or squeeze the stored width.
 constexpr std::int64_t kMostStretch = 4;
 
 }  // namespace
@@ -82,7 +83,7 @@ AVRational PixelAspect(const DecodableStream& video) {
 }
 
 // The matrix maps a stored point (p, q), rows counted downwards, to the
-// shown point (a p + c q, b p + d q). A turn has b and c outweigh a and d;
+// shown point (a p + c q, b p + d q). In a turn b and c outweigh a and d;
 // a negative factor runs that stored axis the other way.
 PictureTurn TurnOf(const std::int32_t matrix[9]) {
   const std::int64_t a = matrix[0], b = matrix[1], c = matrix[3], d = matrix[4];
