@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "file_converter.h"
 #include "platform/bitmap.h"
 #include "platform/folders.h"
+#include "platform/host_dc.h"
 #include "platform/text.h"
 #include "qrf/qrf.h"
 #include "qrf_inspection.h"
@@ -261,6 +266,164 @@ TEST_F(EndToEnd, FailureAfterTheDestinationOpenedRemovesEverything) {
             (std::vector<std::pair<std::uintptr_t, std::int32_t>>{{FAIL_RESULT, QRF_E_FAIL}}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(destination)));
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// --- pictures as a player shows them ---------------------------------------
+
+using Rgb = std::array<int, 3>;
+
+// What a picture of the shape clips shows: a white disc round as shown, a
+// red marker in the top left corner as shown, the background around them.
+struct Shapes {
+  int discLeft = INT_MAX, discRight = -1, discTop = INT_MAX, discBottom = -1;
+  long markerPixels = 0;
+  double markerX = 0, markerY = 0;  // centre
+  Rgb background{};                 // above the disc, in the middle
+
+  double DiscRoundness() const {
+    return static_cast<double>(discRight - discLeft + 1) / (discBottom - discTop + 1);
+  }
+};
+
+Shapes Measure(int width, int height, const std::function<Rgb(int x, int y)>& pixel) {
+  Shapes shapes;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb p = pixel(x, y);
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+        shapes.discLeft = std::min(shapes.discLeft, x);
+        shapes.discRight = std::max(shapes.discRight, x);
+        shapes.discTop = std::min(shapes.discTop, y);
+        shapes.discBottom = std::max(shapes.discBottom, y);
+      } else if (p[0] > 180 && p[1] < 60 && p[2] < 60) {
+        ++shapes.markerPixels;
+        shapes.markerX += x;
+        shapes.markerY += y;
+      }
+    }
+  }
+  if (shapes.markerPixels > 0) {
+    shapes.markerX /= static_cast<double>(shapes.markerPixels);
+    shapes.markerY /= static_cast<double>(shapes.markerPixels);
+  }
+  shapes.background = pixel(width / 2, height / 10);
+  return shapes;
+}
+
+// The first picture of the file's first record.
+Shapes FirstPicture(const std::string& path, const QrfInspection& r) {
+  const std::optional<RecordPicture> strip = ReadRecordPicture(path, r, 0);
+  EXPECT_TRUE(strip);
+  if (!strip) return {};
+  return Measure(r.width, r.height, [&](int x, int y) {
+    const std::uint8_t* p = strip->Pixel(x, y);
+    return Rgb{p[0], p[1], p[2]};
+  });
+}
+
+Shapes BitmapPicture(platform::HostBitmap bitmap) {
+  const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+  return Measure(view.width, view.height, [&](int x, int y) {
+    const std::uint32_t p = view.pixels[static_cast<std::size_t>(y) * view.width + x];
+    return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+               static_cast<int>(p & 0xFF)};
+  });
+}
+
+constexpr double kRoundness = 0.05;
+constexpr int kColourLevels = 10;
+
+void ExpectUprightShapes(const Shapes& shapes, int width, int height) {
+  EXPECT_NEAR(shapes.DiscRoundness(), 1.0, kRoundness);
+  EXPECT_GT(shapes.markerPixels, 0);
+  EXPECT_LT(shapes.markerX, width / 4.0);
+  EXPECT_LT(shapes.markerY, height / 4.0);
+}
+
+ConversionSettings ShapeSettings() {
+  ConversionSettings settings = Settings(320, 240, 10);
+  settings.params.graphicRate = 100;  // colours need a good JPEG
+  return settings;
+}
+
+TEST_F(EndToEnd, PicturesComeOutAsAPlayerShowsThem) {
+  struct Case {
+    const char* clip;
+    double aspect;  // as shown
+    Rgb background;
+  };
+  const Case cases[] = {
+      {"dvd_16x9.vob", 16.0 / 9, {0, 0, 160}},     {"ntsc_4x3.mpg", 4.0 / 3, {0, 0, 160}},
+      {"portrait.mp4", 9.0 / 16, {0, 0, 160}},     {"hd_bt709.mp4", 16.0 / 9, {0, 200, 0}},
+      {"full_range.mp4", 4.0 / 3, {200, 100, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    const QrfInspection r = Convert(c.clip, ShapeSettings());
+    // "Full image": the box shrinks to the picture's shown aspect.
+    EXPECT_EQ(std::max(r.width, r.height), c.aspect > 1 ? 320 : 240);
+    EXPECT_NEAR(r.width, r.height * c.aspect, 1.0);
+    const Shapes shapes = FirstPicture(scratch_ / "out.QRF", r);
+    ExpectUprightShapes(shapes, r.width, r.height);
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_NEAR(shapes.background[channel], c.background[channel], kColourLevels) << channel;
+    }
+  }
+}
+
+TEST_F(EndToEnd, RotationAndFitApplyToThePictureAsShown) {
+  // "Rotate Left 90" turns the upright portrait left: the marker goes to the
+  // bottom left.
+  ConversionSettings left = ShapeSettings();
+  left.params.rotation = 1;
+  QrfInspection r = Convert("portrait.mp4", left);
+  EXPECT_EQ(r.width, 320);
+  EXPECT_EQ(r.height, 180);
+  Shapes shapes = FirstPicture(scratch_ / "out.QRF", r);
+  EXPECT_NEAR(shapes.DiscRoundness(), 1.0, kRoundness);
+  EXPECT_LT(shapes.markerX, r.width / 4.0);
+  EXPECT_GT(shapes.markerY, r.height * 3 / 4.0);
+
+  // "Full screen" cuts a region of the box's aspect out of the picture as
+  // shown, so the disc stays round.
+  ConversionSettings screen = ShapeSettings();
+  screen.params.fitWhole = 0;
+  r = Convert("dvd_16x9.vob", screen);
+  EXPECT_EQ(r.width, 320);
+  EXPECT_EQ(r.height, 240);
+  shapes = FirstPicture(scratch_ / "out.QRF", r);
+  EXPECT_NEAR(shapes.DiscRoundness(), 1.0, kRoundness);
+}
+
+TEST_F(EndToEnd, PreviewAndThumbnailsShowThePictureUpright) {
+  Open("portrait.mp4", "");
+  const platform::HostDC dc = platform::GetHostDC(host_.window());
+  const QrfBitmap preview = Preview(0, dc, 90, 160, 0, 0);
+  ExpectUprightShapes(BitmapPicture(preview), 90, 160);
+  platform::DeleteHostBitmap(preview);
+  platform::ReleaseHostDC(host_.window(), dc);
+
+  const std::int64_t duration = Open("portrait.mp4", scratch_ / "out.QRF");
+  TranscodeParams p = ShapeSettings().params;
+  p.hostWindow = host_.window();
+  p.endTime = duration;
+  p.previewInterval = 10;
+  ASSERT_EQ(Transcode(&p), 1);
+  int thumbnails = 0;
+  while (const auto m = host_.Wait(60s)) {
+    if (m->message != WM_TRANSCODE_PROGRESS) continue;
+    if (const auto bitmap = static_cast<platform::HostBitmap>(m->lParam)) {
+      SCOPED_TRACE(m->wParam);
+      const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+      EXPECT_EQ(view.width, 135);
+      EXPECT_EQ(view.height, 240);
+      ExpectUprightShapes(BitmapPicture(bitmap), view.width, view.height);
+      platform::DeleteHostBitmap(bitmap);
+      ++thumbnails;
+    }
+    if (m->wParam == 100) break;
+  }
+  EXPECT_GT(thumbnails, 0);
 }
 
 }  // namespace

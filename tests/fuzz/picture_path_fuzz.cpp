@@ -1,8 +1,7 @@
-// A decoded picture of fuzzed size, pixel format and content, with fuzzed
-// geometric options, straight into the picture path: B,G,R conversion,
-// transform, strip and one JPEG record. FFmpeg's writes land in scratch
-// memory with a guard page right behind it, which AddressSanitizer alone
-// would not watch.
+// A decoded picture of fuzzed size, pixel format, pixel aspect, display
+// turn and content, with fuzzed geometric options, straight into the picture path: B,G,R
+// conversion, transform, strip and one JPEG record. FFmpeg's writes land in scratch memory with a
+// guard page right behind it, which AddressSanitizer alone would not watch.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +16,7 @@ extern "C" {
 #include "capture/sample_capture.h"
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/ffmpeg_source.h"
 #include "job/library_state.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_job.h"
@@ -26,6 +26,8 @@ namespace {
 constexpr AVPixelFormat kFormats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,
                                       AV_PIX_FMT_YUV444P, AV_PIX_FMT_NV12,     AV_PIX_FMT_RGB24,
                                       AV_PIX_FMT_PAL8,    AV_PIX_FMT_GRAY8};
+// Square pixels, those of a widescreen DVD, of NTSC, and a 2:1 stretch.
+constexpr AVRational kPixelAspects[] = {{1, 1}, {64, 45}, {8, 9}, {2, 1}};
 constexpr std::size_t kOptionBytes = 8;
 
 }  // namespace
@@ -41,9 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int width = (data[0] | (data[1] & 0x03) << 8) + 1;  // 1 to 1024
   const int height = data[2] + 1;                           // 1 to 256
   const AVPixelFormat format = kFormats[data[3] % std::size(kFormats)];
+  // Shown as a player shows it: stretched by its pixel aspect and turned by
+  // a display matrix.
+  const int shownWidth = qrf::ffmpeg::DisplayedWidth(width, kPixelAspects[data[3] >> 6]);
+  const qrf::ffmpeg::PictureTurn turn{(data[3] & 0x08) != 0, (data[3] & 0x10) != 0,
+                                      (data[3] & 0x20) != 0};
+  qrf::ffmpeg::PictureConverter converter(shownWidth, height, turn);
   qrf::testing::PictureJob job;
-  job.decodedWidth = width;
-  job.decodedHeight = height;
+  job.decodedWidth = converter.MediaType().biWidth;
+  job.decodedHeight = converter.MediaType().biHeight;
   job.rotation = data[4] & 3;
   job.mirror = (data[4] >> 2 & 3) % 3;
   job.fitWhole = (data[4] & 0x10) != 0;
@@ -70,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   qrf::testing::GuardedScratch guarded;
-  qrf::ffmpeg::PictureConverter converter(width, height);
   std::vector<std::uint8_t> picture;
   if (!converter.Convert(*frame, &picture)) std::abort();
 

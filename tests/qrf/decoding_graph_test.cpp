@@ -358,7 +358,7 @@ TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {
   ASSERT_TRUE(graph);
   VideoMediaType video;
   ASSERT_EQ(graph->GetConnectedVideoType(&video), kOk);
-  EXPECT_EQ(video.biWidth, 321);  // stored size; the 2:1 pixel aspect is not applied
+  EXPECT_EQ(video.biWidth, 642);  // 321 stored pixels of 2:1, as shown
   EXPECT_EQ(video.biHeight, 241);
 
   SampleRecorder pictures(video);
@@ -369,7 +369,7 @@ TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {
   const Samples got = pictures.Samples();
   ASSERT_EQ(got.size(), std::size_t{kClipPictures});
   for (int n = 0; n < kClipPictures; ++n) {
-    EXPECT_EQ(got[n].bytes, 964 * 241);
+    EXPECT_EQ(got[n].bytes, 1928 * 241);
     EXPECT_EQ(got[n].pictureNumber, n);
   }
 }

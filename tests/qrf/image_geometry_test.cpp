@@ -56,12 +56,8 @@ class ComputeFrameGeometryTest : public ImageGeometryTest,
 
 TEST_P(ComputeFrameGeometryTest, SetsTheSizes) {
   const GeometryCase& c = GetParam();
-  TranscodeParams params{};
-  params.rotation = c.rotation;
-  params.fitWhole = c.fitWhole ? 1 : 0;
-  params.targetWidth = c.targetWidth;
-  params.targetHeight = c.targetHeight;
-  const FrameGeometry g = ComputeFrameGeometry(c.width, c.height, params);
+  const FrameGeometry g = testing::GeometryFor(c.width, c.height, c.rotation, c.fitWhole,
+                                               c.targetWidth, c.targetHeight);
   EXPECT_EQ(g.sourceWidth, c.sourceWidth);
   EXPECT_EQ(g.sourceHeight, c.sourceHeight);
   EXPECT_EQ(g.cropWidth, c.cropWidth);

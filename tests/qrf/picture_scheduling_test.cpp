@@ -320,11 +320,11 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
   graph->SetCallback(Grabber::Video, &VideoCapture);
   graph->SetCallback(Grabber::Audio, &sound);
 
-  // Pictures at most 160 x 120, padded to 128 rows: 5 to a record, 2 records
-  // a second.
+  // Pictures 120 rows high (the box is wide enough for the 2:1 pixels of
+  // odd_size.avi), padded to 128 rows: 5 to a record, 2 records a second.
   job_ = PictureJob{.decodedWidth = format.biWidth,
                     .decodedHeight = format.biHeight,
-                    .targetWidth = 160,
+                    .targetWidth = 320,
                     .targetHeight = 120,
                     .frameRate = 10,
                     .previewInterval = 10,

@@ -23,6 +23,7 @@ extern "C" {
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_scratch.h"
+#include "decoding/ffmpeg_source.h"
 #include "platform/bitmap.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_fixtures.h"
@@ -111,24 +112,27 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
     PictureJobTest::TearDown();
   }
 
-  // Converts one picture of the given size and takes it through one whole
-  // record with the options; checks the record's JPEG.
-  void Sweep(const SourceSize& source, const PictureOptions& options, const SourceSize& target) {
+  // Converts one picture of the given size, shown at `shownWidth` and
+  // turned, and takes it through one whole record with the options; checks
+  // the record's JPEG.
+  void Sweep(const SourceSize& source, int shownWidth, ffmpeg::PictureTurn turn,
+             const PictureOptions& options, const SourceSize& target) {
     ffmpeg::FramePtr frame = GreyFrame(GetParam(), source.width, source.height);
     ASSERT_TRUE(frame);
-    ffmpeg::PictureConverter converter(source.width, source.height);
+    ffmpeg::PictureConverter converter(shownWidth, source.height, turn);
+    const VideoMediaType shown = converter.MediaType();
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(converter.Convert(*frame, &bytes));
-    const std::size_t stride = (static_cast<std::size_t>(source.width) * 3 + 3) & ~std::size_t{3};
-    ASSERT_EQ(bytes.size(), stride * source.height);
-    const std::optional<int> grey = UniformGrey(bytes, source.width, source.height);
+    const std::size_t stride = (static_cast<std::size_t>(shown.biWidth) * 3 + 3) & ~std::size_t{3};
+    ASSERT_EQ(bytes.size(), stride * shown.biHeight);
+    const std::optional<int> grey = UniformGrey(bytes, shown.biWidth, shown.biHeight);
     ASSERT_TRUE(grey) << "not every pixel was converted alike";
     EXPECT_NEAR(*grey, 129, 3);
 
     std::FILE* video = std::tmpfile();
     ASSERT_NE(video, nullptr);
-    job_.decodedWidth = source.width;
-    job_.decodedHeight = source.height;
+    job_.decodedWidth = shown.biWidth;
+    job_.decodedHeight = shown.biHeight;
     job_.targetWidth = target.width;
     job_.targetHeight = target.height;
     job_.fitWhole = options.fitWhole;
@@ -169,17 +173,26 @@ TEST_P(PictureSizeSweepTest, EverySizeConvertsIntoWholeRecords) {
   av_log_set_level(AV_LOG_ERROR);  // the JPEG pixel formats' deprecation notes
   testing::GuardedScratch guarded;
   const std::vector<PictureOptions> combinations = OptionCombinations();
+  // Square pixels mostly; every few sizes the pixels of a widescreen DVD or
+  // of NTSC, and the eight turns of a display matrix in turn.
+  const AVRational aspects[] = {{1, 1}, {64, 45}, {1, 1}, {8, 9}};
   std::size_t index = 0;
   for (const SourceSize& source : SourceSizes()) {
     const PictureOptions& options = combinations[index % combinations.size()];
     const SourceSize& target = kTargets[index % std::size(kTargets)];
+    const AVRational aspect = aspects[index % std::size(aspects)];
+    const int shownWidth = ffmpeg::DisplayedWidth(source.width, aspect);
+    const ffmpeg::PictureTurn turn{(index & 1) != 0, (index & 2) != 0, (index & 4) != 0};
     ++index;
-    SCOPED_TRACE(std::to_string(source.width) + "x" + std::to_string(source.height) + " to " +
+    SCOPED_TRACE(std::to_string(source.width) + "x" + std::to_string(source.height) + " shown " +
+                 std::to_string(shownWidth) + (turn.turned ? " turned" : "") +
+                 (turn.reverseColumns ? " columns reversed" : "") +
+                 (turn.reverseRows ? " rows reversed" : "") + " to " +
                  std::to_string(target.width) + "x" + std::to_string(target.height) +
                  (options.fitWhole ? " whole" : " screen") + " rotation " +
                  std::to_string(options.rotation) + " mirror " + std::to_string(options.mirror) +
                  (options.optimizer ? " optimizer" : ""));
-    Sweep(source, options, target);
+    Sweep(source, shownWidth, turn, options, target);
     if (HasFatalFailure()) return;
   }
 }

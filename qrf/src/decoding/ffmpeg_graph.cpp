@@ -123,8 +123,12 @@ HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   if (format.start_time != AV_NOPTS_VALUE) {
     origin_ = av_rescale_q(format.start_time, AV_TIME_BASE_Q, kUnitTimeBase);
   }
+  // Sized and turned as a player shows the pictures, so every size the job
+  // works out is in displayed pixels and its rotation turns the upright
+  // picture; the one scaling step makes the pixels square.
   const AVCodecContext& picture = *source_.video.decoder;
-  pictures_.emplace(picture.width, picture.height);
+  pictures_.emplace(DisplayedWidth(picture.width, PixelAspect(source_.video)), picture.height,
+                    DisplayTurn(*source_.video.stream));
   video_.emplace(std::move(source_.video), *pictures_, origin_, videoCallback_, kPictureQueue);
   if (source_.audio.stream) {
     const AVCodecContext& sound = *source_.audio.decoder;

@@ -3,8 +3,10 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/macros.h>
+#include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
 namespace qrf::ffmpeg {
@@ -30,13 +32,82 @@ AVChannelLayout Ordered(const AVChannelLayout& layout) {
   return result;
 }
 
+// Below this (and up to PAL's height) players take untagged pictures for SD.
+constexpr int kHdWidth = 1280;
+constexpr int kSdHeight = 576;
+
+// swscale's coefficient table for the frame's colour matrix; untagged
+// pictures get the matrix players assume for their size.
+int ColourMatrix(const AVFrame& frame) {
+  switch (frame.colorspace) {
+    case AVCOL_SPC_BT709:
+      return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+      return SWS_CS_FCC;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+      return SWS_CS_ITU601;
+    case AVCOL_SPC_SMPTE240M:
+      return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+      return SWS_CS_BT2020;
+    default:
+      return frame.width >= kHdWidth || frame.height > kSdHeight ? SWS_CS_ITU709 : SWS_CS_ITU601;
+  }
+}
+
+// Untagged pictures are limited range, except in the JPEG pixel formats.
+bool FullRange(const AVFrame& frame) {
+  if (frame.color_range != AVCOL_RANGE_UNSPECIFIED) return frame.color_range == AVCOL_RANGE_JPEG;
+  switch (frame.format) {
+    case AV_PIX_FMT_YUVJ411P:
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ444P:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Sets the frame's matrix and range on the scaler only where they differ
+// from what it holds: a new context starts from BT.601 and the format's own
+// range, and pictures that want just that convert exactly as always.
+void MatchColours(SwsContext* scaler, const AVFrame& frame) {
+  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  // RGB, palette and grey pictures have no matrix to choose.
+  if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) ||
+      format->nb_components < 3) {
+    return;
+  }
+  int* table = nullptr;
+  int* outputTable = nullptr;
+  int range = 0, outputRange = 0, brightness = 0, contrast = 0, saturation = 0;
+  if (sws_getColorspaceDetails(scaler, &table, &range, &outputTable, &outputRange, &brightness,
+                               &contrast, &saturation) < 0) {
+    return;
+  }
+  const int* wanted = sws_getCoefficients(ColourMatrix(frame));
+  const int wantedRange = FullRange(frame) ? 1 : 0;
+  if (range == wantedRange && std::equal(wanted, wanted + 4, table)) return;
+  sws_setColorspaceDetails(scaler, wanted, wantedRange, outputTable, outputRange, brightness,
+                           contrast, saturation);
+}
+
 }  // namespace
 
-PictureConverter::PictureConverter(int width, int height)
+PictureConverter::PictureConverter(int width, int height, PictureTurn turn)
     : width_(width),
       height_(height),
+      turn_(turn),
       scratchStride_(FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) +
                      kRowSlack) {}
+
+VideoMediaType PictureConverter::MediaType() const {
+  if (turn_.turned) return {height_, width_};
+  return {width_, height_};
+}
 
 bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
   if (width_ <= 0 || height_ <= 0) return false;
@@ -45,6 +116,7 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
                                      static_cast<AVPixelFormat>(frame.format), width_, height_,
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scaler_) return false;
+  MatchColours(scaler_.get(), frame);
   std::uint8_t* scratch = scratch_.Reserve(static_cast<std::size_t>(scratchStride_) *
                                            static_cast<std::size_t>(height_));
   if (!scratch) return false;
@@ -54,16 +126,32 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
       height_) {
     return false;
   }
-  const auto rowBytes = static_cast<std::size_t>(width_) * kPictureBytes;
+  const VideoMediaType shown = MediaType();
+  const auto rowBytes = static_cast<std::size_t>(shown.biWidth) * kPictureBytes;
   const auto stride = (rowBytes + 3) & ~std::size_t{3};
   // Reused from picture to picture: the row padding, never written, stays
   // as the first resize zeroed it.
-  out->resize(stride * static_cast<std::size_t>(height_));
+  out->resize(stride * static_cast<std::size_t>(shown.biHeight));
+  // The turn is a walk through the scratch: each shown row starts one step
+  // `across` from the last, and its pixels lie `along` apart.
+  const std::ptrdiff_t column = turn_.reverseColumns ? -kPictureBytes : kPictureBytes;
+  const std::ptrdiff_t row = turn_.reverseRows ? -scratchStride_ : scratchStride_;
+  const std::ptrdiff_t along = turn_.turned ? row : column;
+  const std::ptrdiff_t across = turn_.turned ? column : row;
+  const std::uint8_t* first =
+      scratch + (turn_.reverseRows ? std::ptrdiff_t{scratchStride_} * (height_ - 1) : 0) +
+      (turn_.reverseColumns ? std::ptrdiff_t{kPictureBytes} * (width_ - 1) : 0);
   // The sample's rows run bottom-up.
-  const std::uint8_t* from = scratch;
-  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(height_ - 1);
-  for (int row = 0; row < height_; ++row, from += scratchStride_, to -= stride) {
-    std::memcpy(to, from, rowBytes);
+  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shown.biHeight - 1);
+  for (int y = 0; y < shown.biHeight; ++y, first += across, to -= stride) {
+    if (along == kPictureBytes) {
+      std::memcpy(to, first, rowBytes);
+      continue;
+    }
+    const std::uint8_t* from = first;
+    for (std::uint8_t* pixel = to; pixel != to + rowBytes; pixel += kPictureBytes, from += along) {
+      std::memcpy(pixel, from, kPictureBytes);
+    }
   }
   return true;
 }

@@ -18,17 +18,30 @@ class SampleConverter {
   virtual bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) = 0;
 };
 
+// How a player turns the stored pictures to show them, to the nearest
+// quarter turn: a turned picture's stored rows become its columns, and the
+// reversals run the stored columns or rows the other way (a mirror, or with
+// the turn, its direction).
+struct PictureTurn {
+  bool turned = false;
+  bool reverseColumns = false;
+  bool reverseRows = false;
+};
+
 // Every picture comes out at the connected size, whatever size, pixel
-// format or pixel aspect the decoder gives it.
+// format or pixel aspect the decoder gives it: scaled to width x height (the
+// displayed size before the turn), in its own colours, then turned while it
+// is copied into the sample.
 class PictureConverter final : public SampleConverter {
  public:
-  PictureConverter(int width, int height);
+  PictureConverter(int width, int height, PictureTurn turn = {});
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
-  VideoMediaType MediaType() const { return {width_, height_}; }
+  VideoMediaType MediaType() const;
 
  private:
   const int width_;
   const int height_;
+  const PictureTurn turn_;
   ScalerPtr scaler_;
   // Rows aligned for swscale, each with slack behind it.
   const int scratchStride_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace qrf::ffmpeg {
@@ -58,7 +61,44 @@ void CountInUnstampedTail(AVFormatContext& format, const AVStream& sound) {
   if (length > format.duration) format.duration = length;
 }
 
+bool Known(AVRational ratio) { return ratio.num > 0 && ratio.den > 0; }
+
+// How far a pixel aspect may stretch or squeeze the stored width.
+constexpr std::int64_t kMostStretch = 4;
+
 }  // namespace
+
+int DisplayedWidth(int width, AVRational pixelAspect) {
+  if (!Known(pixelAspect)) return width;
+  const std::int64_t displayed = av_rescale(width, pixelAspect.num, pixelAspect.den);
+  if (displayed < 1 || displayed > kMostStretch * width || displayed * kMostStretch < width) {
+    return width;
+  }
+  return static_cast<int>(displayed);
+}
+
+AVRational PixelAspect(const DecodableStream& video) {
+  if (Known(video.decoder->sample_aspect_ratio)) return video.decoder->sample_aspect_ratio;
+  return video.stream->sample_aspect_ratio;
+}
+
+// The matrix maps a stored point (p, q), rows counted downwards, to the
+// shown point (a p + c q, b p + d q). In a turn b and c outweigh a and d;
+// a negative factor runs that stored axis the other way.
+PictureTurn TurnOf(const std::int32_t matrix[9]) {
+  const std::int64_t a = matrix[0], b = matrix[1], c = matrix[3], d = matrix[4];
+  if (std::abs(b) + std::abs(c) > std::abs(a) + std::abs(d)) return {true, b < 0, c < 0};
+  return {false, a < 0, d < 0};
+}
+
+PictureTurn DisplayTurn(const AVStream& stream) {
+  std::size_t size = 0;
+  const std::uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (!data || size < 9 * sizeof(std::int32_t)) return {};
+  std::int32_t matrix[9];
+  std::memcpy(matrix, data, sizeof(matrix));
+  return TurnOf(matrix);
+}
 
 CodecPtr OpenDecoder(const AVStream& stream) {
   const AVCodecParameters& parameters = *stream.codecpar;

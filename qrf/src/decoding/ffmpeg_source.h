@@ -5,6 +5,7 @@
 #include <string>
 
 #include "decoding/ffmpeg_handles.h"
+#include "decoding/ffmpeg_sample_conversion.h"
 
 namespace qrf::ffmpeg {
 
@@ -22,6 +23,22 @@ struct OpenedSource {
 
 // A decoder for the stream, open; null when none accepts it.
 CodecPtr OpenDecoder(const AVStream& stream);
+
+// The width of `width` stored pixels of the given aspect as a player shows
+// them, rounded to whole pixels. An unknown aspect means square pixels, and
+// so does one beyond 4:1 either way, which only damage produces.
+int DisplayedWidth(int width, AVRational pixelAspect);
+
+// The pixel aspect of the stream's pictures: what the decoder found in
+// them, else what the container says.
+AVRational PixelAspect(const DecodableStream& video);
+
+// The turn of a display matrix (FFmpeg's layout, 16.16 fixed point) to
+// the nearest quarter, mirrors included.
+PictureTurn TurnOf(const std::int32_t matrix[9]);
+
+// The turn of the stream's display matrix; none when it has none.
+PictureTurn DisplayTurn(const AVStream& stream);
 
 // Why avformat_open_input failed, as a host tells it to a user: a missing
 // file, a missing permission or a folder has a code of its own, since no

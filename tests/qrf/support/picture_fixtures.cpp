@@ -9,6 +9,16 @@
 
 namespace qrf::testing {
 
+FrameGeometry GeometryFor(int width, int height, int rotation, bool fitWhole, int targetWidth,
+                          int targetHeight) {
+  TranscodeParams params{};
+  params.rotation = rotation;
+  params.fitWhole = fitWhole ? 1 : 0;
+  params.targetWidth = targetWidth;
+  params.targetHeight = targetHeight;
+  return ComputeFrameGeometry(width, height, params);
+}
+
 std::vector<std::uint8_t> MakeDecodedPicture(int width, int height, const PictureColours& colours) {
   const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
   std::vector<std::uint8_t> bytes(stride * height, 0xEE);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoding/decoding_graph.h"
+#include "pictures/image_geometry.h"
 #include "platform/host_message_queue.h"
 #include "platform/host_window.h"
 #include "qrf/support/picture_job.h"
@@ -31,6 +32,10 @@ using PictureColours = std::function<Bgr(int x, int y)>;
 // A picture as the video grabber delivers it: B,G,R, rows bottom-up, each
 // row padded to 4 bytes.
 std::vector<std::uint8_t> MakeDecodedPicture(int width, int height, const PictureColours& colours);
+
+// ComputeFrameGeometry for a decoded size and the options that bear on it.
+FrameGeometry GeometryFor(int width, int height, int rotation, bool fitWhole, int targetWidth,
+                          int targetHeight);
 
 // Blue carries the row from the top, green the column: every pixel tells
 // where it came from.

@@ -1,0 +1,307 @@
+// Pictures as a player presents them: the decoded size in displayed pixels
+// (pixel aspect and display matrix) as the job's geometry sees it, the
+// display matrix's turns applied to the samples, and the colour matrices
+// and ranges of the B,G,R conversion.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "decoding/ffmpeg_handles.h"
+#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/ffmpeg_source.h"
+#include "pictures/image_geometry.h"
+#include "qrf/support/picture_fixtures.h"
+
+namespace qrf {
+namespace {
+
+using ffmpeg::PictureConverter;
+using ffmpeg::PictureTurn;
+
+// A display matrix as FFmpeg makes them: a clockwise turn, then mirrors.
+PictureTurn TurnFor(double clockwiseDegrees, bool mirrorLeftRight = false,
+                    bool flipTopBottom = false) {
+  std::int32_t matrix[9];
+  av_display_rotation_set(matrix, clockwiseDegrees);
+  av_display_matrix_flip(matrix, mirrorLeftRight ? 1 : 0, flipTopBottom ? 1 : 0);
+  return ffmpeg::TurnOf(matrix);
+}
+
+// --- the job's sizes in displayed pixels -----------------------------------
+
+// A stored picture: its size, pixel aspect and display matrix's turn
+// (clockwise).
+struct Stored {
+  int width, height;
+  AVRational pixelAspect;
+  double turnDegrees;
+};
+
+struct DisplayedCase {
+  const char* what;
+  Stored stored;
+  int rotation;  // the user's
+  bool fitWhole;
+  int targetWidth, targetHeight;
+  // source, crop and output width and height
+  std::array<std::int32_t, 6> sizes;
+};
+
+class DisplayedGeometry : public ::testing::TestWithParam<DisplayedCase> {};
+
+TEST_P(DisplayedGeometry, SizesFollowThePictureAsShown) {
+  const DisplayedCase& c = GetParam();
+  const PictureConverter converter(ffmpeg::DisplayedWidth(c.stored.width, c.stored.pixelAspect),
+                                   c.stored.height, TurnFor(c.stored.turnDegrees));
+  const VideoMediaType shown = converter.MediaType();
+  const FrameGeometry g = testing::GeometryFor(shown.biWidth, shown.biHeight, c.rotation,
+                                               c.fitWhole, c.targetWidth, c.targetHeight);
+  EXPECT_EQ((std::array{g.sourceWidth, g.sourceHeight, g.cropWidth, g.cropHeight, g.outputWidth,
+                        g.outputHeight}),
+            c.sizes);
+}
+
+constexpr AVRational kWideDvd{64, 45};
+constexpr AVRational kNtscPixels{8, 9};
+constexpr Stored kSquare{320, 240, {1, 1}, 0};
+constexpr Stored kUnknownAspect{320, 240, {0, 1}, 0};
+constexpr Stored kAbsurdAspect{320, 240, {9, 1}, 0};
+constexpr Stored kDvd{720, 576, kWideDvd, 0};
+constexpr Stored kNtsc{720, 480, kNtscPixels, 0};
+constexpr Stored kPhone{640, 360, {1, 1}, 90};  // as phones record portrait
+constexpr Stored kAnticlockwise{640, 360, {1, 1}, -90};
+constexpr Stored kUpsideDown{640, 360, {1, 1}, 180};
+constexpr Stored kDvdTurned{720, 576, kWideDvd, 90};
+
+const DisplayedCase kDisplayedCases[] = {
+    // Square pixels, unturned: the sizes of the stored picture, as ever.
+    {"whole", kSquare, 0, true, 96, 64, {320, 240, 320, 240, 85, 64}},
+    {"screen", kSquare, 0, false, 96, 64, {320, 240, 320, 213, 96, 64}},
+    {"left", kSquare, 1, true, 96, 64, {240, 320, 240, 320, 48, 64}},
+    {"unknown aspect", kUnknownAspect, 0, true, 96, 64, {320, 240, 320, 240, 85, 64}},
+    {"absurd aspect", kAbsurdAspect, 0, true, 96, 64, {320, 240, 320, 240, 85, 64}},
+    // Widescreen DVD: 1024 x 576 as shown.
+    {"dvd whole", kDvd, 0, true, 320, 240, {1024, 576, 1024, 576, 320, 180}},
+    {"dvd screen", kDvd, 0, false, 320, 240, {1024, 576, 768, 576, 320, 240}},
+    {"dvd right", kDvd, 3, true, 96, 64, {576, 1024, 576, 1024, 36, 64}},
+    // NTSC 4:3: 640 x 480 as shown.
+    {"ntsc whole", kNtsc, 0, true, 320, 240, {640, 480, 640, 480, 320, 240}},
+    {"ntsc screen", kNtsc, 0, false, 96, 64, {640, 480, 640, 426, 96, 64}},
+    // A phone's 640 x 360 turned a quarter is 360 x 640 upright, which the
+    // user's rotation then turns.
+    {"portrait whole", kPhone, 0, true, 320, 240, {360, 640, 360, 640, 135, 240}},
+    {"anticlockwise", kAnticlockwise, 0, true, 320, 240, {360, 640, 360, 640, 135, 240}},
+    {"portrait left", kPhone, 1, true, 320, 240, {640, 360, 640, 360, 320, 180}},
+    {"portrait screen", kPhone, 0, false, 96, 64, {360, 640, 360, 240, 96, 64}},
+    {"upside down", kUpsideDown, 0, true, 320, 240, {640, 360, 640, 360, 320, 180}},
+    // The pixel aspect stretches the stored rows, which the turn makes columns.
+    {"dvd turned", kDvdTurned, 0, true, 320, 240, {576, 1024, 576, 1024, 135, 240}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, DisplayedGeometry, ::testing::ValuesIn(kDisplayedCases),
+                         [](const auto& instance) {
+                           std::string name = instance.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
+
+TEST(DisplayedWidth, RoundsToWholePixels) {
+  EXPECT_EQ(ffmpeg::DisplayedWidth(720, kWideDvd), 1024);
+  EXPECT_EQ(ffmpeg::DisplayedWidth(720, kNtscPixels), 640);
+  EXPECT_EQ(ffmpeg::DisplayedWidth(352, AVRational{12, 11}), 384);
+  EXPECT_EQ(ffmpeg::DisplayedWidth(321, AVRational{3, 2}), 482);  // 481.5
+  EXPECT_EQ(ffmpeg::DisplayedWidth(1, AVRational{1, 4}), 1);      // never below one pixel
+  EXPECT_EQ(ffmpeg::DisplayedWidth(320, AVRational{1, 0}), 320);
+  EXPECT_EQ(ffmpeg::DisplayedWidth(320, AVRational{-4, 3}), 320);
+  EXPECT_EQ(ffmpeg::DisplayedWidth(320, AVRational{1, 5}), 320);
+}
+
+// --- the display matrix's turns on the samples ------------------------------
+
+// Stored 3 x 2:  A B C
+//                D E F
+// Each case lists the shown picture's rows top-down.
+struct TurnCase {
+  const char* what;
+  double clockwiseDegrees;
+  bool mirrorLeftRight;
+  bool flipTopBottom;
+  std::vector<std::string> shown;
+};
+
+constexpr int kLetterBase = 'A';
+
+// Every letter its own colour.
+std::uint8_t Channel(char letter, int channel) {
+  return static_cast<std::uint8_t>(20 + 30 * (letter - kLetterBase) + 7 * channel);
+}
+
+TEST(DisplayMatrix, TurnsTheSamplesAsAPlayerShowsThem) {
+  const TurnCase cases[] = {
+      {"none", 0, false, false, {"ABC", "DEF"}},
+      {"clockwise, as phones record", 90, false, false, {"DA", "EB", "FC"}},
+      {"anticlockwise", -90, false, false, {"CF", "BE", "AD"}},
+      {"half", 180, false, false, {"FED", "CBA"}},
+      {"mirrored", 0, true, false, {"CBA", "FED"}},
+      {"flipped", 0, false, true, {"DEF", "ABC"}},
+      {"clockwise, mirrored", 90, true, false, {"AD", "BE", "CF"}},
+      {"anticlockwise, mirrored", -90, true, false, {"FC", "EB", "DA"}},
+      // Between quarters a turn goes to the nearest one.
+      {"a little", 30, false, false, {"ABC", "DEF"}},
+      {"nearly a quarter", 80, false, false, {"DA", "EB", "FC"}},
+  };
+  ffmpeg::FramePtr frame(av_frame_alloc());
+  frame->format = AV_PIX_FMT_RGB24;
+  frame->width = 3;
+  frame->height = 2;
+  ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+  const char* stored[] = {"ABC", "DEF"};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      for (int channel = 0; channel < 3; ++channel) {
+        frame->data[0][y * frame->linesize[0] + 3 * x + channel] = Channel(stored[y][x], channel);
+      }
+    }
+  }
+  for (const TurnCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PictureConverter converter(3, 2,
+                               TurnFor(c.clockwiseDegrees, c.mirrorLeftRight, c.flipTopBottom));
+    const VideoMediaType shown = converter.MediaType();
+    const int rows = static_cast<int>(c.shown.size());
+    const int columns = static_cast<int>(c.shown[0].size());
+    ASSERT_EQ(shown.biWidth, columns);
+    ASSERT_EQ(shown.biHeight, rows);
+    std::vector<std::uint8_t> sample;
+    ASSERT_TRUE(converter.Convert(*frame, &sample));
+    const std::size_t stride = (static_cast<std::size_t>(columns) * 3 + 3) & ~std::size_t{3};
+    ASSERT_EQ(sample.size(), stride * rows);
+    for (int y = 0; y < rows; ++y) {
+      // The sample's rows are bottom-up, B,G,R.
+      const std::uint8_t* row = sample.data() + stride * (rows - 1 - y);
+      std::string letters;
+      for (int x = 0; x < columns; ++x) {
+        char found = '?';
+        for (char letter : std::string("ABCDEF")) {
+          if (row[3 * x] == Channel(letter, 2) && row[3 * x + 1] == Channel(letter, 1) &&
+              row[3 * x + 2] == Channel(letter, 0)) {
+            found = letter;
+          }
+        }
+        letters += found;
+      }
+      EXPECT_EQ(letters, c.shown[y]) << "row " << y;
+    }
+  }
+}
+
+// --- colour matrices and ranges ---------------------------------------------
+
+struct Rgb {
+  double r, g, b;
+};
+
+struct Matrix {
+  double kr, kb;
+};
+constexpr Matrix kBt601{0.299, 0.114};
+constexpr Matrix kBt709{0.2126, 0.0722};
+constexpr Matrix kBt2020{0.2627, 0.0593};
+constexpr Matrix kSmpte240{0.212, 0.087};
+constexpr Matrix kFcc{0.30, 0.11};
+
+struct ColourCase {
+  const char* what;
+  AVPixelFormat format;
+  int width, height;
+  AVColorSpace tag;
+  AVColorRange range;
+  Matrix coded;    // how the picture was made
+  bool codedFull;  // in full range
+};
+
+// A picture of one colour, coded with the given matrix and range.
+ffmpeg::FramePtr CodedFrame(const ColourCase& c, Rgb colour) {
+  ffmpeg::FramePtr frame(av_frame_alloc());
+  frame->format = c.format;
+  frame->width = c.width;
+  frame->height = c.height;
+  frame->colorspace = c.tag;
+  frame->color_range = c.range;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+  const double kr = c.coded.kr, kb = c.coded.kb;
+  const double y = kr * colour.r + (1 - kr - kb) * colour.g + kb * colour.b;
+  const double cb = (colour.b - y) / (2 * (1 - kb));
+  const double cr = (colour.r - y) / (2 * (1 - kr));
+  const double luma = c.codedFull ? y : 16 + y * 219 / 255;
+  const double chroma = c.codedFull ? 255.0 / 255 : 224.0 / 255;
+  const double planes[3] = {luma, 128 + cb * chroma, 128 + cr * chroma};
+  for (int plane = 0; plane < 3; ++plane) {
+    const int rows = plane == 0 ? c.height : (c.height + 1) / 2;
+    for (int row = 0; row < rows; ++row) {
+      std::memset(frame->data[plane] + row * frame->linesize[plane],
+                  static_cast<int>(std::lround(planes[plane])), frame->linesize[plane]);
+    }
+  }
+  return frame;
+}
+
+TEST(ColourConversion, FollowsTheFramesMatrixAndRange) {
+  const ColourCase cases[] = {
+      {"untagged SD", AV_PIX_FMT_YUV420P, 320, 240, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED,
+       kBt601, false},
+      {"untagged PAL size", AV_PIX_FMT_YUV420P, 720, 576, AVCOL_SPC_UNSPECIFIED,
+       AVCOL_RANGE_UNSPECIFIED, kBt601, false},
+      {"untagged HD", AV_PIX_FMT_YUV420P, 1280, 720, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED,
+       kBt709, false},
+      {"untagged, taller than PAL", AV_PIX_FMT_YUV420P, 720, 578, AVCOL_SPC_UNSPECIFIED,
+       AVCOL_RANGE_UNSPECIFIED, kBt709, false},
+      {"BT.601 HD", AV_PIX_FMT_YUV420P, 1280, 720, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, kBt601,
+       false},
+      {"BT.470 BG", AV_PIX_FMT_YUV420P, 320, 240, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, kBt601,
+       false},
+      {"BT.709 SD", AV_PIX_FMT_YUV420P, 320, 240, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, kBt709, false},
+      {"BT.2020", AV_PIX_FMT_YUV420P, 320, 240, AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, kBt2020,
+       false},
+      {"SMPTE 240M", AV_PIX_FMT_YUV420P, 320, 240, AVCOL_SPC_SMPTE240M, AVCOL_RANGE_MPEG, kSmpte240,
+       false},
+      {"FCC", AV_PIX_FMT_YUV420P, 320, 240, AVCOL_SPC_FCC, AVCOL_RANGE_MPEG, kFcc, false},
+      {"JPEG format", AV_PIX_FMT_YUVJ420P, 320, 240, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED,
+       kBt601, true},
+      {"full range", AV_PIX_FMT_YUV420P, 320, 240, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_JPEG, kBt601,
+       true},
+      {"full range BT.709 HD", AV_PIX_FMT_YUV420P, 1920, 1080, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG,
+       kBt709, true},
+  };
+  const Rgb colours[] = {{0, 200, 0}, {200, 100, 50}, {40, 60, 220}};
+  for (const ColourCase& c : cases) {
+    PictureConverter converter(c.width, c.height);
+    for (const Rgb& colour : colours) {
+      SCOPED_TRACE(std::string(c.what) + ", colour " + std::to_string(colour.r) + " " +
+                   std::to_string(colour.g) + " " + std::to_string(colour.b));
+      ffmpeg::FramePtr frame = CodedFrame(c, colour);
+      ASSERT_TRUE(frame);
+      std::vector<std::uint8_t> sample;
+      ASSERT_TRUE(converter.Convert(*frame, &sample));
+      const std::size_t middle = (static_cast<std::size_t>(c.width) * 3 + 3) / 4 * 4 *
+                                     static_cast<std::size_t>(c.height / 2) +
+                                 static_cast<std::size_t>(c.width / 2) * 3;
+      EXPECT_NEAR(sample[middle + 2], colour.r, 3);
+      EXPECT_NEAR(sample[middle + 1], colour.g, 3);
+      EXPECT_NEAR(sample[middle], colour.b, 3);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qrf
