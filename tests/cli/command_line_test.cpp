@@ -150,21 +150,25 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
   }
 }
 
-TEST(CommandLine, SizeRefusalStatesTheRange) {
-  for (const char* size : {"0x120", "160x65536", "160"}) {
+TEST(CommandLine, RefusalsStateTheRange) {
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* range;
+  };
+  const Case cases[] = {
+      {"--size", "0x120", "each from 1 to 65535"},
+      {"--size", "160x65536", "each from 1 to 65535"},
+      {"--size", "160", "each from 1 to 65535"},
+      {"-j", "0", "from 1 to 64"},
+      {"--jobs", "65", "from 1 to 64"},
+      {"-j", "many", "from 1 to 64"},
+  };
+  for (const Case& c : cases) {
     CommandLine line;
-    const auto error = Parse({"--size", size, "a"}, &line);
-    ASSERT_TRUE(error) << size;
-    EXPECT_NE(error->find("each from 1 to 65535"), std::string::npos) << *error;
-  }
-}
-
-TEST(CommandLine, JobsRefusalStatesTheRange) {
-  for (const char* jobs : {"0", "65", "many"}) {
-    CommandLine line;
-    const auto error = Parse({"-j", jobs, "a"}, &line);
-    ASSERT_TRUE(error) << jobs;
-    EXPECT_NE(error->find("from 1 to 64"), std::string::npos) << *error;
+    const auto error = Parse({c.option, c.value, "a"}, &line);
+    ASSERT_TRUE(error) << c.option << " " << c.value;
+    EXPECT_NE(error->find(c.range), std::string::npos) << *error;
   }
 }
 
