@@ -27,11 +27,11 @@ constexpr const char* kUsage = R"(Usage: qrfconv [OPTIONS] FILE...
 
 Converts each video FILE, one after another (or up to N at a time with -j N),
 into OUTDIR/NAME.QRF, where NAME is the file's name without its last
-extension. Without options it converts
-the way the program qrf_transcode does with its config.ini as it starts: the
-"Default Resolution" size, the "Default Predefine" profile's rates and
-channels, the whole picture fitted, no rotation. Options override one value
-each; every value is checked before the first file is touched.
+extension. Without options it converts the way the program qrf_transcode does
+with its config.ini as it starts: the "Default Resolution" size, the
+"Default Predefine" profile's rates and channels, the whole picture fitted, no
+rotation. Options override one value each; every value is checked before the
+first file is touched.
 
 Picture:
   --size WxH            largest output picture, e.g. 160x120 (height at most
