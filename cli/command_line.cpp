@@ -55,6 +55,12 @@ ValueHandler Checked(Parse parse, Store store, std::string expected) {
 constexpr Range kFrameRates{1, 255};
 constexpr Range kGraphicRates{1, 16383};
 constexpr Range kPictureSide{1, 65535};
+// Each file takes a process and its memory; more than this only queues up
+// on the cores a machine has.
+constexpr Range kJobs{1, 64};
+
+// Options a run with -j keeps to itself instead of handing them on.
+bool ForThisRunOnly(std::string_view option) { return option == "-j" || option == "--jobs"; }
 
 std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
   const auto cross = text.find_first_of("xX");
@@ -63,6 +69,12 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
   const std::optional<int> height = ParseInRange(text.substr(cross + 1), kPictureSide);
   if (!width || !height) return std::nullopt;
   return std::pair{*width, *height};
+}
+
+ValueHandler JobsOption() {
+  return Checked([](std::string_view t) { return ParseInRange(t, kJobs); },
+                 [](int v, CommandLine& l) { l.jobs = v; },
+                 "a number of files at once from 1 to 64");
 }
 
 const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
@@ -129,6 +141,11 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
        Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
                [](const std::string& v, CommandLine& l) { l.outputFolder = v; },
                "an output folder")},
+      {"-j", JobsOption()},
+      {"--jobs", JobsOption()},
+      {"--job-destination",
+       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
+               [](const std::string& v, CommandLine& l) { l.jobDestination = v; }, "a QRF file")},
   };
   return options;
 }
@@ -199,6 +216,7 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
     if (option == ValueOptions().end()) {
       if (equals != std::string::npos) return name + " takes no value";
       if (auto error = ApplyFlag(arg, line)) return error;
+      line.jobOptions.push_back(arg);
       continue;
     }
     std::string value;
@@ -208,6 +226,10 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
       value = args[++i];
     } else {
       return name + " needs a value";
+    }
+    if (!ForThisRunOnly(name)) {
+      line.jobOptions.push_back(arg);
+      if (equals == std::string::npos) line.jobOptions.push_back(value);
     }
     if (auto expected = option->second(value, line)) {
       return name + ": '" + value + "' is not valid; expected " + *expected;
@@ -219,6 +241,9 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
     if (line.files.empty()) {
       return inspect ? "--inspect needs a QRF file" : "no input file (see qrfconv --help)";
     }
+  }
+  if (!line.jobDestination.empty() && line.files.size() != 1) {
+    return "--job-destination takes exactly one FILE";
   }
   if (line.overrides.startSeconds && line.overrides.endSeconds &&
       *line.overrides.endSeconds <= *line.overrides.startSeconds) {

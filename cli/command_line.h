@@ -35,6 +35,14 @@ struct CommandLine {
   std::string configPath;    // empty: the program's own config.ini
   std::string outputFolder;  // empty: the current folder
   bool quiet = false;
+  int jobs = 1;  // files converted at the same time, each by a process of its own
+  // Internal, given by a run with -j to each process it starts: the one
+  // file goes to exactly this destination, which the parent chose, and
+  // progress is reported to the parent as lines on stderr.
+  std::string jobDestination;
+  // The options as typed, -j and the files left out: what each of those
+  // processes is given.
+  std::vector<std::string> jobOptions;
   std::vector<std::string> files;
 };
 

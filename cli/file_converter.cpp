@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -57,6 +58,13 @@ TranscodeParams JobParams(const ConversionSettings& settings, const Range& range
 }
 
 }  // namespace
+
+std::string ResultLine(const std::string& destination, const std::string& status) {
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(destination, error);
+  const std::string size = error ? "-" : std::to_string(bytes / 1024) + " KB";
+  return destination + "  " + size + "  " + status + "\n";
+}
 
 FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& source,
                         const std::string& destination, const ConversionSettings& settings,

@@ -21,6 +21,10 @@ struct FileOutcome {
 // Percent done, 1 to 99, as the library reports it.
 using ProgressHandler = std::function<void(int percent)>;
 
+// The line that ends each file: destination, size in KB ("-" for no file)
+// and the status words, newline included.
+std::string ResultLine(const std::string& destination, const std::string& status);
+
 // Converts source into destination. Once `interrupt` is set the running job
 // is stopped (the library leaves no destination and no temporary files).
 FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& source,

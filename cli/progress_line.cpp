@@ -28,10 +28,16 @@ void ProgressLine::Update(int percent) {
     remaining = FormatDuration(
         std::chrono::duration_cast<std::chrono::seconds>(elapsed * (100 - percent) / percent));
   }
-  std::fprintf(terminal_, "%s%s  %3d%%  elapsed %s  remaining %s", kEraseLine, name_.c_str(),
-               percent,
-               FormatDuration(std::chrono::duration_cast<std::chrono::seconds>(elapsed)).c_str(),
-               remaining.c_str());
+  char done[16];
+  std::snprintf(done, sizeof done, "%3d%%", percent);
+  Show(name_ + "  " + done + "  elapsed " +
+       FormatDuration(std::chrono::duration_cast<std::chrono::seconds>(elapsed)) + "  remaining " +
+       remaining);
+}
+
+void ProgressLine::Show(const std::string& text) {
+  if (!enabled_) return;
+  std::fprintf(terminal_, "%s%s", kEraseLine, text.c_str());
   std::fflush(terminal_);
   drawn_ = true;
 }

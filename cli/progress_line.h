@@ -14,6 +14,8 @@ class ProgressLine {
 
   void Start(const std::string& name);
   void Update(int percent);
+  // Draws text as the line, for a run that composes its own.
+  void Show(const std::string& text);
   // Wipes the line so the file's result line takes its place.
   void Clear();
 

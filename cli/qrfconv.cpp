@@ -1,5 +1,6 @@
 #include "qrfconv.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "options/output_folder.h"
 #include "options/transcoding_options.h"
 #include "options/version.h"
+#include "parallel_jobs.h"
 #include "platform/host_message_queue.h"
 #include "progress_line.h"
 #include "qrf/qrf.h"
@@ -23,12 +25,13 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage = R"(Usage: qrfconv [OPTIONS] FILE...
        qrfconv --inspect FILE.QRF...
 
-Converts each video FILE, one after another, into OUTDIR/NAME.QRF, where NAME
-is the file's name without its last extension. Without options it converts
-the way the program qrf_transcode does with its config.ini as it starts: the
-"Default Resolution" size, the "Default Predefine" profile's rates and
-channels, the whole picture fitted, no rotation. Options override one value
-each; every value is checked before the first file is touched.
+Converts each video FILE, one after another (or up to N at a time with -j N),
+into OUTDIR/NAME.QRF, where NAME is the file's name without its last
+extension. Without options it converts the way the program qrf_transcode does
+with its config.ini as it starts: the "Default Resolution" size, the
+"Default Predefine" profile's rates and channels, the whole picture fitted, no
+rotation. Options override one value each; every value is checked before the
+first file is touched.
 
 Picture:
   --size WxH            largest output picture, e.g. 160x120 (height at most
@@ -55,6 +58,10 @@ Settings:
   -o DIR                output folder (default: the current folder)
 Other:
   -q, --quiet           no progress line; only failed files are reported
+  -j, --jobs N          convert up to N files at the same time, each in a
+                        process of its own, 1 to 64 (default 1); one
+                        progress line for all of them, the result lines in
+                        the order of the files
   --inspect             check QRF files instead of converting: print the
                         header fields, the audio format, record count and
                         durations, and decode every record's JPEG
@@ -64,8 +71,9 @@ Other:
 Each file ends with one line: destination, size in KB and the outcome in the
 program's status words ("Finish" or the failure text). A run never replaces a
 file it wrote itself: a later FILE of the same NAME becomes NAME (2).QRF, then
-NAME (3).QRF, and so on. Ctrl-C stops the running file; nothing of it is left
-behind.
+NAME (3).QRF, and so on; with -j above 1 the names are settled before the
+first file starts, so a name is taken even when its file fails. Ctrl-C stops
+the running files; nothing of them is left behind.
 
 Exit status: 0 every file converted (or inspected sound), 1 some file failed,
 2 a usage error, 130 stopped by Ctrl-C.
@@ -81,12 +89,6 @@ int Inspect(const std::vector<std::string>& files, const Console& console) {
   return status;
 }
 
-std::string SizeText(const std::string& path) {
-  std::error_code error;
-  const auto bytes = fs::file_size(path, error);
-  return error ? "-" : std::to_string(bytes / 1024) + " KB";
-}
-
 // A destination that is the source itself would be deleted before it is read.
 bool IsSameFile(const std::string& source, const std::string& destination) {
   std::error_code error;
@@ -100,24 +102,33 @@ std::optional<std::string> CheckOutputFolder(const std::string& folder) {
   return std::nullopt;
 }
 
-int ConvertAll(const CommandLine& line, const ConversionSettings& settings, const Console& console,
-               const std::atomic<bool>& interrupt) {
+// One file after another in this process; or the one file of a process
+// that a run with -j started.
+int ConvertInTurn(const CommandLine& line, const ConversionSettings& settings,
+                  const Console& console, const std::atomic<bool>& interrupt) {
   platform::HostMessageQueue host;
-  ProgressLine progress(console.err, console.terminal && !line.quiet);
+  const bool forParent = !line.jobDestination.empty();
+  ProgressLine progress(console.err, console.terminal && !line.quiet && !forParent);
+  const ProgressHandler showProgress = [&](int percent) {
+    if (forParent) {
+      ReportProgress(console.err, percent);
+    } else {
+      progress.Update(percent);
+    }
+  };
   int status = kExitConverted;
   options::BatchDestinations written;
   for (const std::string& source : line.files) {
     if (interrupt.load()) break;
     const std::string destination =
-        written.Unwritten(options::DestinationFor(source, line.outputFolder));
+        forParent ? line.jobDestination
+                  : written.Unwritten(options::DestinationFor(source, line.outputFolder));
     FileOutcome outcome;
     if (IsSameFile(source, destination)) {
       outcome = {FileResult::Failed, "Not converted: the destination is the source itself"};
     } else {
       progress.Start(destination);
-      outcome = ConvertFile(
-          host, source, destination, settings, [&](int percent) { progress.Update(percent); },
-          interrupt);
+      outcome = ConvertFile(host, source, destination, settings, showProgress, interrupt);
       progress.Clear();
     }
     if (outcome.result == FileResult::Converted) {
@@ -126,8 +137,7 @@ int ConvertAll(const CommandLine& line, const ConversionSettings& settings, cons
       status = kExitSomeFailed;
     }
     if (!line.quiet || outcome.result != FileResult::Converted) {
-      std::fprintf(console.out, "%s  %s  %s\n", destination.c_str(), SizeText(destination).c_str(),
-                   outcome.status.c_str());
+      std::fputs(ResultLine(destination, outcome.status).c_str(), console.out);
       std::fflush(console.out);
     }
   }
@@ -160,13 +170,19 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
       break;
   }
   ConversionSettings settings;
-  std::optional<std::string> error = CheckOutputFolder(line.outputFolder);
+  // The parent of a -j process checked the folder; should it go while the
+  // run goes on, the file fails naming it, as in a run of one process.
+  std::optional<std::string> error;
+  if (line.jobDestination.empty()) error = CheckOutputFolder(line.outputFolder);
   if (!error) error = ResolveSettings(line, ChooseConfigPath(line), &settings);
   if (error) {
     std::fprintf(console.err, "qrfconv: %s\n", error->c_str());
     return kExitUsage;
   }
-  return ConvertAll(line, settings, console, interrupt);
+  const std::size_t jobs =
+      std::min<std::size_t>(static_cast<std::size_t>(line.jobs), line.files.size());
+  if (jobs > 1) return ConvertInParallel(line, jobs, console, interrupt);
+  return ConvertInTurn(line, settings, console, interrupt);
 }
 
 }  // namespace qrfconv

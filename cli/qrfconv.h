@@ -18,6 +18,9 @@ struct Console {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   bool terminal = false;  // err is a terminal: show the progress line
+  // This program, which -j starts once per file; a test that runs qrfconv
+  // in-process names the built one.
+  std::string program = "/proc/self/exe";
 };
 
 // args: the arguments after the program name. `interrupt` is set by

@@ -27,7 +27,10 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
   };
   const Case cases[] = {
       {{"a.avi"},
-       [](auto& l) { return l.files == std::vector<std::string>{"a.avi"} && !l.overrides.width; },
+       [](auto& l) {
+         return l.files == std::vector<std::string>{"a.avi"} && !l.overrides.width && l.jobs == 1 &&
+                l.jobDestination.empty();
+       },
        "plain file"},
       {{"--size", "160x120", "a"},
        [](auto& l) { return *l.overrides.width == 160 && *l.overrides.height == 120; },
@@ -73,6 +76,12 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
       {{"--config", "x.ini", "a"}, [](auto& l) { return l.configPath == "x.ini"; }, "config"},
       {{"-o", "out", "a"}, [](auto& l) { return l.outputFolder == "out"; }, "output folder"},
       {{"-q", "a"}, [](auto& l) { return l.quiet; }, "quiet"},
+      {{"-j", "2", "a"}, [](auto& l) { return l.jobs == 2; }, "jobs"},
+      {{"--jobs", "64", "a"}, [](auto& l) { return l.jobs == 64; }, "most jobs"},
+      {{"--jobs=1", "a"}, [](auto& l) { return l.jobs == 1; }, "jobs with ="},
+      {{"--job-destination", "x (2).QRF", "a"},
+       [](auto& l) { return l.jobDestination == "x (2).QRF"; },
+       "destination of a -j process"},
       {{"--", "--size", "-q"},
        [](auto& l) {
          return l.files == std::vector<std::string>{"--size", "-q"};
@@ -123,6 +132,14 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"--colour", "a"}, "--colour"},
       {{"--mono=1", "a"}, "--mono"},
       {{"--start", "5", "--end", "5", "a"}, "--end"},
+      {{"-j", "0", "a"}, "-j"},
+      {{"-j", "65", "a"}, "-j"},
+      {{"--jobs", "two", "a"}, "--jobs"},
+      {{"--jobs=1.5", "a"}, "--jobs"},
+      {{"--jobs", "-2", "a"}, "--jobs"},
+      {{"a", "-j"}, "-j"},
+      {{"--job-destination", "x.QRF", "a", "b"}, "--job-destination"},
+      {{"--job-destination", "", "a"}, "--job-destination"},
   };
   for (const Case& c : cases) {
     CommandLine line;
@@ -133,13 +150,38 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
   }
 }
 
-TEST(CommandLine, SizeRefusalStatesTheRange) {
-  for (const char* size : {"0x120", "160x65536", "160"}) {
+TEST(CommandLine, RefusalsStateTheRange) {
+  struct Case {
+    const char* option;
+    const char* value;
+    const char* range;
+  };
+  const Case cases[] = {
+      {"--size", "0x120", "each from 1 to 65535"},
+      {"--size", "160x65536", "each from 1 to 65535"},
+      {"--size", "160", "each from 1 to 65535"},
+      {"-j", "0", "from 1 to 64"},
+      {"--jobs", "65", "from 1 to 64"},
+      {"-j", "many", "from 1 to 64"},
+  };
+  for (const Case& c : cases) {
     CommandLine line;
-    const auto error = Parse({"--size", size, "a"}, &line);
-    ASSERT_TRUE(error) << size;
-    EXPECT_NE(error->find("each from 1 to 65535"), std::string::npos) << *error;
+    const auto error = Parse({c.option, c.value, "a"}, &line);
+    ASSERT_TRUE(error) << c.option << " " << c.value;
+    EXPECT_NE(error->find(c.range), std::string::npos) << *error;
   }
+}
+
+// Each process of -j gets the options as typed, and neither -j nor the files.
+TEST(CommandLine, KeepsTheOptionsForTheProcessesOfJobs) {
+  CommandLine line;
+  ASSERT_FALSE(Parse({"-j", "2", "--size", "96x64", "a.avi", "--fit=screen", "-q", "--jobs=3",
+                      "--mono", "b.avi", "--", "-c.avi"},
+                     &line));
+  EXPECT_EQ(line.jobOptions,
+            (std::vector<std::string>{"--size", "96x64", "--fit=screen", "-q", "--mono"}));
+  EXPECT_EQ(line.files, (std::vector<std::string>{"a.avi", "b.avi", "-c.avi"}));
+  EXPECT_EQ(line.jobs, 3);
 }
 
 TEST(CommandLine, NeedsFilesToWorkOn) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -53,7 +54,7 @@ TEST_F(QrfconvRun, HelpAndVersion) {
   EXPECT_NE(out_.find("Usage: qrfconv [OPTIONS] FILE..."), std::string::npos);
   for (const char* option : {"--size", "--fit", "--fps", "--rate", "--sample-rate", "--mono",
                              "--rotate", "--mirror", "--accuracy", "--optimizer", "--start",
-                             "--end", "--profile", "--config", "-o", "-q", "--inspect"}) {
+                             "--end", "--profile", "--config", "-o", "-q", "--jobs", "--inspect"}) {
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run({"--version"}), kExitConverted);
@@ -79,6 +80,8 @@ TEST_F(QrfconvRun, UsageErrorsExitWithTwoAndOneLine) {
       // Takes no new files, not even from root: found before converting.
       {"-o", "/proc", TestClip("conversion_10s.avi")},
       {"--config", scratch_ / "missing.ini", TestClip("clip.mp4")},
+      {"-j", "0", TestClip("clip.mp4"), TestClip("clip.avi")},
+      {"--jobs", "65", TestClip("clip.mp4"), TestClip("clip.avi")},
   };
   for (const auto& args : cases) {
     EXPECT_EQ(Run(args), kExitUsage) << (args.empty() ? "" : args[0]);
@@ -109,22 +112,77 @@ TEST_F(QrfconvRun, AFileThatFailsAmongGoodOnesFailsTheRunOnly) {
 }
 
 TEST_F(QrfconvRun, SameNamesInOneRunAreNumbered) {
+  // One file at a time, and two at once: those never share a destination.
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const std::string out = scratch_ / ("out" + std::string(jobs));
+    fs::create_directory(out);
+    // From before the run: replaced, as always.
+    testing::WriteText(out + "/clip.QRF", "older");
+    EXPECT_EQ(Run({"-j", jobs, "-o", out, TestClip("clip.mp4"), TestClip("clip.mov"),
+                   TestClip("not_video.avi"), TestClip("clip.avi")}),
+              kExitSomeFailed);
+    const std::vector<std::string> results = SplitLines(out_);
+    ASSERT_EQ(results.size(), 4u) << out_;
+    const char* written[] = {"/clip.QRF  ", "/clip (2).QRF  ", "/not_video.QRF  ",
+                             "/clip (3).QRF  "};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].rfind(out + written[i], 0), 0u) << results[i];
+    }
+    for (const char* name : {"/clip.QRF", "/clip (2).QRF", "/clip (3).QRF"}) {
+      EXPECT_EQ(Run({"--inspect", out + name}), kExitConverted) << name << "\n" << out_;
+    }
+  }
+}
+
+// The long clip first: the short ones end before it, and still show after it.
+TEST_F(QrfconvRun, FilesAtOnceWriteWhatOneAtATimeWrites) {
+  const std::vector<std::string> sources = {
+      TestClip("conversion_10s.avi"), TestClip("clip.mp4"),     TestClip("not_video.avi"),
+      TestClip("clip.avi"),           TestClip("odd_size.avi"), TestClip("mono_8k.avi")};
+  std::map<std::string, std::vector<std::string>> lines;  // by -j, the folder cut off
+  for (const char* jobs : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const std::string out = scratch_ / ("out" + std::string(jobs));
+    fs::create_directory(out);
+    std::vector<std::string> args = {"-j",      jobs,    "-o", out,      "--size",
+                                     "320x240", "--fps", "30", "--rate", "200"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    EXPECT_EQ(Run(args), kExitSomeFailed);
+    for (const std::string& line : SplitLines(out_)) {
+      ASSERT_EQ(line.rfind(out, 0), 0u) << line;
+      lines[jobs].push_back(line.substr(out.size()));
+    }
+  }
+  const std::vector<std::string> names = {"/conversion_10s.QRF", "/clip.QRF",     "/not_video.QRF",
+                                          "/clip (2).QRF",       "/odd_size.QRF", "/mono_8k.QRF"};
+  ASSERT_EQ(lines["1"].size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(lines["1"][i].rfind(names[i] + "  ", 0), 0u) << lines["1"][i];
+  }
+  EXPECT_EQ(lines["2"], lines["1"]);
+  EXPECT_EQ(lines["3"], lines["1"]);
+  for (const std::string& name : names) {
+    const std::string once = testing::ReadAll(scratch_ / ("out1" + name));
+    EXPECT_EQ(testing::ReadAll(scratch_ / ("out2" + name)), once) << name;
+    EXPECT_EQ(testing::ReadAll(scratch_ / ("out3" + name)), once) << name;
+  }
+}
+
+TEST_F(QrfconvRun, QuietFilesAtOnceShowOnlyFailuresInOrder) {
   const std::string out = scratch_ / "out";
   fs::create_directory(out);
-  // From before the run: replaced, as always.
-  testing::WriteText(out + "/clip.QRF", "older");
-  EXPECT_EQ(Run({"-o", out, TestClip("clip.mp4"), TestClip("clip.mov"), TestClip("not_video.avi"),
-                 TestClip("clip.avi")}),
+  EXPECT_EQ(Run({"-q", "-j", "2", "-o", out, TestClip("clip.mp4"), TestClip("video_only.mp4"),
+                 TestClip("clip.avi"), TestClip("not_video.avi")}),
             kExitSomeFailed);
   const std::vector<std::string> results = SplitLines(out_);
-  ASSERT_EQ(results.size(), 4u) << out_;
-  const char* written[] = {"/clip.QRF  ", "/clip (2).QRF  ", "/not_video.QRF  ", "/clip (3).QRF  "};
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    EXPECT_EQ(results[i].rfind(out + written[i], 0), 0u) << results[i];
-  }
-  for (const char* name : {"/clip.QRF", "/clip (2).QRF", "/clip (3).QRF"}) {
-    EXPECT_EQ(Run({"--inspect", out + name}), kExitConverted) << name << "\n" << out_;
-  }
+  ASSERT_EQ(results.size(), 2u) << out_;
+  EXPECT_EQ(results[0].rfind(out + "/video_only.QRF  -  No audio codec is available", 0), 0u)
+      << results[0];
+  EXPECT_EQ(results[1].rfind(out + "/not_video.QRF  -  No codec is available", 0), 0u)
+      << results[1];
+  EXPECT_EQ(err_, "");
+  EXPECT_TRUE(fs::exists(out + "/clip.QRF"));
 }
 
 TEST_F(QrfconvRun, SourcesThatAreNoReadableFilesSaySo) {
@@ -262,6 +320,28 @@ TEST_F(QrfconvRun, CtrlCStopsTheRunningFileAndLeavesNothing) {
   EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator())
       << "no destination, no next file";
   EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
+}
+
+// The signal goes to qrfconv alone, as `kill` sends it: it stops each
+// running file itself, and starts no other.
+TEST_F(QrfconvRun, StopWithFilesAtOnceStopsEveryFileAndLeavesNothing) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string out = scratch_ / ("out" + std::to_string(signal));
+    fs::create_directory(out);
+    QrfconvProcess program(scratch_, {"-j", "2", "-o", out, "--size", "320x240", "--fps", "30",
+                                      "--rate", "200", TestClip("conversion_10s.avi"),
+                                      TestClip("conversion_10s.avi"), TestClip("clip.mp4")});
+    while (!program.CaptureRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    program.Interrupt(signal);
+    EXPECT_EQ(program.Wait(), kExitInterrupted);
+    EXPECT_EQ(program.OutLines(),
+              (std::vector<std::string>{out + "/conversion_10s.QRF  -  Cancel",
+                                        out + "/conversion_10s (2).QRF  -  Cancel"}));
+    EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator())
+        << "no destination, no next file";
+    EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

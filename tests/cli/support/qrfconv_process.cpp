@@ -71,7 +71,7 @@ std::optional<int> QrfconvProcess::WaitFor(std::chrono::seconds timeout) {
   return std::nullopt;
 }
 
-void QrfconvProcess::Interrupt() { kill(pid_, SIGINT); }
+void QrfconvProcess::Interrupt(int signal) { kill(pid_, signal); }
 
 std::string QrfconvProcess::Out() const { return ReadAll(out_); }
 std::string QrfconvProcess::Err() const { return ReadAll(err_); }

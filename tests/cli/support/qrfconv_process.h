@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ class QrfconvProcess {
   int Wait();
   // Nothing when it still ran after timeout; it has been killed then.
   std::optional<int> WaitFor(std::chrono::seconds timeout);
-  void Interrupt();
+  void Interrupt(int signal = SIGINT);
 
   std::string Out() const;
   std::string Err() const;
