@@ -238,7 +238,7 @@ struct SoundCase {
 
 class SoundFormat : public ::testing::TestWithParam<SoundCase> {};
 
-TEST_P(SoundFormat, ArrivesAtTheSourceRateAndChannelCount) {
+TEST_P(SoundFormat, ArrivesAtTheSourceRateAndUpToTwoChannels) {
   std::unique_ptr<DecodingGraph> graph = Render(GetParam().clip, true);
   ASSERT_TRUE(graph);
   AudioMediaType sound;
@@ -258,7 +258,8 @@ TEST_P(SoundFormat, ArrivesAtTheSourceRateAndChannelCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, SoundFormat,
-                         ::testing::Values(SoundCase{"six_channels.mp4", 6, 48000},
+                         ::testing::Values(SoundCase{"six_channels.mp4", 2, 48000},
+                                           SoundCase{"centre_5_1.vob", 2, 48000},
                                            SoundCase{"mono_8k.avi", 1, 8000},
                                            SoundCase{"dual_mono.mpg", 2, 44100}));
 
@@ -289,6 +290,36 @@ TEST(DualMonoSound, ReachesTheGrabberAsTwoSeparateChannels) {
   const std::vector<std::uint8_t> bytes = audio.Bytes();
   EXPECT_NEAR(SignChangesPerSecond(bytes, 0, 2, 44100), 2000, 100);
   EXPECT_NEAR(SignChangesPerSecond(bytes, 1, 2, 44100), 1000, 100);
+}
+
+// Root mean square of one channel of interleaved 16-bit sound.
+double Level(const std::vector<std::uint8_t>& bytes, int channel, int channels) {
+  const std::size_t frames = bytes.size() / (2 * channels);
+  double sum = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t value;
+    std::memcpy(&value, bytes.data() + 2 * (i * channels + channel), 2);
+    sum += static_cast<double>(value) * value;
+  }
+  return frames ? std::sqrt(sum / static_cast<double>(frames)) : 0.0;
+}
+
+TEST(SurroundSound, ReachesTheGrabberAsAStereoDownmixThatKeepsTheCentre) {
+  std::unique_ptr<DecodingGraph> graph = Render("centre_5_1.vob", true);
+  ASSERT_TRUE(graph);
+  SampleRecorder audio;
+  graph->SetCallback(Grabber::Audio, &audio);
+  ASSERT_TRUE(RunToCompletion(*graph, Units(1.0), Units(2.0)));
+  const std::vector<std::uint8_t> bytes = audio.Bytes();
+  ASSERT_GT(bytes.size(), 48000u);
+  // A stereo downmix of 5.1: left = (FL + C / sqrt 2 + SL / sqrt 2) / (1 + sqrt 2),
+  // scaled by the sum of its weights so that it cannot clip; the centre, a sine
+  // of amplitude 1/8 full scale, thus reaches each side at 0.293 of its level.
+  const double tone = 32768.0 / 8 / std::sqrt(2.0);
+  const double expected = tone * (1 / std::sqrt(2.0)) / (1 + std::sqrt(2.0));
+  EXPECT_NEAR(Level(bytes, 0, 2), expected, 0.05 * expected);
+  EXPECT_NEAR(Level(bytes, 1, 2), expected, 0.05 * expected);
+  EXPECT_NEAR(SignChangesPerSecond(bytes, 0, 2, 48000), 2000, 100);
 }
 
 TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {

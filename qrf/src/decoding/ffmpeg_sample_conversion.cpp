@@ -30,6 +30,17 @@ AVChannelLayout Ordered(const AVChannelLayout& layout) {
   return result;
 }
 
+// Mono and stereo pass as they are; more channels are mixed down to stereo
+// by the resampler's standard matrix for their layout, as a player's stereo
+// output does it (centre and surrounds at -3 dB, LFE dropped, the matrix
+// scaled so that 16-bit output cannot clip).
+AVChannelLayout Delivered(const AVChannelLayout& layout) {
+  if (layout.nb_channels <= 2) return Ordered(layout);
+  AVChannelLayout stereo{};
+  av_channel_layout_default(&stereo, 2);
+  return stereo;
+}
+
 }  // namespace
 
 PictureConverter::PictureConverter(int width, int height)
@@ -69,7 +80,7 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
 }
 
 SoundConverter::SoundConverter(const AVChannelLayout& layout, int sampleRate)
-    : layout_(Ordered(layout)), sampleRate_(sampleRate) {}
+    : layout_(Delivered(layout)), sampleRate_(sampleRate) {}
 
 SoundConverter::~SoundConverter() {
   av_channel_layout_uninit(&layout_);

@@ -35,8 +35,9 @@ class PictureConverter final : public SampleConverter {
   ScratchBuffer scratch_;
 };
 
-// The source's own rate and channel count; only the sample format changes
-// (a mid-stream change of rate or layout is converted back to the first).
+// The source's own rate, and its channels up to two (more are mixed down to
+// stereo); otherwise only the sample format changes (a mid-stream change of
+// rate or layout is converted back to the first).
 class SoundConverter final : public SampleConverter {
  public:
   SoundConverter(const AVChannelLayout& layout, int sampleRate);
