@@ -187,13 +187,33 @@ TEST_P(UnopenableSource, FailsWithItsCodeInBothModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, UnopenableSource,
-                         ::testing::Values(FailureCase{"video_only.mp4", kNoAudio},
-                                           FailureCase{"audio_only.mp3", kNoVideo},
+                         ::testing::Values(FailureCase{"audio_only.mp3", kNoVideo},
                                            FailureCase{"not_video.avi", kCannotRender},
                                            FailureCase{"empty.mp4", kCannotRender},
                                            FailureCase{"no_such_clip.avi", kFileNotFound},
                                            FailureCase{"clip.avi/inside.avi", kFileNotFound},
                                            FailureCase{".", kIsFolder}));
+
+// Reported as such, yet ready for its pictures: a job may convert them with
+// silence.
+TEST(SourceWithoutSound, OpensWithNoAudioAndDeliversItsPictures) {
+  for (bool conversion : {false, true}) {
+    SCOPED_TRACE(conversion ? "conversion" : "preview");
+    HRESULT status = kOk;
+    std::unique_ptr<DecodingGraph> graph =
+        RenderSourceFile(MediaPath("video_only.mp4"), conversion, &status);
+    EXPECT_EQ(status, kNoAudio);
+    ASSERT_TRUE(graph);
+    AudioMediaType sound;
+    EXPECT_EQ(graph->GetConnectedAudioType(&sound), kNoAudio);
+    SampleRecorder pictures({kClipWidth, kClipHeight});
+    graph->SetCallback(Grabber::Video, &pictures);
+    std::int64_t duration = 0;
+    ASSERT_EQ(graph->GetDuration(&duration), kOk);
+    ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
+    EXPECT_EQ(pictures.Samples().size(), std::size_t{kClipPictures});
+  }
+}
 
 // Running as root reads every file, so a real unreadable file is no test of
 // the mapping; FFmpeg's own error numbers are.

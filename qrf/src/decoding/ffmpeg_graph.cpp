@@ -109,7 +109,7 @@ class FfmpegGraph final : public DecodingGraph {
 HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   const HRESULT opened =
       OpenSource(path, conversionMode, AVIOInterruptCB{&FfmpegGraph::Interrupted, this}, &source_);
-  if (Failed(opened)) return opened;
+  if (Failed(opened) && opened != kNoAudio) return opened;
   const AVFormatContext& format = *source_.format;
   if (format.start_time != AV_NOPTS_VALUE) {
     origin_ = av_rescale_q(format.start_time, AV_TIME_BASE_Q, kUnitTimeBase);
@@ -122,7 +122,7 @@ HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
     sound_.emplace(sound.ch_layout, sound.sample_rate);
     audio_.emplace(std::move(source_.audio), *sound_, origin_, audioCallback_, kSoundQueue);
   }
-  return kOk;
+  return opened;
 }
 
 std::vector<StreamLane*> FfmpegGraph::Lanes() {
@@ -140,7 +140,8 @@ HRESULT FfmpegGraph::GetConnectedVideoType(VideoMediaType* type) {
 
 HRESULT FfmpegGraph::GetConnectedAudioType(AudioMediaType* type) {
   if (!type) return kPointer;
-  if (!sound_) return kFail;  // a preview graph has no audio grabber
+  // A preview graph has no audio grabber.
+  if (!sound_) return kNoAudio;
   *type = sound_->MediaType();
   return kOk;
 }
@@ -348,7 +349,7 @@ std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, boo
     auto graph = std::make_unique<FfmpegGraph>();
     const HRESULT opened = graph->Open(utf8Path, conversionMode);
     *status = opened;
-    if (Failed(opened)) return nullptr;
+    if (Failed(opened) && opened != kNoAudio) return nullptr;
     return graph;
   } catch (const std::bad_alloc&) {
     *status = FromAvError(AVERROR(ENOMEM));

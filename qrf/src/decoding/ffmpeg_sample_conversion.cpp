@@ -88,10 +88,8 @@ SoundConverter::~SoundConverter() {
 }
 
 AudioMediaType SoundConverter::MediaType() const {
-  const auto channels = static_cast<std::uint16_t>(layout_.nb_channels);
-  const auto blockAlign = static_cast<std::uint16_t>(channels * kSoundBytes);
-  return {channels, static_cast<std::uint32_t>(sampleRate_),
-          static_cast<std::uint32_t>(sampleRate_) * blockAlign, blockAlign, 16};
+  return Pcm16Type(static_cast<std::uint16_t>(layout_.nb_channels),
+                   static_cast<std::uint32_t>(sampleRate_));
 }
 
 bool SoundConverter::Prepare(const AVFrame& frame) {
