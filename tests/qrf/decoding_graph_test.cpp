@@ -342,6 +342,109 @@ TEST(SurroundSound, ReachesTheGrabberAsAStereoDownmixThatKeepsTheCentre) {
   EXPECT_NEAR(SignChangesPerSecond(bytes, 0, 2, 48000), 2000, 100);
 }
 
+// --- sound on the pictures' timeline ----------------------------------------
+
+// Where the clicks of the timeline clips start, in seconds from the first
+// byte: the first sample above a quarter of full scale after a quiet tenth
+// of a second.
+std::vector<double> ClickTimes(const std::vector<std::uint8_t>& bytes, int channels,
+                               int sampleRate) {
+  const std::size_t frames = bytes.size() / (2 * channels);
+  std::vector<double> clicks;
+  std::int64_t lastLoud = -sampleRate;
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t value;
+    std::memcpy(&value, bytes.data() + 2 * i * channels, 2);
+    if (std::abs(value) < 8192) continue;
+    const auto at = static_cast<std::int64_t>(i);
+    if (at - lastLoud > sampleRate / 10) clicks.push_back(static_cast<double>(i) / sampleRate);
+    lastLoud = at;
+  }
+  return clicks;
+}
+
+struct TimelineCase {
+  const char* clip;
+  double shift;                  // how late the sound starts, seconds
+  std::vector<int> clickSeconds;  // the clicks the sound still has
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.clip; }
+
+class SoundTimeline : public ::testing::TestWithParam<TimelineCase> {};
+
+// Each click was made at a whole second of the sound, with the picture of
+// that second: written one after another from the range's start, the
+// samples put every click within 40 ms of its picture.
+TEST_P(SoundTimeline, KeepsEveryClickWithItsPicture) {
+  const TimelineCase& c = GetParam();
+  std::unique_ptr<DecodingGraph> graph = Render(c.clip, true);
+  ASSERT_TRUE(graph);
+  AudioMediaType sound;
+  ASSERT_EQ(graph->GetConnectedAudioType(&sound), kOk);
+  SampleRecorder pictures({kClipWidth, kClipHeight});
+  SampleRecorder audio;
+  graph->SetCallback(Grabber::Video, &pictures);
+  graph->SetCallback(Grabber::Audio, &audio);
+  std::int64_t duration = 0;
+  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
+
+  const Samples soundSamples = audio.Samples();
+  ASSERT_FALSE(soundSamples.empty());
+  EXPECT_NEAR(soundSamples.front().time, 0.0, kTimeTolerance);  // from the range's start
+  const std::vector<double> clicks =
+      ClickTimes(audio.Bytes(), sound.nChannels, static_cast<int>(sound.nSamplesPerSec));
+  ASSERT_EQ(clicks.size(), c.clickSeconds.size());
+  const Samples shown = pictures.Samples();
+  for (std::size_t k = 0; k < clicks.size(); ++k) {
+    const int number = c.clickSeconds[k] * 25;
+    const auto picture = std::find_if(shown.begin(), shown.end(), [&](const auto& s) {
+      return s.pictureNumber == number;
+    });
+    ASSERT_NE(picture, shown.end()) << number;
+    EXPECT_NEAR(clicks[k], picture->time + c.shift, 0.04) << "click at " << c.clickSeconds[k];
+  }
+}
+
+TEST_P(SoundTimeline, RangeAfterTheStartKeepsItToo) {
+  const TimelineCase& c = GetParam();
+  std::unique_ptr<DecodingGraph> graph = Render(c.clip, true);
+  ASSERT_TRUE(graph);
+  AudioMediaType sound;
+  ASSERT_EQ(graph->GetConnectedAudioType(&sound), kOk);
+  SampleRecorder audio;
+  graph->SetCallback(Grabber::Audio, &audio);
+  constexpr double kStart = 1.5;
+  ASSERT_TRUE(RunToCompletion(*graph, Units(kStart), Units(4.5)));
+  // As a capture takes them: from the first sample at or after the start.
+  const Samples all = audio.Samples();
+  const auto first = std::find_if(all.begin(), all.end(), [&](const auto& s) {
+    return s.time >= kStart;
+  });
+  ASSERT_NE(first, all.end());
+  std::size_t skipped = 0;
+  for (auto s = all.begin(); s != first; ++s) skipped += static_cast<std::size_t>(s->bytes);
+  const std::vector<std::uint8_t> bytes = audio.Bytes();
+  const std::vector<std::uint8_t> kept(bytes.begin() + static_cast<std::ptrdiff_t>(skipped),
+                                       bytes.end());
+  std::vector<double> expected;
+  for (int second : c.clickSeconds) {
+    const double at = second + c.shift;
+    if (at >= first->time && at <= 4.5) expected.push_back(at - first->time);
+  }
+  const std::vector<double> clicks =
+      ClickTimes(kept, sound.nChannels, static_cast<int>(sound.nSamplesPerSec));
+  ASSERT_EQ(clicks.size(), expected.size());
+  for (std::size_t k = 0; k < clicks.size(); ++k) EXPECT_NEAR(clicks[k], expected[k], 0.04) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, SoundTimeline,
+    ::testing::Values(TimelineCase{"sound_late.mkv", 0.7, {0, 1, 2, 3, 4}},
+                      TimelineCase{"sound_hole.mkv", 0.0, {0, 1, 2, 4}}),
+    [](const auto& instance) { return testing::ClipTestName(instance.param.clip); });
+
 TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {
   std::unique_ptr<DecodingGraph> graph = Render("odd_size.avi", true);
   ASSERT_TRUE(graph);

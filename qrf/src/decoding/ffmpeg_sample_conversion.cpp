@@ -92,6 +92,15 @@ AudioMediaType SoundConverter::MediaType() const {
                    static_cast<std::uint32_t>(sampleRate_));
 }
 
+bool SoundConverter::Silence(std::int64_t length, std::vector<std::uint8_t>* out) {
+  const std::int64_t frames = av_rescale(length, sampleRate_, kUnitTimeBase.den);
+  if (frames <= 0) return false;
+  out->assign(static_cast<std::size_t>(frames) * static_cast<std::size_t>(layout_.nb_channels) *
+                  kSoundBytes,
+              0);
+  return true;
+}
+
 bool SoundConverter::Prepare(const AVFrame& frame) {
   AVChannelLayout input = Ordered(frame.ch_layout);
   const bool same = resampler_ && frame.format == inputFormat_ && frame.sample_rate == inputRate_ &&

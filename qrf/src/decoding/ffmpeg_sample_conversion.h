@@ -16,6 +16,11 @@ class SampleConverter {
   virtual ~SampleConverter() = default;
   // False when the frame cannot be converted; its sample has no data then.
   virtual bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) = 0;
+  // `length` (100-ns units) of silence as Convert gives sound; false where
+  // silence means nothing (pictures).
+  virtual bool Silence(std::int64_t /*length*/, std::vector<std::uint8_t>* /*out*/) {
+    return false;
+  }
 };
 
 // Every picture comes out at the connected size, whatever size, pixel
@@ -43,6 +48,7 @@ class SoundConverter final : public SampleConverter {
   SoundConverter(const AVChannelLayout& layout, int sampleRate);
   ~SoundConverter() override;
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
+  bool Silence(std::int64_t length, std::vector<std::uint8_t>* out) override;
   AudioMediaType MediaType() const;
 
  private:
