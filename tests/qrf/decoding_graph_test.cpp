@@ -66,10 +66,12 @@ struct ContainerCase {
   std::uint32_t sampleRate;
 };
 
-class OfferedContainer : public ::testing::TestWithParam<ContainerCase> {
+// A conversion graph of the case's clip, both grabbers recording.
+template <typename Case>
+class ClipGraph : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    graph_ = Render(GetParam().clip, true);
+    graph_ = Render(this->GetParam().clip, true);
     ASSERT_TRUE(graph_);
     ASSERT_EQ(graph_->GetConnectedAudioType(&sound_), kOk);
     graph_->SetCallback(Grabber::Video, &pictures_);
@@ -77,15 +79,18 @@ class OfferedContainer : public ::testing::TestWithParam<ContainerCase> {
     ASSERT_EQ(graph_->GetDuration(&duration_), kOk);
   }
 
-  double SoundSeconds(const SampleRecorder::Sample& s) const {
-    return static_cast<double>(s.bytes) / sound_.nAvgBytesPerSec;
-  }
-
   SampleRecorder pictures_{{kClipWidth, kClipHeight}};
   SampleRecorder audio_;
   std::unique_ptr<DecodingGraph> graph_;
   AudioMediaType sound_;
   std::int64_t duration_ = 0;
+};
+
+class OfferedContainer : public ClipGraph<ContainerCase> {
+ protected:
+  double SoundSeconds(const SampleRecorder::Sample& s) const {
+    return static_cast<double>(s.bytes) / sound_.nAvgBytesPerSec;
+  }
 };
 
 TEST_P(OfferedContainer, ConnectsPicturesAndSoundAsTheSourceHasThem) {
@@ -371,32 +376,25 @@ struct TimelineCase {
 
 void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.clip; }
 
-class SoundTimeline : public ::testing::TestWithParam<TimelineCase> {};
+class SoundTimeline : public ClipGraph<TimelineCase> {
+ protected:
+  std::vector<double> Clicks(const std::vector<std::uint8_t>& bytes) const {
+    return ClickTimes(bytes, sound_.nChannels, static_cast<int>(sound_.nSamplesPerSec));
+  }
+};
 
 // Each click was made at a whole second of the sound, with the picture of
 // that second: written one after another from the range's start, the
 // samples put every click within 40 ms of its picture.
 TEST_P(SoundTimeline, KeepsEveryClickWithItsPicture) {
   const TimelineCase& c = GetParam();
-  std::unique_ptr<DecodingGraph> graph = Render(c.clip, true);
-  ASSERT_TRUE(graph);
-  AudioMediaType sound;
-  ASSERT_EQ(graph->GetConnectedAudioType(&sound), kOk);
-  SampleRecorder pictures({kClipWidth, kClipHeight});
-  SampleRecorder audio;
-  graph->SetCallback(Grabber::Video, &pictures);
-  graph->SetCallback(Grabber::Audio, &audio);
-  std::int64_t duration = 0;
-  ASSERT_EQ(graph->GetDuration(&duration), kOk);
-  ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
-
-  const Samples soundSamples = audio.Samples();
-  ASSERT_FALSE(soundSamples.empty());
-  EXPECT_NEAR(soundSamples.front().time, 0.0, kTimeTolerance);  // from the range's start
-  const std::vector<double> clicks =
-      ClickTimes(audio.Bytes(), sound.nChannels, static_cast<int>(sound.nSamplesPerSec));
+  ASSERT_TRUE(RunToCompletion(*graph_, 0, duration_));
+  const Samples sound = audio_.Samples();
+  ASSERT_FALSE(sound.empty());
+  EXPECT_NEAR(sound.front().time, 0.0, kTimeTolerance);  // from the range's start
+  const std::vector<double> clicks = Clicks(audio_.Bytes());
   ASSERT_EQ(clicks.size(), c.clickSeconds.size());
-  const Samples shown = pictures.Samples();
+  const Samples shown = pictures_.Samples();
   for (std::size_t k = 0; k < clicks.size(); ++k) {
     const int number = c.clickSeconds[k] * 25;
     const auto picture = std::find_if(shown.begin(), shown.end(), [&](const auto& s) {
@@ -409,32 +407,25 @@ TEST_P(SoundTimeline, KeepsEveryClickWithItsPicture) {
 
 TEST_P(SoundTimeline, RangeAfterTheStartKeepsItToo) {
   const TimelineCase& c = GetParam();
-  std::unique_ptr<DecodingGraph> graph = Render(c.clip, true);
-  ASSERT_TRUE(graph);
-  AudioMediaType sound;
-  ASSERT_EQ(graph->GetConnectedAudioType(&sound), kOk);
-  SampleRecorder audio;
-  graph->SetCallback(Grabber::Audio, &audio);
   constexpr double kStart = 1.5;
-  ASSERT_TRUE(RunToCompletion(*graph, Units(kStart), Units(4.5)));
+  constexpr double kStop = 4.5;
+  ASSERT_TRUE(RunToCompletion(*graph_, Units(kStart), Units(kStop)));
   // As a capture takes them: from the first sample at or after the start.
-  const Samples all = audio.Samples();
+  const Samples all = audio_.Samples();
   const auto first = std::find_if(all.begin(), all.end(), [&](const auto& s) {
     return s.time >= kStart;
   });
   ASSERT_NE(first, all.end());
   std::size_t skipped = 0;
   for (auto s = all.begin(); s != first; ++s) skipped += static_cast<std::size_t>(s->bytes);
-  const std::vector<std::uint8_t> bytes = audio.Bytes();
-  const std::vector<std::uint8_t> kept(bytes.begin() + static_cast<std::ptrdiff_t>(skipped),
-                                       bytes.end());
+  const std::vector<std::uint8_t> bytes = audio_.Bytes();
   std::vector<double> expected;
   for (int second : c.clickSeconds) {
     const double at = second + c.shift;
-    if (at >= first->time && at <= 4.5) expected.push_back(at - first->time);
+    if (at >= first->time && at <= kStop) expected.push_back(at - first->time);
   }
   const std::vector<double> clicks =
-      ClickTimes(kept, sound.nChannels, static_cast<int>(sound.nSamplesPerSec));
+      Clicks({bytes.begin() + static_cast<std::ptrdiff_t>(skipped), bytes.end()});
   ASSERT_EQ(clicks.size(), expected.size());
   for (std::size_t k = 0; k < clicks.size(); ++k) EXPECT_NEAR(clicks[k], expected[k], 0.04) << k;
 }
