@@ -7,5 +7,6 @@ std::string g_strConfigPath;
 QString g_strOutputFolder;
 
 bool SourceUsable(std::int32_t opened) {
-  return options::SourceUsable(opened, options::ReadTranscodingOptions(g_strConfigPath).silentSound);
+  return options::SourceUsable(opened,
+                               options::ReadTranscodingOptions(g_strConfigPath).silentSound);
 }

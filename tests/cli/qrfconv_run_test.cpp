@@ -51,10 +51,10 @@ class QrfconvRun : public ::testing::Test {
 TEST_F(QrfconvRun, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitConverted);
   EXPECT_NE(out_.find("Usage: qrfconv [OPTIONS] FILE..."), std::string::npos);
-  for (const char* option : {"--size", "--fit", "--fps", "--rate", "--sample-rate", "--mono",
-                             "--silent-sound", "--rotate", "--mirror", "--accuracy",
-                             "--optimizer", "--start",
-                             "--end", "--profile", "--config", "-o", "-q", "--inspect"}) {
+  for (const char* option :
+       {"--size", "--fit", "--fps", "--rate", "--sample-rate", "--mono", "--silent-sound",
+        "--rotate", "--mirror", "--accuracy", "--optimizer", "--start", "--end", "--profile",
+        "--config", "-o", "-q", "--inspect"}) {
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run({"--version"}), kExitConverted);

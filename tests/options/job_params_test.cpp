@@ -51,10 +51,14 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
 
 TEST(SourceUsable, OnlyASourceWithoutSoundDependsOnSilentSound) {
   const std::tuple<std::int32_t, bool, bool> cases[] = {
-      {QRF_S_OK, false, true},           {QRF_S_OK, true, true},
-      {QRF_E_NO_AUDIO, false, false},    {QRF_E_NO_AUDIO, true, true},
-      {QRF_E_NO_VIDEO, true, false},     {QRF_E_CANNOT_RENDER, true, false},
-      {QRF_E_FILE_NOT_FOUND, true, false}, {QRF_E_FAIL, true, false},
+      {QRF_S_OK, false, true},
+      {QRF_S_OK, true, true},
+      {QRF_E_NO_AUDIO, false, false},
+      {QRF_E_NO_AUDIO, true, true},
+      {QRF_E_NO_VIDEO, true, false},
+      {QRF_E_CANNOT_RENDER, true, false},
+      {QRF_E_FILE_NOT_FOUND, true, false},
+      {QRF_E_FAIL, true, false},
   };
   for (const auto& [opened, silentSound, usable] : cases) {
     EXPECT_EQ(options::SourceUsable(opened, silentSound), usable) << opened << " " << silentSound;

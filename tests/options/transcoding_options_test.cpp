@@ -86,8 +86,8 @@ TEST_F(ConfigFile, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(ConfigFile, SilentSoundIsOnForAnyNumberButZero) {
-  const std::pair<const char*, bool> cases[] = {
-      {"1", true}, {"2", true}, {"-1", true}, {"0", false}, {"", false}, {"yes", false}};
+  const std::pair<const char*, bool> cases[] = {{"1", true},  {"2", true}, {"-1", true},
+                                                {"0", false}, {"", false}, {"yes", false}};
   for (const auto& [value, on] : cases) {
     Write((std::string("[Transcoding Option]\nSilent Sound=") + value + "\n").c_str());
     EXPECT_EQ(options::ReadTranscodingOptions(path_).silentSound, on) << value;

@@ -370,7 +370,7 @@ std::vector<double> ClickTimes(const std::vector<std::uint8_t>& bytes, int chann
 
 struct TimelineCase {
   const char* clip;
-  double shift;                  // how late the sound starts, seconds
+  double shift;                   // how late the sound starts, seconds
   std::vector<int> clickSeconds;  // the clicks the sound still has
 };
 
@@ -397,9 +397,8 @@ TEST_P(SoundTimeline, KeepsEveryClickWithItsPicture) {
   const Samples shown = pictures_.Samples();
   for (std::size_t k = 0; k < clicks.size(); ++k) {
     const int number = c.clickSeconds[k] * 25;
-    const auto picture = std::find_if(shown.begin(), shown.end(), [&](const auto& s) {
-      return s.pictureNumber == number;
-    });
+    const auto picture = std::find_if(shown.begin(), shown.end(),
+                                      [&](const auto& s) { return s.pictureNumber == number; });
     ASSERT_NE(picture, shown.end()) << number;
     EXPECT_NEAR(clicks[k], picture->time + c.shift, 0.04) << "click at " << c.clickSeconds[k];
   }
@@ -412,9 +411,8 @@ TEST_P(SoundTimeline, RangeAfterTheStartKeepsItToo) {
   ASSERT_TRUE(RunToCompletion(*graph_, Units(kStart), Units(kStop)));
   // As a capture takes them: from the first sample at or after the start.
   const Samples all = audio_.Samples();
-  const auto first = std::find_if(all.begin(), all.end(), [&](const auto& s) {
-    return s.time >= kStart;
-  });
+  const auto first =
+      std::find_if(all.begin(), all.end(), [&](const auto& s) { return s.time >= kStart; });
   ASSERT_NE(first, all.end());
   std::size_t skipped = 0;
   for (auto s = all.begin(); s != first; ++s) skipped += static_cast<std::size_t>(s->bytes);
@@ -430,11 +428,12 @@ TEST_P(SoundTimeline, RangeAfterTheStartKeepsItToo) {
   for (std::size_t k = 0; k < clicks.size(); ++k) EXPECT_NEAR(clicks[k], expected[k], 0.04) << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clips, SoundTimeline,
-    ::testing::Values(TimelineCase{"sound_late.mkv", 0.7, {0, 1, 2, 3, 4}},
-                      TimelineCase{"sound_hole.mkv", 0.0, {0, 1, 2, 4}}),
-    [](const auto& instance) { return testing::ClipTestName(instance.param.clip); });
+INSTANTIATE_TEST_SUITE_P(Clips, SoundTimeline,
+                         ::testing::Values(TimelineCase{"sound_late.mkv", 0.7, {0, 1, 2, 3, 4}},
+                                           TimelineCase{"sound_hole.mkv", 0.0, {0, 1, 2, 4}}),
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param.clip);
+                         });
 
 TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {
   std::unique_ptr<DecodingGraph> graph = Render("odd_size.avi", true);

@@ -202,11 +202,10 @@ struct SoundCase {
 // in the sample formats the sound decoders give.
 TEST(SoundConversionSweep, EveryFrameLengthConvertsWithinItsBuffer) {
   testing::GuardedScratch guarded;
-  const SoundCase cases[] = {{AV_SAMPLE_FMT_S16, 1},  {AV_SAMPLE_FMT_S16P, 2},
-                             {AV_SAMPLE_FMT_FLTP, 2}, {AV_SAMPLE_FMT_FLTP, 6},
-                             {AV_SAMPLE_FMT_FLT, 2},  {AV_SAMPLE_FMT_S32P, 1},
-                             {AV_SAMPLE_FMT_DBL, 2},  {AV_SAMPLE_FMT_U8, 1},
-                             {AV_SAMPLE_FMT_S16, 8}};
+  const SoundCase cases[] = {
+      {AV_SAMPLE_FMT_S16, 1},  {AV_SAMPLE_FMT_S16P, 2}, {AV_SAMPLE_FMT_FLTP, 2},
+      {AV_SAMPLE_FMT_FLTP, 6}, {AV_SAMPLE_FMT_FLT, 2},  {AV_SAMPLE_FMT_S32P, 1},
+      {AV_SAMPLE_FMT_DBL, 2},  {AV_SAMPLE_FMT_U8, 1},   {AV_SAMPLE_FMT_S16, 8}};
   std::vector<int> lengths;
   for (int n = 1; n <= 80; ++n) lengths.push_back(n);
   lengths.insert(lengths.end(), {576, 1024, 1152, 1536, 2048, 4608});

@@ -226,8 +226,8 @@ HRESULT ConversionJob::PrepareAudioCapture() {
   const bool silent = connected == kNoAudio && g_params.silentSound != 0;
   if (silent) {
     if (g_params.sampleRate <= 0) return kFail;
-    audioFormat_ = Pcm16Type(g_params.channels == 2 ? 2 : 1,
-                             static_cast<std::uint32_t>(g_params.sampleRate));
+    audioFormat_ =
+        Pcm16Type(g_params.channels == 2 ? 2 : 1, static_cast<std::uint32_t>(g_params.sampleRate));
   } else if (Failed(connected)) {
     return connected;
   }
@@ -259,8 +259,8 @@ HRESULT ConversionJob::PrepareAudioCapture() {
 HRESULT ConversionJob::CaptureSilence() {
   std::int64_t duration = 0;
   if (Failed(graph_->GetDuration(&duration))) return kFail;
-  const std::int64_t length = std::max<std::int64_t>(
-      std::min(range_.stop, duration) - range_.start, 0);
+  const std::int64_t length =
+      std::max<std::int64_t>(std::min(range_.stop, duration) - range_.start, 0);
   const std::int64_t frames =
       (length * audioFormat_.nSamplesPerSec + QRF_UNITS_PER_SECOND / 2) / QRF_UNITS_PER_SECOND;
   const std::int64_t bytes = frames * audioFormat_.nBlockAlign;
