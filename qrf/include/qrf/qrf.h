@@ -94,8 +94,8 @@ typedef struct TranscodeParams {
   int32_t mirror;              /* 0x3C 0 none, 1 left-right, 2 top-bottom */
   int32_t previewInterval;     /* 0x40 progress thumbnail step, percent */
   uint8_t graphicOptimizer;    /* 0x44 nonzero: one record per second */
-  uint8_t silentSound;         /* 0x45 nonzero: a source without sound converts with silence;
-                                        0: it fails with QRF_E_NO_AUDIO */
+  uint8_t silentSound;         /* 0x45 nonzero: a source without sound converts with
+                                  silence; 0: it fails with QRF_E_NO_AUDIO */
   uint8_t padding1[2];         /* 0x46 */
   QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
 } TranscodeParams;
