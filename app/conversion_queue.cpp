@@ -99,7 +99,7 @@ void ConversionQueue::OnConvertNext() {
       QThread::msleep(static_cast<unsigned long>(settle));
     }
     emit SourceOpened();
-    if (result != 0) {
+    if (!SourceUsable(result)) {
       m_view.SetItemText(row, kColumnStatus, OpenErrorText(result));
       continue;
     }

@@ -20,6 +20,7 @@
 #include "library_calls.h"
 #include "list_columns.h"
 #include "menu_command.h"
+#include "options/transcoding_options.h"
 #include "platform/bitmap.h"
 #include "platform/profile.h"
 #include "preview_surface.h"
@@ -202,6 +203,10 @@ void CMainDialog::CreateMenus() {
   m_menuTools = m_menuBar->addMenu(QStringLiteral("&Tools"));
   item(m_menuTools, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   item(m_menuTools, "Open output folder", ids::kOpenOutputFolder, &CMainDialog::OpenOutputFolder);
+  QAction* silent =
+      item(m_menuTools, "Silent &sound", ids::kSilentSound, &CMainDialog::OnSilentSound);
+  silent->setCheckable(true);
+  silent->setChecked(options::ReadTranscodingOptions(g_strConfigPath).silentSound);
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
   auto* skinGroup = new QActionGroup(skins);
   int index = 0;
@@ -434,6 +439,11 @@ void CMainDialog::ShowOutputFolder() {
 void CMainDialog::OpenOutputFolder() {
   // A folder that is gone opens nothing; the tooltip still names it.
   QDesktopServices::openUrl(QUrl::fromLocalFile(OutputFolderPath()));
+}
+
+void CMainDialog::OnSilentSound(bool on) {
+  platform::WriteProfileString(g_strConfigPath, options::kSection, options::kSilentSoundKey,
+                               on ? "1" : "0");
 }
 
 void CMainDialog::ShowAbout() {

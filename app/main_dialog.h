@@ -52,6 +52,8 @@ class CMainDialog : public QDialog, private QueueView {
   void ChooseOutputFolder();
   // Shows the output folder in the desktop's file manager.
   void OpenOutputFolder();
+  // Tools > Silent sound: kept in config.ini at once, as every job reads it.
+  void OnSilentSound(bool on);
   // File > Exit: leaves without saving the settings.
   void OnExit();
   void ShowAbout();

@@ -9,6 +9,7 @@
 #include "platform/host_dc.h"
 #include "preview_placement.h"
 #include "preview_surface.h"
+#include "program_globals.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_progress.h"
@@ -36,7 +37,7 @@ void CMainDialog::OnItemShown() {
   const std::int32_t result = m_library.NewTranscoder(
       m_hostWindow, reinterpret_cast<const char16_t*>(source.utf16()), u"", &duration);
   m_bClearPreview = true;
-  if (result != 0) {
+  if (!SourceUsable(result)) {
     m_listItems->SetItemText(row, kColumnStart, QString());
     m_listItems->SetItemText(row, kColumnEnd, QString());
     m_listItems->SetItemText(row, kColumnStatus, OpenErrorText(result));

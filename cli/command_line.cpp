@@ -157,6 +157,8 @@ std::optional<std::string> ApplyFlag(std::string_view flag, CommandLine& line) {
     line.overrides.channels = 2;
   } else if (flag == "--optimizer") {
     line.overrides.optimizer = true;
+  } else if (flag == "--silent-sound") {
+    line.overrides.silentSound = true;
   } else if (flag == "-q" || flag == "--quiet") {
     line.quiet = true;
   } else if (flag == "-h" || flag == "--help") {

@@ -24,6 +24,7 @@ struct OptionOverrides {
   std::optional<int> mirror;
   std::optional<int> accuracy;
   bool optimizer = false;
+  bool silentSound = false;
   std::optional<std::int64_t> startSeconds;
   std::optional<std::int64_t> endSeconds;
   std::optional<std::string> profile;

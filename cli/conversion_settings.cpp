@@ -95,6 +95,7 @@ std::optional<std::string> ResolveSettings(const CommandLine& line, const std::s
   job.compressionAccuracy = ov.accuracy.value_or(config.compressionAccuracy);
   job.graphicMirror = ov.mirror.value_or(config.graphicMirror);
   job.graphicOptimizer = ov.optimizer || config.graphicOptimizer;
+  job.silentSound = ov.silentSound || config.silentSound;
 
   ConversionSettings s;
   s.params = options::BuildTranscodeParams(choices, job);

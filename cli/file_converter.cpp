@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "options/job_params.h"
 #include "options/output_folder.h"
 #include "options/scale_filter.h"
 #include "options/status_texts.h"
@@ -73,7 +74,9 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
   const std::int32_t opened = NewTranscoder(host.window(), platform::Utf8ToUtf16(source).c_str(),
                                             platform::Utf8ToUtf16(destination).c_str(), &duration);
   std::this_thread::sleep_for(std::chrono::milliseconds(settings.readyTimeMs));
-  if (opened != QRF_S_OK) return {FileResult::Failed, options::OpenErrorText(opened)};
+  if (!options::SourceUsable(opened, settings.params.silentSound != 0)) {
+    return {FileResult::Failed, options::OpenErrorText(opened)};
+  }
   // A job stopped before it begins reports a failure; this one never starts.
   if (interrupt.load()) return {FileResult::Stopped, options::kStatusCancel};
 

@@ -48,6 +48,8 @@ Picture:
 Sound:
   --sample-rate HZ      8000, 11025, 22050 or 44100
   --mono, --stereo      most channels (never more than the source has)
+  --silent-sound        convert a video without sound with silence instead of
+                        failing it
 Range:
   --start TIME          H:MM:SS or whole seconds (default: the beginning)
   --end TIME            H:MM:SS or whole seconds (default: the end)

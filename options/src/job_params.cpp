@@ -27,9 +27,14 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.mirror = config.graphicMirror;
   block.previewInterval = config.previewInterval;
   block.graphicOptimizer = config.graphicOptimizer ? 1 : 0;
+  block.silentSound = config.silentSound ? 1 : 0;
   block.frameHook = SetScaleFilter;
   ChooseScaleFilter(block.graphicRate, config.compressionThreshold);
   return block;
+}
+
+bool SourceUsable(std::int32_t opened, bool silentSound) {
+  return opened == QRF_S_OK || (silentSound && opened == QRF_E_NO_AUDIO);
 }
 
 std::string DestinationFor(const std::string& source, const std::string& outputFolder) {

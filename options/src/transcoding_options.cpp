@@ -129,6 +129,7 @@ TranscodingOptions ReadTranscodingOptions(std::string_view configPath) {
   o.graphicOptimizer = ReadInt(configPath, "Graphic Optimizer", 0) != 0;
   const int accuracy = ReadInt(configPath, "Compression Accuracy", 0);
   o.compressionAccuracy = accuracy > 100 ? 100 : accuracy;
+  o.silentSound = ReadInt(configPath, kSilentSoundKey, 0) != 0;
   return o;
 }
 

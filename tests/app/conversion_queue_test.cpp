@@ -5,6 +5,7 @@
 
 #include "control_ids.h"
 #include "item_times.h"
+#include "options/transcoding_options.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "program_globals.h"
@@ -342,6 +343,42 @@ class ConversionQueueTest : public QObject {
     f.Post(WM_TRANSCODE_PROGRESS, 100);
     QCOMPARE(Status(f, 1), QString("Finish"));
     ExpectIdleLook(f);
+  }
+
+  // Tools > Silent sound: off at first, kept in config.ini at once, and a
+  // source the library opened without sound converts only while it is on.
+  void WindowSilentSoundLetsSourcesWithoutSoundConvert() {
+    DialogFixture f;
+    QAction* silent = nullptr;
+    for (QAction* item : f.dialog->findChildren<QAction*>()) {
+      if (item->data().toInt() == ids::kSilentSound) silent = item;
+    }
+    QVERIFY(silent != nullptr);
+    QVERIFY(silent->isCheckable());
+    QVERIFY(!silent->isChecked());
+    f.library.sources["/clips/silent.mp4"] = {QRF_E_NO_AUDIO, 60 * QRF_UNITS_PER_SECOND};
+    f.AddRows({"/clips/silent.mp4"});
+    f.Convert();
+    QCOMPARE(Status(f, 0), OpenErrorText(QRF_E_NO_AUDIO));
+    QVERIFY(f.library.jobs.empty());
+
+    silent->trigger();
+    QVERIFY(silent->isChecked());
+    QVERIFY(options::ReadTranscodingOptions(g_strConfigPath).silentSound);
+    f.Convert();
+    QCOMPARE(Status(f, 0), QString("Converting"));
+    QCOMPARE(f.library.jobs.size(), std::size_t{1});
+    QCOMPARE(f.library.jobs[0].silentSound, std::uint8_t{1});
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(Status(f, 0), QString("Finish"));
+
+    silent->trigger();
+    QVERIFY(!options::ReadTranscodingOptions(g_strConfigPath).silentSound);
+    const QByteArray on = QByteArray(kTestConfig) + "Silent Sound=1\n";
+    DialogFixture again(on.constData());
+    for (QAction* item : again.dialog->findChildren<QAction*>()) {
+      if (item->data().toInt() == ids::kSilentSound) QVERIFY(item->isChecked());
+    }
   }
 
   void WindowConvertWithNothingCheckedComesStraightBack() {

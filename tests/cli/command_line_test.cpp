@@ -6,6 +6,8 @@
 #include <IL/ilu.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "conversion_settings.h"
 #include "options/scale_filter.h"
 #include "support/scratch_folder.h"
@@ -64,6 +66,7 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
       {{"--mirror", "tb", "a"}, [](auto& l) { return *l.overrides.mirror == 2; }, "mirror tb"},
       {{"--accuracy", "0", "a"}, [](auto& l) { return *l.overrides.accuracy == 0; }, "accuracy"},
       {{"--optimizer", "a"}, [](auto& l) { return l.overrides.optimizer; }, "optimizer"},
+      {{"--silent-sound", "a"}, [](auto& l) { return l.overrides.silentSound; }, "silent sound"},
       {{"--start", "0:01:05", "a"},
        [](auto& l) { return *l.overrides.startSeconds == 65; },
        "start time"},
@@ -257,6 +260,7 @@ TEST_F(Settings, DefaultsAreTheProgramsStartingOptions) {
   EXPECT_EQ(p.mirror, 2);
   EXPECT_EQ(p.previewInterval, 5);
   EXPECT_EQ(p.graphicOptimizer, 0);
+  EXPECT_EQ(p.silentSound, 0);
   EXPECT_EQ(s.readyTimeMs, 7);
   EXPECT_EQ(options::ScaleFilter(), ILU_SCALE_BSPLINE);  // 40 KB/s is above the threshold
   EXPECT_FALSE(s.startSeconds);
@@ -283,6 +287,23 @@ TEST_F(Settings, OptionsOverrideSingleValues) {
   EXPECT_EQ(*s.startSeconds, 5);
   EXPECT_EQ(*s.endSeconds, 9);
   EXPECT_EQ(options::ScaleFilter(), ILU_LINEAR);
+}
+
+// The option turns it on; config.ini's key does too, and the option cannot
+// turn it off, as with --optimizer.
+TEST_F(Settings, SilentSoundComesFromTheOptionOrConfig) {
+  const std::tuple<const char*, std::vector<std::string>, int> cases[] = {
+      {"", {}, 0},
+      {"", {"--silent-sound"}, 1},
+      {"Silent Sound=1\n", {}, 1},
+      {"Silent Sound=0\n", {"--silent-sound"}, 1},
+  };
+  for (const auto& [key, args, on] : cases) {
+    testing::WriteText(config_, std::string(kConfig) + key);
+    ConversionSettings s;
+    ASSERT_FALSE(Resolve(args, &s)) << key;
+    EXPECT_EQ(s.params.silentSound, on) << key << args.size();
+  }
 }
 
 TEST_F(Settings, ProfileNamesMatchInAnyCase) {

@@ -184,6 +184,16 @@ TEST_F(EndToEnd, SourceChannelsLimitTheOutput) {
   EXPECT_EQ(Convert("six_channels.mp4", settings).channels, 2);
 }
 
+// The capture writes the silence the decoding adds: a lead-in before sound
+// that starts 0.7 s late, and the one-second hole, each to within an ADPCM
+// block (the sound that starts 0.7 s late runs on past the pictures).
+TEST_F(EndToEnd, SoundKeepsItsTimelineInTheFile) {
+  const std::pair<const char*, double> cases[] = {{"sound_late.mkv", 5.7}, {"sound_hole.mkv", 5.0}};
+  for (const auto& [clip, seconds] : cases) {
+    EXPECT_NEAR(Convert(clip, Settings(96, 64, 10)).AudioSeconds(), seconds, 0.05) << clip;
+  }
+}
+
 // Every picture of the clip shows its number in ten black or white blocks
 // across its top quarter; red fills the second quarter.
 int PictureNumber(const RecordPicture& strip, int band, int height) {

@@ -52,9 +52,10 @@ class QrfconvRun : public ::testing::Test {
 TEST_F(QrfconvRun, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitConverted);
   EXPECT_NE(out_.find("Usage: qrfconv [OPTIONS] FILE..."), std::string::npos);
-  for (const char* option : {"--size", "--fit", "--fps", "--rate", "--sample-rate", "--mono",
-                             "--rotate", "--mirror", "--accuracy", "--optimizer", "--start",
-                             "--end", "--profile", "--config", "-o", "-q", "--jobs", "--inspect"}) {
+  for (const char* option :
+       {"--size", "--fit", "--fps", "--rate", "--sample-rate", "--mono", "--silent-sound",
+        "--rotate", "--mirror", "--accuracy", "--optimizer", "--start", "--end", "--profile",
+        "--config", "-o", "-q", "--jobs", "--inspect"}) {
     EXPECT_NE(out_.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run({"--version"}), kExitConverted);
@@ -227,6 +228,54 @@ TEST_F(QrfconvRun, QuietShowsOnlyFailures) {
   EXPECT_EQ(out_, "");
   EXPECT_EQ(Run({"-q", "-o", out, TestClip("video_only.mp4")}), kExitSomeFailed);
   EXPECT_NE(out_.find("No audio codec is available"), std::string::npos) << out_;
+}
+
+// Silence codes as a data chunk of zero bytes: every block starts from 0 at
+// the smallest step and every sample repeats it.
+bool SilentSoundPart(const std::string& qrf, std::int64_t audioBytes) {
+  const std::string file = testing::ReadAll(qrf);
+  const std::size_t data = file.find("data");
+  if (data == std::string::npos || data + 8 >= static_cast<std::size_t>(audioBytes)) return false;
+  return std::all_of(file.begin() + static_cast<std::ptrdiff_t>(data + 8),
+                     file.begin() + audioBytes, [](char c) { return c == 0; });
+}
+
+TEST_F(QrfconvRun, VideoWithoutSoundConvertsWithSilenceOnlyWhenAsked) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  const std::string qrf = out + "/video_only.QRF";
+  EXPECT_EQ(Run({"-o", out, TestClip("video_only.mp4")}), kExitSomeFailed);
+  EXPECT_EQ(out_, qrf + "  -  No audio codec is available for this file. Please install a " +
+                      "correct codec\n");
+  EXPECT_FALSE(fs::exists(qrf));
+
+  struct Case {
+    std::vector<std::string> options;
+    int sampleRate;
+    int channels;
+    double seconds;
+  };
+  const Case cases[] = {
+      {{"--sample-rate", "8000", "--mono"}, 8000, 1, 3.0},
+      {{"--sample-rate", "44100", "--stereo"}, 44100, 2, 3.0},
+      {{"--sample-rate", "22050", "--stereo", "--start", "1", "--end", "2"}, 22050, 2, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sampleRate);
+    std::vector<std::string> args{"--silent-sound", "-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(TestClip("video_only.mp4"));
+    ASSERT_EQ(Run(args), kExitConverted) << out_ << err_;
+    EXPECT_NE(out_.find("Finish"), std::string::npos) << out_;
+    const QrfInspection inspection = InspectQrf(qrf);
+    ASSERT_TRUE(inspection.Sound()) << DescribeInspection(qrf, inspection);
+    EXPECT_EQ(inspection.sampleRate, c.sampleRate);
+    EXPECT_EQ(inspection.channels, c.channels);
+    // The range's length, to within one picture and an ADPCM block.
+    EXPECT_NEAR(inspection.AudioSeconds(), c.seconds, 0.1);
+    EXPECT_NEAR(inspection.AudioSeconds(), inspection.PictureSeconds(), 0.15);
+    EXPECT_TRUE(SilentSoundPart(qrf, inspection.audioBytes));
+  }
 }
 
 // Rows of these widths are not a multiple of 16 pixels; converting them once

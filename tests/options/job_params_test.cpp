@@ -25,6 +25,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   config.graphicMirror = 2;
   config.previewInterval = -3;
   config.graphicOptimizer = true;
+  config.silentSound = true;
 
   const TranscodeParams p = options::BuildTranscodeParams(choices, config);
   EXPECT_EQ(p.hostWindow, 0u);  // the host's to give
@@ -43,7 +44,25 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(p.mirror, 2);
   EXPECT_EQ(p.previewInterval, -3);
   EXPECT_EQ(p.graphicOptimizer, 1);
+  EXPECT_EQ(p.silentSound, 1);
   EXPECT_EQ(p.frameHook, options::SetScaleFilter);
+  EXPECT_EQ(options::BuildTranscodeParams(choices, {}).silentSound, 0);
+}
+
+TEST(SourceUsable, OnlyASourceWithoutSoundDependsOnSilentSound) {
+  const std::tuple<std::int32_t, bool, bool> cases[] = {
+      {QRF_S_OK, false, true},
+      {QRF_S_OK, true, true},
+      {QRF_E_NO_AUDIO, false, false},
+      {QRF_E_NO_AUDIO, true, true},
+      {QRF_E_NO_VIDEO, true, false},
+      {QRF_E_CANNOT_RENDER, true, false},
+      {QRF_E_FILE_NOT_FOUND, true, false},
+      {QRF_E_FAIL, true, false},
+  };
+  for (const auto& [opened, silentSound, usable] : cases) {
+    EXPECT_EQ(options::SourceUsable(opened, silentSound), usable) << opened << " " << silentSound;
+  }
 }
 
 TEST(BuildTranscodeParams, ChoosesTheSmootherFilterAboveTheThreshold) {

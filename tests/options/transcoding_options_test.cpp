@@ -81,7 +81,17 @@ TEST_F(ConfigFile, MissingFileGivesTheDefaults) {
   EXPECT_EQ(o.frameRates, std::vector<std::string>{"14 Frame/Sec"});
   EXPECT_EQ(o.compressionThreshold, 25);
   EXPECT_EQ(o.previewInterval, 0);
+  EXPECT_FALSE(o.silentSound);
   EXPECT_EQ(options::ReadConversionReadyTime(path_), 1000);
+}
+
+TEST_F(ConfigFile, SilentSoundIsOnForAnyNumberButZero) {
+  const std::pair<const char*, bool> cases[] = {{"1", true},  {"2", true}, {"-1", true},
+                                                {"0", false}, {"", false}, {"yes", false}};
+  for (const auto& [value, on] : cases) {
+    Write((std::string("[Transcoding Option]\nSilent Sound=") + value + "\n").c_str());
+    EXPECT_EQ(options::ReadTranscodingOptions(path_).silentSound, on) << value;
+  }
 }
 
 TEST_F(ConfigFile, ProfileNamesEndAtTheFirstGap) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -215,6 +216,11 @@ class FeedingGraph final : public DecodingGraph {
   }
 
   void FeedAudio() {
+    // A graph without sound delivers none.
+    if (Call("GetConnectedAudioType") == kNoAudio) {
+      Delivered();
+      return;
+    }
     const AudioMediaType a = script_->audio;
     const auto bytes =
         static_cast<std::size_t>(a.nSamplesPerSec / kSourcePictureRate) * a.nBlockAlign;
@@ -496,6 +502,46 @@ TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
     EXPECT_EQ(end.failures, std::vector<std::int64_t>{code}) << call;
     EXPECT_EQ(end.progress, std::vector<int>{100}) << call;
     ExpectNothingLeft();
+  }
+}
+
+TEST_F(ConversionLoopTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
+  script_->failingCalls = {{"GetConnectedAudioType", kNoAudio}};
+  const JobEnd refused = Convert();
+  EXPECT_EQ(refused.failures, std::vector<std::int64_t>{kNoAudio});
+  ExpectNothingLeft();
+
+  struct Case {
+    std::int32_t sampleRate;
+    std::int32_t channels;
+    std::int64_t endTime;
+    double seconds;  // the range's, up to the end of the source
+  };
+  const Case cases[] = {{8000, 1, 2 * kUnitsPerSecond, 2.0},
+                        {44100, 2, 2 * kUnitsPerSecond, 2.0},
+                        {11025, 2, 10 * kUnitsPerSecond, 4.0}};
+  params_.silentSound = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sampleRate);
+    params_.sampleRate = c.sampleRate;
+    params_.channels = c.channels;
+    params_.endTime = c.endTime;
+    const JobEnd end = Convert();
+    EXPECT_TRUE(end.failures.empty());
+    const QrfParts q = ReadQrf(destination_);
+    const fs::path wav = folder_ / "audio.wav";
+    const SF_INFO audio = ReadAudioPart(q, wav);
+    EXPECT_EQ(audio.samplerate, c.sampleRate);
+    EXPECT_EQ(audio.channels, c.channels);
+    // Within one ADPCM block of the range.
+    EXPECT_NEAR(static_cast<double>(audio.frames) / c.sampleRate, c.seconds, 0.05);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<short> samples(static_cast<std::size_t>(info.frames * info.channels));
+    EXPECT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](short s) { return s == 0; }));
   }
 }
 

@@ -66,10 +66,12 @@ struct ContainerCase {
   std::uint32_t sampleRate;
 };
 
-class OfferedContainer : public ::testing::TestWithParam<ContainerCase> {
+// A conversion graph of the case's clip, both grabbers recording.
+template <typename Case>
+class ClipGraph : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    graph_ = Render(GetParam().clip, true);
+    graph_ = Render(this->GetParam().clip, true);
     ASSERT_TRUE(graph_);
     ASSERT_EQ(graph_->GetConnectedAudioType(&sound_), kOk);
     graph_->SetCallback(Grabber::Video, &pictures_);
@@ -77,15 +79,18 @@ class OfferedContainer : public ::testing::TestWithParam<ContainerCase> {
     ASSERT_EQ(graph_->GetDuration(&duration_), kOk);
   }
 
-  double SoundSeconds(const SampleRecorder::Sample& s) const {
-    return static_cast<double>(s.bytes) / sound_.nAvgBytesPerSec;
-  }
-
   SampleRecorder pictures_{{kClipWidth, kClipHeight}};
   SampleRecorder audio_;
   std::unique_ptr<DecodingGraph> graph_;
   AudioMediaType sound_;
   std::int64_t duration_ = 0;
+};
+
+class OfferedContainer : public ClipGraph<ContainerCase> {
+ protected:
+  double SoundSeconds(const SampleRecorder::Sample& s) const {
+    return static_cast<double>(s.bytes) / sound_.nAvgBytesPerSec;
+  }
 };
 
 TEST_P(OfferedContainer, ConnectsPicturesAndSoundAsTheSourceHasThem) {
@@ -187,13 +192,33 @@ TEST_P(UnopenableSource, FailsWithItsCodeInBothModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, UnopenableSource,
-                         ::testing::Values(FailureCase{"video_only.mp4", kNoAudio},
-                                           FailureCase{"audio_only.mp3", kNoVideo},
+                         ::testing::Values(FailureCase{"audio_only.mp3", kNoVideo},
                                            FailureCase{"not_video.avi", kCannotRender},
                                            FailureCase{"empty.mp4", kCannotRender},
                                            FailureCase{"no_such_clip.avi", kFileNotFound},
                                            FailureCase{"clip.avi/inside.avi", kFileNotFound},
                                            FailureCase{".", kIsFolder}));
+
+// Reported as such, yet ready for its pictures: a job may convert them with
+// silence.
+TEST(SourceWithoutSound, OpensWithNoAudioAndDeliversItsPictures) {
+  for (bool conversion : {false, true}) {
+    SCOPED_TRACE(conversion ? "conversion" : "preview");
+    HRESULT status = kOk;
+    std::unique_ptr<DecodingGraph> graph =
+        RenderSourceFile(MediaPath("video_only.mp4"), conversion, &status);
+    EXPECT_EQ(status, kNoAudio);
+    ASSERT_TRUE(graph);
+    AudioMediaType sound;
+    EXPECT_EQ(graph->GetConnectedAudioType(&sound), kNoAudio);
+    SampleRecorder pictures({kClipWidth, kClipHeight});
+    graph->SetCallback(Grabber::Video, &pictures);
+    std::int64_t duration = 0;
+    ASSERT_EQ(graph->GetDuration(&duration), kOk);
+    ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
+    EXPECT_EQ(pictures.Samples().size(), std::size_t{kClipPictures});
+  }
+}
 
 // Running as root reads every file, so a real unreadable file is no test of
 // the mapping; FFmpeg's own error numbers are.
@@ -300,7 +325,7 @@ struct SoundCase {
 
 class SoundFormat : public ::testing::TestWithParam<SoundCase> {};
 
-TEST_P(SoundFormat, ArrivesAtTheSourceRateAndChannelCount) {
+TEST_P(SoundFormat, ArrivesAtTheSourceRateAndUpToTwoChannels) {
   std::unique_ptr<DecodingGraph> graph = Render(GetParam().clip, true);
   ASSERT_TRUE(graph);
   AudioMediaType sound;
@@ -320,7 +345,8 @@ TEST_P(SoundFormat, ArrivesAtTheSourceRateAndChannelCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, SoundFormat,
-                         ::testing::Values(SoundCase{"six_channels.mp4", 6, 48000},
+                         ::testing::Values(SoundCase{"six_channels.mp4", 2, 48000},
+                                           SoundCase{"centre_5_1.vob", 2, 48000},
                                            SoundCase{"mono_8k.avi", 1, 8000},
                                            SoundCase{"dual_mono.mpg", 2, 44100}));
 
@@ -352,6 +378,124 @@ TEST(DualMonoSound, ReachesTheGrabberAsTwoSeparateChannels) {
   EXPECT_NEAR(SignChangesPerSecond(bytes, 0, 2, 44100), 2000, 100);
   EXPECT_NEAR(SignChangesPerSecond(bytes, 1, 2, 44100), 1000, 100);
 }
+
+// Root mean square of one channel of interleaved 16-bit sound.
+double Level(const std::vector<std::uint8_t>& bytes, int channel, int channels) {
+  const std::size_t frames = bytes.size() / (2 * channels);
+  double sum = 0;
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t value;
+    std::memcpy(&value, bytes.data() + 2 * (i * channels + channel), 2);
+    sum += static_cast<double>(value) * value;
+  }
+  return frames ? std::sqrt(sum / static_cast<double>(frames)) : 0.0;
+}
+
+TEST(SurroundSound, ReachesTheGrabberAsAStereoDownmixThatKeepsTheCentre) {
+  std::unique_ptr<DecodingGraph> graph = Render("centre_5_1.vob", true);
+  ASSERT_TRUE(graph);
+  SampleRecorder audio;
+  graph->SetCallback(Grabber::Audio, &audio);
+  ASSERT_TRUE(RunToCompletion(*graph, Units(1.0), Units(2.0)));
+  const std::vector<std::uint8_t> bytes = audio.Bytes();
+  ASSERT_GT(bytes.size(), 48000u);
+  // A stereo downmix of 5.1: left = (FL + C / sqrt 2 + SL / sqrt 2) / (1 + sqrt 2),
+  // scaled by the sum of its weights so that it cannot clip; the centre, a sine
+  // of amplitude 1/8 full scale, thus reaches each side at 0.293 of its level.
+  const double tone = 32768.0 / 8 / std::sqrt(2.0);
+  const double expected = tone * (1 / std::sqrt(2.0)) / (1 + std::sqrt(2.0));
+  EXPECT_NEAR(Level(bytes, 0, 2), expected, 0.05 * expected);
+  EXPECT_NEAR(Level(bytes, 1, 2), expected, 0.05 * expected);
+  EXPECT_NEAR(SignChangesPerSecond(bytes, 0, 2, 48000), 2000, 100);
+}
+
+// --- sound on the pictures' timeline ----------------------------------------
+
+// Where the clicks of the timeline clips start, in seconds from the first
+// byte: the first sample above a quarter of full scale after a quiet tenth
+// of a second.
+std::vector<double> ClickTimes(const std::vector<std::uint8_t>& bytes, int channels,
+                               int sampleRate) {
+  const std::size_t frames = bytes.size() / (2 * channels);
+  std::vector<double> clicks;
+  std::int64_t lastLoud = -sampleRate;
+  for (std::size_t i = 0; i < frames; ++i) {
+    std::int16_t value;
+    std::memcpy(&value, bytes.data() + 2 * i * channels, 2);
+    if (std::abs(value) < 8192) continue;
+    const auto at = static_cast<std::int64_t>(i);
+    if (at - lastLoud > sampleRate / 10) clicks.push_back(static_cast<double>(i) / sampleRate);
+    lastLoud = at;
+  }
+  return clicks;
+}
+
+struct TimelineCase {
+  const char* clip;
+  double shift;                   // how late the sound starts, seconds
+  std::vector<int> clickSeconds;  // the clicks the sound still has
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.clip; }
+
+class SoundTimeline : public ClipGraph<TimelineCase> {
+ protected:
+  std::vector<double> Clicks(const std::vector<std::uint8_t>& bytes) const {
+    return ClickTimes(bytes, sound_.nChannels, static_cast<int>(sound_.nSamplesPerSec));
+  }
+};
+
+// Each click was made at a whole second of the sound, with the picture of
+// that second: written one after another from the range's start, the
+// samples put every click within 40 ms of its picture.
+TEST_P(SoundTimeline, KeepsEveryClickWithItsPicture) {
+  const TimelineCase& c = GetParam();
+  ASSERT_TRUE(RunToCompletion(*graph_, 0, duration_));
+  const Samples sound = audio_.Samples();
+  ASSERT_FALSE(sound.empty());
+  EXPECT_NEAR(sound.front().time, 0.0, kTimeTolerance);  // from the range's start
+  const std::vector<double> clicks = Clicks(audio_.Bytes());
+  ASSERT_EQ(clicks.size(), c.clickSeconds.size());
+  const Samples shown = pictures_.Samples();
+  for (std::size_t k = 0; k < clicks.size(); ++k) {
+    const int number = c.clickSeconds[k] * 25;
+    const auto picture = std::find_if(shown.begin(), shown.end(),
+                                      [&](const auto& s) { return s.pictureNumber == number; });
+    ASSERT_NE(picture, shown.end()) << number;
+    EXPECT_NEAR(clicks[k], picture->time + c.shift, 0.04) << "click at " << c.clickSeconds[k];
+  }
+}
+
+TEST_P(SoundTimeline, RangeAfterTheStartKeepsItToo) {
+  const TimelineCase& c = GetParam();
+  constexpr double kStart = 1.5;
+  constexpr double kStop = 4.5;
+  ASSERT_TRUE(RunToCompletion(*graph_, Units(kStart), Units(kStop)));
+  // As a capture takes them: from the first sample at or after the start.
+  const Samples all = audio_.Samples();
+  const auto first =
+      std::find_if(all.begin(), all.end(), [&](const auto& s) { return s.time >= kStart; });
+  ASSERT_NE(first, all.end());
+  std::size_t skipped = 0;
+  for (auto s = all.begin(); s != first; ++s) skipped += static_cast<std::size_t>(s->bytes);
+  const std::vector<std::uint8_t> bytes = audio_.Bytes();
+  std::vector<double> expected;
+  for (int second : c.clickSeconds) {
+    const double at = second + c.shift;
+    if (at >= first->time && at <= kStop) expected.push_back(at - first->time);
+  }
+  const std::vector<double> clicks =
+      Clicks({bytes.begin() + static_cast<std::ptrdiff_t>(skipped), bytes.end()});
+  ASSERT_EQ(clicks.size(), expected.size());
+  for (std::size_t k = 0; k < clicks.size(); ++k) EXPECT_NEAR(clicks[k], expected[k], 0.04) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SoundTimeline,
+                         ::testing::Values(TimelineCase{"sound_late.mkv", 0.7, {0, 1, 2, 3, 4}},
+                                           TimelineCase{"sound_hole.mkv", 0.0, {0, 1, 2, 4}}),
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param.clip);
+                         });
 
 TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {
   std::unique_ptr<DecodingGraph> graph = Render("odd_size.avi", true);

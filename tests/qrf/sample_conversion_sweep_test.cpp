@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,10 +215,10 @@ struct SoundCase {
 // in the sample formats the sound decoders give.
 TEST(SoundConversionSweep, EveryFrameLengthConvertsWithinItsBuffer) {
   testing::GuardedScratch guarded;
-  const SoundCase cases[] = {{AV_SAMPLE_FMT_S16, 1},  {AV_SAMPLE_FMT_S16P, 2},
-                             {AV_SAMPLE_FMT_FLTP, 2}, {AV_SAMPLE_FMT_FLTP, 6},
-                             {AV_SAMPLE_FMT_FLT, 2},  {AV_SAMPLE_FMT_S32P, 1},
-                             {AV_SAMPLE_FMT_DBL, 2},  {AV_SAMPLE_FMT_U8, 1}};
+  const SoundCase cases[] = {
+      {AV_SAMPLE_FMT_S16, 1},  {AV_SAMPLE_FMT_S16P, 2}, {AV_SAMPLE_FMT_FLTP, 2},
+      {AV_SAMPLE_FMT_FLTP, 6}, {AV_SAMPLE_FMT_FLT, 2},  {AV_SAMPLE_FMT_S32P, 1},
+      {AV_SAMPLE_FMT_DBL, 2},  {AV_SAMPLE_FMT_U8, 1},   {AV_SAMPLE_FMT_S16, 8}};
   std::vector<int> lengths;
   for (int n = 1; n <= 80; ++n) lengths.push_back(n);
   lengths.insert(lengths.end(), {576, 1024, 1152, 1536, 2048, 4608});
@@ -240,7 +241,8 @@ TEST(SoundConversionSweep, EveryFrameLengthConvertsWithinItsBuffer) {
       }
       std::vector<std::uint8_t> bytes;
       ASSERT_TRUE(converter.Convert(*frame, &bytes));
-      EXPECT_EQ(bytes.size(), static_cast<std::size_t>(samples) * c.channels * 2);
+      // More than two channels come out mixed down to stereo.
+      EXPECT_EQ(bytes.size(), static_cast<std::size_t>(samples) * std::min(c.channels, 2) * 2);
     }
     av_channel_layout_uninit(&layout);
   }

@@ -23,11 +23,16 @@ struct JobChoices {
   std::int64_t endSeconds = 0;
 };
 
-// The block for the choices, with accuracy, mirror, progress step and
-// optimizer from config.ini and frameHook set to SetScaleFilter. Also
+// The block for the choices, with accuracy, mirror, progress step,
+// optimizer and silent sound from config.ini and frameHook set to
+// SetScaleFilter. Also
 // chooses the filter that hook applies, by "Compression Threshold". The
 // host adds its window and device context, and may move the end.
 TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config);
+
+// Whether a source NewTranscoder opened with this result can be shown and
+// converted: one without sound can when silent sound is on.
+bool SourceUsable(std::int32_t opened, bool silentSound);
 
 // Where a source's QRF file goes: outputFolder (empty: the current folder),
 // then the source's name without its last extension, then ".QRF".

@@ -42,7 +42,12 @@ struct TranscodingOptions {
   int graphicMirror = 0;
   bool graphicOptimizer = false;
   int compressionAccuracy = 0;  // already lowered to 100 when above
+  // "Silent Sound": a source without sound converts with silence instead of
+  // failing.
+  bool silentSound = false;
 };
+
+inline constexpr std::string_view kSilentSoundKey = "Silent Sound";
 
 TranscodingOptions ReadTranscodingOptions(std::string_view configPath);
 

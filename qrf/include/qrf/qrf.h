@@ -94,7 +94,8 @@ typedef struct TranscodeParams {
   int32_t mirror;              /* 0x3C 0 none, 1 left-right, 2 top-bottom */
   int32_t previewInterval;     /* 0x40 progress thumbnail step, percent */
   uint8_t graphicOptimizer;    /* 0x44 nonzero: one record per second */
-  uint8_t reserved0;           /* 0x45 */
+  uint8_t silentSound;         /* 0x45 nonzero: a source without sound converts with
+                                  silence; 0: it fails with QRF_E_NO_AUDIO */
   uint8_t padding1[2];         /* 0x46 */
   QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
 } TranscodeParams;
@@ -116,6 +117,7 @@ static_assert(offsetof(TranscodeParams, rotation) == 0x38);
 static_assert(offsetof(TranscodeParams, mirror) == 0x3C);
 static_assert(offsetof(TranscodeParams, previewInterval) == 0x40);
 static_assert(offsetof(TranscodeParams, graphicOptimizer) == 0x44);
+static_assert(offsetof(TranscodeParams, silentSound) == 0x45);
 static_assert(offsetof(TranscodeParams, frameHook) == 0x48);
 static_assert(sizeof(QrfFrameHook) == 8, "frameHook takes the reserved word at 0x4C");
 #else
@@ -127,7 +129,8 @@ _Static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
  * 100-ns units. Returns 0, the build failure (QRF_E_FILE_NOT_FOUND,
  * QRF_E_ACCESS_DENIED, QRF_E_IS_FOLDER, QRF_E_CANNOT_RENDER, QRF_E_NO_AUDIO,
  * QRF_E_NO_VIDEO, a decoder error) or QRF_E_FAIL when the duration is 0.
- * The source stays open in every case. */
+ * The source stays open in every case. A source without sound (QRF_E_NO_AUDIO)
+ * is still ready for Preview, and for a Transcode whose silentSound is set. */
 QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
                               const char16_t* destinationPath, int64_t* duration);
 

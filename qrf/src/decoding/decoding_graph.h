@@ -61,6 +61,12 @@ struct AudioMediaType {
   std::uint16_t wBitsPerSample = 0;
 };
 
+// Interleaved signed 16-bit PCM, the only format the audio grabber takes.
+inline AudioMediaType Pcm16Type(std::uint16_t channels, std::uint32_t sampleRate) {
+  const auto blockAlign = static_cast<std::uint16_t>(channels * 2);
+  return {channels, sampleRate, sampleRate * blockAlign, blockAlign, 16};
+}
+
 inline constexpr std::int32_t kEventComplete = 1;
 
 // Positions and the duration are 100-ns units from the start of the file.
@@ -72,6 +78,8 @@ class DecodingGraph {
   virtual HRESULT SetOneShot(Grabber grabber, bool oneShot) = 0;
   virtual HRESULT SetBufferSamples(Grabber grabber, bool buffer) = 0;
   virtual HRESULT GetConnectedVideoType(VideoMediaType* type) = 0;
+  // kNoAudio when no sound reaches a grabber (a preview graph, a source
+  // without sound).
   virtual HRESULT GetConnectedAudioType(AudioMediaType* type) = 0;
 
   virtual HRESULT SetPositions(std::int64_t current, std::int64_t stop) = 0;
@@ -95,8 +103,9 @@ class DecodingGraph {
 
 // Opens the source and readies its decoders (nothing runs yet). Conversion
 // mode adds the audio grabber. On failure returns null and sets *status to
-// kFileNotFound, kAccessDenied, kIsFolder, kCannotRender, kNoAudio,
-// kNoVideo or a mapped decoder error.
+// kFileNotFound, kAccessDenied, kIsFolder, kCannotRender, kNoVideo or a
+// mapped decoder error. A source without sound gives a graph of its pictures
+// alone and kNoAudio.
 std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, bool conversionMode,
                                                 HRESULT* status);
 

@@ -118,7 +118,7 @@ class FfmpegGraph final : public DecodingGraph {
 HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   path_ = path;
   const HRESULT opened = OpenSource(path, conversionMode, Interrupt(), &source_);
-  if (Failed(opened)) return opened;
+  if (Failed(opened) && opened != kNoAudio) return opened;
   const AVFormatContext& format = *source_.format;
   if (format.start_time != AV_NOPTS_VALUE) {
     origin_ = av_rescale_q(format.start_time, AV_TIME_BASE_Q, kUnitTimeBase);
@@ -135,7 +135,7 @@ HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
     sound_.emplace(sound.ch_layout, sound.sample_rate);
     audio_.emplace(std::move(source_.audio), *sound_, origin_, audioCallback_, kSoundQueue);
   }
-  return kOk;
+  return opened;
 }
 
 std::vector<StreamLane*> FfmpegGraph::Lanes() {
@@ -153,7 +153,8 @@ HRESULT FfmpegGraph::GetConnectedVideoType(VideoMediaType* type) {
 
 HRESULT FfmpegGraph::GetConnectedAudioType(AudioMediaType* type) {
   if (!type) return kPointer;
-  if (!sound_) return kFail;  // a preview graph has no audio grabber
+  // A preview graph has no audio grabber.
+  if (!sound_) return kNoAudio;
   *type = sound_->MediaType();
   return kOk;
 }
@@ -372,7 +373,7 @@ std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, boo
     auto graph = std::make_unique<FfmpegGraph>();
     const HRESULT opened = graph->Open(utf8Path, conversionMode);
     *status = opened;
-    if (Failed(opened)) return nullptr;
+    if (Failed(opened) && opened != kNoAudio) return nullptr;
     return graph;
   } catch (const std::bad_alloc&) {
     *status = FromAvError(AVERROR(ENOMEM));

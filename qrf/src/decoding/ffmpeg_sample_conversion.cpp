@@ -95,6 +95,17 @@ void MatchColours(SwsContext* scaler, const AVFrame& frame) {
                            contrast, saturation);
 }
 
+// Mono and stereo pass as they are; more channels are mixed down to stereo
+// by the resampler's standard matrix for their layout, as a player's stereo
+// output does it (centre and surrounds at -3 dB, LFE dropped, the matrix
+// scaled so that 16-bit output cannot clip).
+AVChannelLayout Delivered(const AVChannelLayout& layout) {
+  if (layout.nb_channels <= 2) return Ordered(layout);
+  AVChannelLayout stereo{};
+  av_channel_layout_default(&stereo, 2);
+  return stereo;
+}
+
 }  // namespace
 
 PictureConverter::PictureConverter(int width, int height, PictureTurn turn)
@@ -157,7 +168,7 @@ bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* 
 }
 
 SoundConverter::SoundConverter(const AVChannelLayout& layout, int sampleRate)
-    : layout_(Ordered(layout)), sampleRate_(sampleRate) {}
+    : layout_(Delivered(layout)), sampleRate_(sampleRate) {}
 
 SoundConverter::~SoundConverter() {
   av_channel_layout_uninit(&layout_);
@@ -165,10 +176,17 @@ SoundConverter::~SoundConverter() {
 }
 
 AudioMediaType SoundConverter::MediaType() const {
-  const auto channels = static_cast<std::uint16_t>(layout_.nb_channels);
-  const auto blockAlign = static_cast<std::uint16_t>(channels * kSoundBytes);
-  return {channels, static_cast<std::uint32_t>(sampleRate_),
-          static_cast<std::uint32_t>(sampleRate_) * blockAlign, blockAlign, 16};
+  return Pcm16Type(static_cast<std::uint16_t>(layout_.nb_channels),
+                   static_cast<std::uint32_t>(sampleRate_));
+}
+
+bool SoundConverter::Silence(std::int64_t length, std::vector<std::uint8_t>* out) {
+  const std::int64_t frames = av_rescale(length, sampleRate_, kUnitTimeBase.den);
+  if (frames <= 0) return false;
+  out->assign(static_cast<std::size_t>(frames) * static_cast<std::size_t>(layout_.nb_channels) *
+                  kSoundBytes,
+              0);
+  return true;
 }
 
 bool SoundConverter::Prepare(const AVFrame& frame) {

@@ -16,6 +16,11 @@ class SampleConverter {
   virtual ~SampleConverter() = default;
   // False when the frame cannot be converted; its sample has no data then.
   virtual bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) = 0;
+  // `length` (100-ns units) of silence as Convert gives sound; false where
+  // silence means nothing (pictures).
+  virtual bool Silence(std::int64_t /*length*/, std::vector<std::uint8_t>* /*out*/) {
+    return false;
+  }
 };
 
 // How a player turns the stored pictures to show them, to the nearest
@@ -48,13 +53,15 @@ class PictureConverter final : public SampleConverter {
   ScratchBuffer scratch_;
 };
 
-// The source's own rate and channel count; only the sample format changes
-// (a mid-stream change of rate or layout is converted back to the first).
+// The source's own rate, and its channels up to two (more are mixed down to
+// stereo); otherwise only the sample format changes (a mid-stream change of
+// rate or layout is converted back to the first).
 class SoundConverter final : public SampleConverter {
  public:
   SoundConverter(const AVChannelLayout& layout, int sampleRate);
   ~SoundConverter() override;
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
+  bool Silence(std::int64_t length, std::vector<std::uint8_t>* out) override;
   AudioMediaType MediaType() const;
 
  private:

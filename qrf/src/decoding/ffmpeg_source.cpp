@@ -156,8 +156,9 @@ HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB inte
   source->video = FindDecodable(*format, AVMEDIA_TYPE_VIDEO);
   source->audio = FindDecodable(*format, AVMEDIA_TYPE_AUDIO);
   if (!source->video.stream && !source->audio.stream) return kCannotRender;
-  if (!source->audio.stream) return kNoAudio;
   if (!source->video.stream) return kNoVideo;
+  // The pictures alone are ready: a job may still convert them with silence.
+  if (!source->audio.stream) return kNoAudio;
   if (format->duration_estimation_method == AVFMT_DURATION_FROM_PTS) {
     CountInUnstampedTail(*format, *source->audio.stream);
   }

@@ -47,9 +47,9 @@ HRESULT FromOpenError(int error);
 
 // Opens the file with `interrupt` installed before any reading, and checks,
 // in this order: a file FFmpeg can open (else FromOpenError's code),
-// something decodable at all (else kCannotRender), audio (else kNoAudio),
-// video (else kNoVideo). The audio decoder is closed again unless
-// `keepAudio`.
+// something decodable at all (else kCannotRender), video (else kNoVideo),
+// audio (else kNoAudio, with the source opened for its pictures alone). The
+// audio decoder is closed again unless `keepAudio`.
 HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                    OpenedSource* source);
 

@@ -1,5 +1,7 @@
 #include "decoding/ffmpeg_stream_lane.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace qrf::ffmpeg {
@@ -7,6 +9,10 @@ namespace {
 
 constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
 constexpr AVRational kDefaultPictureRate{25, 1};
+// A hole in the sound shorter than this is time stamp jitter, not a gap.
+constexpr std::int64_t kSoundHole = QRF_UNITS_PER_SECOND / 25;
+// Silence goes to the callback in samples of at most this length.
+constexpr std::int64_t kSilencePiece = QRF_UNITS_PER_SECOND;
 
 // Converts the frame only when the callback first asks for its bytes, so a
 // sample the callback passes over (a picture the schedule skips, sound
@@ -36,6 +42,25 @@ class FrameSample final : public MediaSample {
   std::optional<bool> converted_;
 };
 
+class SilenceSample final : public MediaSample {
+ public:
+  explicit SilenceSample(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  HRESULT GetPointer(std::uint8_t** data) override {
+    if (!data) return kPointer;
+    *data = bytes_.data();
+    return kOk;
+  }
+  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+};
+
+std::int64_t StartOf(const AVStream& stream, std::int64_t origin) {
+  if (stream.start_time == AV_NOPTS_VALUE) return std::numeric_limits<std::int64_t>::max();
+  return av_rescale_q(stream.start_time, stream.time_base, kUnitTimeBase) - origin;
+}
+
 // How long a picture lasts when the decoder does not say.
 std::int64_t StepOf(const AVStream& stream) {
   AVRational rate = stream.avg_frame_rate;
@@ -50,9 +75,11 @@ StreamLane::StreamLane(DecodableStream stream, SampleConverter& converter, std::
                        const std::atomic<SampleGrabberCallback*>& callback,
                        PacketQueue::Limits limits)
     : stream_(std::move(stream)),
+      sound_(stream_.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO),
       converter_(converter),
       origin_(origin),
       pictureStep_(StepOf(*stream_.stream)),
+      streamStart_(StartOf(*stream_.stream, origin)),
       callback_(callback),
       queue_(limits),
       frame_(av_frame_alloc()),
@@ -66,9 +93,7 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop) {
   // next run's sound: each run starts from a fresh one. Pictures come out of
   // a flushed decoder as from a fresh one.
   CodecPtr fresh;
-  if (stream_.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-    fresh = OpenDecoder(*stream_.stream);
-  }
+  if (sound_) fresh = OpenDecoder(*stream_.stream);
   if (fresh) {
     stream_.decoder = std::move(fresh);
   } else {
@@ -81,20 +106,26 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop) {
   start_ = start;
   stop_ = stop;
   expected_ = start;
+  soundEnd_ = start;
+  soundStarted_ = false;
 }
 
 void StreamLane::Decode(const std::atomic<bool>& abort) {
   // Sound samples are cheap to take; a picture's callback is not.
   std::optional<DeliveryThread> delivery;
-  if (stream_.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+  if (!sound_) {
     delivery.emplace([this](const AVFrame& frame, std::int64_t time) { CallBack(frame, time); },
                      abort);
   }
   delivery_ = delivery ? &*delivery : nullptr;
+  abort_ = &abort;
   struct Detach {
-    DeliveryThread*& pointer;
-    ~Detach() { pointer = nullptr; }
-  } detach{delivery_};
+    StreamLane& lane;
+    ~Detach() {
+      lane.delivery_ = nullptr;
+      lane.abort_ = nullptr;
+    }
+  } detach{*this};
 
   AVCodecContext* decoder = stream_.decoder.get();
   bool inRange = true;
@@ -156,22 +187,65 @@ std::int64_t StreamLane::FrameTime(const AVFrame& frame) {
     time = av_rescale_q(frame.best_effort_timestamp, stream_.stream->time_base, kUnitTimeBase) -
            origin_;
   }
-  std::int64_t length = pictureStep_;
-  if (stream_.stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && frame.sample_rate > 0) {
-    length = av_rescale(frame.nb_samples, kUnitTimeBase.den, frame.sample_rate);
-  } else if (frame.pkt_duration > 0) {
-    length = av_rescale_q(frame.pkt_duration, stream_.stream->time_base, kUnitTimeBase);
-  }
-  expected_ = time + length;
+  expected_ = time + FrameLength(frame);
   return time;
+}
+
+std::int64_t StreamLane::FrameLength(const AVFrame& frame) const {
+  if (sound_ && frame.sample_rate > 0) {
+    return av_rescale(frame.nb_samples, kUnitTimeBase.den, frame.sample_rate);
+  }
+  if (frame.pkt_duration > 0) {
+    return av_rescale_q(frame.pkt_duration, stream_.stream->time_base, kUnitTimeBase);
+  }
+  return pictureStep_;
 }
 
 void StreamLane::Deliver(const AVFrame& frame, std::int64_t time) {
   deliveredAny_ = true;
   if (delivery_) {
     delivery_->Push(frame, time);
-  } else {
-    CallBack(frame, time);
+    return;
+  }
+  if (sound_) KeepSoundInTime(time);
+  CallBack(frame, time);
+  if (sound_) soundEnd_ += FrameLength(frame);
+}
+
+// Sound is written one sample after another, so a sample that comes later
+// than the sound before it ends would be heard early: the hole before it
+// (or before the first sample, from the range's start) is filled with
+// silence, as a player plays it. Overlaps stay as they are. The end counts
+// what was written, so holes too small to fill on their own add up.
+void StreamLane::KeepSoundInTime(std::int64_t time) {
+  std::int64_t due = time;
+  if (!soundStarted_) {
+    soundStarted_ = true;
+    // Some decoders keep back their first samples (WMA, say), so the first
+    // sample of a stream that starts in the range comes a little after the
+    // stream's start: the lead-in goes up to the stream's start only.
+    if (streamStart_ >= start_) due = std::min(time, streamStart_);
+  } else if (time - soundEnd_ <= kSoundHole) {
+    return;
+  }
+  if (due - soundEnd_ > kSoundHole) {
+    // Nothing before the range's start is kept, nor anything past its end.
+    const std::int64_t from = std::max(soundEnd_, start_);
+    const std::int64_t to = std::min(due, stop_);
+    if (to > from) DeliverSilence(from, to);
+  }
+  soundEnd_ = time;
+}
+
+void StreamLane::DeliverSilence(std::int64_t from, std::int64_t to) {
+  SampleGrabberCallback* callback = callback_.load();
+  if (!callback) return;
+  for (std::int64_t at = from; at < to && !(abort_ && *abort_);) {
+    const std::int64_t length = std::min(to - at, kSilencePiece);
+    if (!converter_.Silence(length, &buffer_)) return;
+    SilenceSample sample(buffer_);
+    callback->SampleCB(static_cast<double>(at) / kUnitsPerSecond, &sample);
+    at += length;
   }
 }
 

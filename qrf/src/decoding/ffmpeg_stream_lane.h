@@ -38,14 +38,21 @@ class StreamLane {
   bool Receive(const std::atomic<bool>& abort);
   bool Take(AVFrame* frame);
   std::int64_t FrameTime(const AVFrame& frame);
+  std::int64_t FrameLength(const AVFrame& frame) const;
   void Deliver(const AVFrame& frame, std::int64_t time);
   void CallBack(const AVFrame& frame, std::int64_t time);
   void DeliverHeld();
+  void KeepSoundInTime(std::int64_t time);
+  void DeliverSilence(std::int64_t from, std::int64_t to);
 
   DecodableStream stream_;
+  const bool sound_;
   SampleConverter& converter_;
   const std::int64_t origin_;
   const std::int64_t pictureStep_;
+  // Where the stream's first packet lies, as the container says; the
+  // latest time when it does not say.
+  const std::int64_t streamStart_;
   const std::atomic<SampleGrabberCallback*>& callback_;
   PacketQueue queue_;
   FramePtr frame_;
@@ -58,9 +65,15 @@ class StreamLane {
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
   std::int64_t expected_ = 0;  // time of a sample that carries none
+  // Where the sound delivered so far ends on the source's timeline; from the
+  // range's start until the first sound sample comes.
+  std::int64_t soundEnd_ = 0;
+  bool soundStarted_ = false;
   std::vector<std::uint8_t> buffer_;
   // Pictures reach the callback through it during a run.
   DeliveryThread* delivery_ = nullptr;
+  // The run's abort flag, while Decode runs.
+  const std::atomic<bool>* abort_ = nullptr;
 };
 
 }  // namespace qrf::ffmpeg

@@ -26,6 +26,7 @@ namespace {
 constexpr std::int32_t kWaitStepMs = 500;
 constexpr std::size_t kAudioCopyPiece = 4096;
 constexpr std::size_t kVideoCopyPiece = 1000;
+constexpr std::size_t kSilencePiece = 1 << 16;
 constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
 
 bool IsRunning() { return g_runState.load() == Running; }
@@ -97,6 +98,7 @@ class ConversionJob {
   HRESULT OpenTemporaryFiles();
   void PrepareVideoCapture(const VideoMediaType& videoType);
   HRESULT PrepareAudioCapture();
+  HRESULT CaptureSilence();
   void WaitForRange();
   HRESULT FinishAudioFile();
   HRESULT WriteAudioPart();
@@ -218,7 +220,17 @@ void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
 }
 
 HRESULT ConversionJob::PrepareAudioCapture() {
-  if (const HRESULT hr = graph_->GetConnectedAudioType(&audioFormat_); Failed(hr)) return hr;
+  const HRESULT connected = graph_->GetConnectedAudioType(&audioFormat_);
+  // A source without sound, when the host asked for silence instead: it is
+  // made in the output's own format, so the sound conversion keeps it as is.
+  const bool silent = connected == kNoAudio && g_params.silentSound != 0;
+  if (silent) {
+    if (g_params.sampleRate <= 0) return kFail;
+    audioFormat_ =
+        Pcm16Type(g_params.channels == 2 ? 2 : 1, static_cast<std::uint32_t>(g_params.sampleRate));
+  } else if (Failed(connected)) {
+    return connected;
+  }
   AudioCapture.writeFailed.store(false);
   AudioCapture.capturedBytes.store(0);
   AudioCapture.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
@@ -232,9 +244,36 @@ HRESULT ConversionJob::PrepareAudioCapture() {
       std::fflush(audio_) != 0) {
     return kFail;
   }
+  if (silent) {
+    if (const HRESULT hr = CaptureSilence(); Failed(hr)) return hr;
+  }
   audioCoding_ = std::make_unique<AudioCodingThread>(
       paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
       AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels);
+  return kOk;
+}
+
+// The whole range's sound at once, before the pictures: the capture then
+// has it as if the graph had delivered it. A range past the end of the
+// source stops at the end.
+HRESULT ConversionJob::CaptureSilence() {
+  std::int64_t duration = 0;
+  if (Failed(graph_->GetDuration(&duration))) return kFail;
+  const std::int64_t length =
+      std::max<std::int64_t>(std::min(range_.stop, duration) - range_.start, 0);
+  const std::int64_t frames =
+      (length * audioFormat_.nSamplesPerSec + QRF_UNITS_PER_SECOND / 2) / QRF_UNITS_PER_SECOND;
+  const std::int64_t bytes = frames * audioFormat_.nBlockAlign;
+  // Refused before a byte is written when ".audio" could not hold it.
+  if (!MakeAudioHeader(audioFormat_, bytes)) return kFail;
+  const std::vector<char> zeros(kSilencePiece);
+  for (std::int64_t left = bytes; left > 0;) {
+    const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(left, kSilencePiece));
+    if (std::fwrite(zeros.data(), 1, piece, audio_) != piece) return kFail;
+    left -= static_cast<std::int64_t>(piece);
+  }
+  if (std::fflush(audio_) != 0) return kFail;
+  AudioCapture.capturedBytes.store(bytes);
   return kOk;
 }
 

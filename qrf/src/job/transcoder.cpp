@@ -36,6 +36,9 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
     if (!Failed(buildStatus)) buildStatus = kCannotRender;
     return;
   }
+  // Still reported once the pictures are ready: the host decides whether a
+  // job converts them with silence.
+  const bool soundless = buildStatus == kNoAudio;
   auto store = [this](HRESULT hr) {
     buildStatus = hr;
     return !Failed(hr);
@@ -53,7 +56,7 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
   }
   graph->SetPositions(0, 0);
   graph->SetNoSyncSource();
-  store(graph->Run());
+  if (store(graph->Run()) && soundless) buildStatus = kNoAudio;
 }
 
 Transcoder::~Transcoder() {
