@@ -129,6 +129,10 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
        Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
                [](const std::string& v, CommandLine& l) { l.outputFolder = v; },
                "an output folder")},
+      {"--export",
+       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
+               [](const std::string& v, CommandLine& l) { l.exportFolder = v; },
+               "a folder for the pictures and the sound")},
   };
   return options;
 }
@@ -215,6 +219,13 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.action == Action::Convert && inspect) line.action = Action::Inspect;
+  if (!line.exportFolder.empty()) {
+    if (inspect) return "--inspect and --export do not go together";
+    if (line.action == Action::Convert && line.files.size() != 1) {
+      return "--export DIR takes one QRF file";
+    }
+    if (line.action == Action::Convert) line.action = Action::Export;
+  }
   if (line.action == Action::Convert || line.action == Action::Inspect) {
     if (line.files.empty()) {
       return inspect ? "--inspect needs a QRF file" : "no input file (see qrfconv --help)";

@@ -8,7 +8,7 @@
 
 namespace qrfconv {
 
-enum class Action { Convert, Help, Version, Inspect };
+enum class Action { Convert, Help, Version, Inspect, Export };
 
 // Values given on the command line; anything left empty comes from
 // config.ini the way the program presets its options.
@@ -34,6 +34,7 @@ struct CommandLine {
   OptionOverrides overrides;
   std::string configPath;    // empty: the program's own config.ini
   std::string outputFolder;  // empty: the current folder
+  std::string exportFolder;  // --export DIR
   bool quiet = false;
   std::vector<std::string> files;
 };

@@ -13,6 +13,7 @@
 #include "platform/host_message_queue.h"
 #include "progress_line.h"
 #include "qrf/qrf.h"
+#include "qrf_export.h"
 #include "qrf_inspection.h"
 
 namespace qrfconv {
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage = R"(Usage: qrfconv [OPTIONS] FILE...
        qrfconv --inspect FILE.QRF...
+       qrfconv --export DIR FILE.QRF
 
 Converts each video FILE, one after another, into OUTDIR/NAME.QRF, where NAME
 is the file's name without its last extension. Without options it converts
@@ -58,6 +60,13 @@ Other:
   --inspect             check QRF files instead of converting: print the
                         header fields, the audio format, record count and
                         durations, and decode every record's JPEG
+  --export DIR          write the pictures of FILE.QRF that a player plays
+                        as DIR/000001.png, DIR/000002.png, ... (numbered from
+                        1 in playing order, six digits or more) and its sound
+                        as DIR/sound.wav (16-bit PCM). DIR is made if missing;
+                        one that already holds sound.wav or numbered PNG
+                        files is refused. On any failure or Ctrl-C nothing
+                        of the export is left
   -h, --help            this text
   --version             the version
 
@@ -67,8 +76,8 @@ file it wrote itself: a later FILE of the same NAME becomes NAME (2).QRF, then
 NAME (3).QRF, and so on. Ctrl-C stops the running file; nothing of it is left
 behind.
 
-Exit status: 0 every file converted (or inspected sound), 1 some file failed,
-2 a usage error, 130 stopped by Ctrl-C.
+Exit status: 0 every file converted (or inspected sound, or exported), 1 some
+file failed, 2 a usage error, 130 stopped by Ctrl-C.
 )";
 
 int Inspect(const std::vector<std::string>& files, const Console& console) {
@@ -79,6 +88,21 @@ int Inspect(const std::vector<std::string>& files, const Console& console) {
     if (!inspection.Sound()) status = kExitSomeFailed;
   }
   return status;
+}
+
+int Export(const CommandLine& line, const Console& console, const std::atomic<bool>& interrupt) {
+  const std::string& file = line.files.front();
+  const ExportOutcome outcome = ExportQrf(file, line.exportFolder, interrupt);
+  if (outcome.stopped) return kExitInterrupted;
+  if (outcome.error) {
+    std::fprintf(console.err, "qrfconv: %s: %s\n", file.c_str(), outcome.error->c_str());
+    return kExitSomeFailed;
+  }
+  if (!line.quiet) {
+    std::fprintf(console.out, "%s  %lld pictures, %s\n", line.exportFolder.c_str(),
+                 static_cast<long long>(outcome.pictures), kExportSoundName);
+  }
+  return kExitConverted;
 }
 
 std::string SizeText(const std::string& path) {
@@ -156,6 +180,8 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
       return kExitConverted;
     case Action::Inspect:
       return Inspect(line.files, console);
+    case Action::Export:
+      return Export(line, console, interrupt);
     case Action::Convert:
       break;
   }
