@@ -133,6 +133,10 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
        Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
                [](const std::string& v, CommandLine& l) { l.exportFolder = v; },
                "a folder for the pictures and the sound")},
+      {"--export-video",
+       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
+               [](const std::string& v, CommandLine& l) { l.exportVideo = v; },
+               "a video file to write")},
   };
   return options;
 }
@@ -219,12 +223,18 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.action == Action::Convert && inspect) line.action = Action::Inspect;
-  if (!line.exportFolder.empty()) {
-    if (inspect) return "--inspect and --export do not go together";
-    if (line.action == Action::Convert && line.files.size() != 1) {
-      return "--export DIR takes one QRF file";
+  if (!line.exportFolder.empty() || !line.exportVideo.empty()) {
+    const std::string option = line.exportVideo.empty() ? "--export" : "--export-video";
+    if (!line.exportFolder.empty() && !line.exportVideo.empty()) {
+      return "--export and --export-video do not go together";
     }
-    if (line.action == Action::Convert) line.action = Action::Export;
+    if (inspect) return "--inspect and " + option + " do not go together";
+    if (line.action == Action::Convert && line.files.size() != 1) {
+      return option + " takes one QRF file";
+    }
+    if (line.action == Action::Convert) {
+      line.action = line.exportVideo.empty() ? Action::Export : Action::ExportVideo;
+    }
   }
   if (line.action == Action::Convert || line.action == Action::Inspect) {
     if (line.files.empty()) {

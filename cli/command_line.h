@@ -8,7 +8,7 @@
 
 namespace qrfconv {
 
-enum class Action { Convert, Help, Version, Inspect, Export };
+enum class Action { Convert, Help, Version, Inspect, Export, ExportVideo };
 
 // Values given on the command line; anything left empty comes from
 // config.ini the way the program presets its options.
@@ -35,6 +35,7 @@ struct CommandLine {
   std::string configPath;    // empty: the program's own config.ini
   std::string outputFolder;  // empty: the current folder
   std::string exportFolder;  // --export DIR
+  std::string exportVideo;   // --export-video OUT.mkv
   bool quiet = false;
   std::vector<std::string> files;
 };

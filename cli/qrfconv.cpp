@@ -15,6 +15,7 @@
 #include "qrf/qrf.h"
 #include "qrf_export.h"
 #include "qrf_inspection.h"
+#include "qrf_video_export.h"
 
 namespace qrfconv {
 namespace {
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage = R"(Usage: qrfconv [OPTIONS] FILE...
        qrfconv --inspect FILE.QRF...
        qrfconv --export DIR FILE.QRF
+       qrfconv --export-video OUT.mkv FILE.QRF
 
 Converts each video FILE, one after another, into OUTDIR/NAME.QRF, where NAME
 is the file's name without its last extension. Without options it converts
@@ -67,6 +69,12 @@ Other:
                         one that already holds sound.wav or numbered PNG
                         files is refused. On any failure or Ctrl-C nothing
                         of the export is left
+  --export-video OUT.mkv
+                        write FILE.QRF as a Matroska video that any player
+                        opens: the same pictures, lossless (FFV1), at the
+                        file's frame rate, with its sound as 16-bit PCM. An
+                        existing OUT.mkv is refused; on any failure or Ctrl-C
+                        nothing is left
   -h, --help            this text
   --version             the version
 
@@ -92,15 +100,18 @@ int Inspect(const std::vector<std::string>& files, const Console& console) {
 
 int Export(const CommandLine& line, const Console& console, const std::atomic<bool>& interrupt) {
   const std::string& file = line.files.front();
-  const ExportOutcome outcome = ExportQrf(file, line.exportFolder, interrupt);
+  const bool video = line.action == Action::ExportVideo;
+  const ExportOutcome outcome = video ? ExportVideo(file, line.exportVideo, interrupt)
+                                      : ExportQrf(file, line.exportFolder, interrupt);
   if (outcome.stopped) return kExitInterrupted;
   if (outcome.error) {
     std::fprintf(console.err, "qrfconv: %s: %s\n", file.c_str(), outcome.error->c_str());
     return kExitSomeFailed;
   }
   if (!line.quiet) {
-    std::fprintf(console.out, "%s  %lld pictures, %s\n", line.exportFolder.c_str(),
-                 static_cast<long long>(outcome.pictures), kExportSoundName);
+    std::fprintf(console.out, "%s  %lld pictures, %s\n",
+                 (video ? line.exportVideo : line.exportFolder).c_str(),
+                 static_cast<long long>(outcome.pictures), video ? "sound" : kExportSoundName);
   }
   return kExitConverted;
 }
@@ -181,6 +192,7 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
     case Action::Inspect:
       return Inspect(line.files, console);
     case Action::Export:
+    case Action::ExportVideo:
       return Export(line, console, interrupt);
     case Action::Convert:
       break;

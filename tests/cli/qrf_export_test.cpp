@@ -1,6 +1,6 @@
-// qrfconv --export: the numbered clip's pictures as PNG files in playing
-// order and its sound as 16-bit PCM, and exports that are refused or fail
-// leaving nothing behind.
+// qrfconv --export and --export-video: the numbered clip's pictures as PNG
+// files in playing order or as a lossless video, its sound as 16-bit PCM,
+// and exports that are refused or fail leaving nothing behind.
 #include "qrf_export.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "qrfconv.h"
 #include "support/numbered_qrf.h"
+#include "support/qrfconv_process.h"
 #include "support/scratch_folder.h"
 
 namespace qrfconv {
@@ -168,6 +169,96 @@ TEST_F(QrfExport, AFolderWithOtherFilesTakesTheExport) {
   EXPECT_EQ(names.front(), "000001.png");
 }
 
+// What a standard tool sees in a video: ffprobe's entries, or the pictures
+// ffmpeg decodes from it.
+std::string ToolOutput(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  std::string text;
+  char buffer[4096];
+  while (pipe && !std::feof(pipe)) text.append(buffer, std::fread(buffer, 1, sizeof buffer, pipe));
+  if (pipe) pclose(pipe);
+  return text;
+}
+
+TEST_F(QrfExport, VideoPlaysAtTheFileRateWithAllPicturesAndSound) {
+  const qrf::QrfReader reader(qrf_);
+  const qrf::QrfLayout& layout = reader.layout();
+  const std::string video = scratch_ / "numbered.mkv";
+  ASSERT_EQ(Run({"--export-video", video, qrf_}), kExitConverted) << err_;
+  EXPECT_EQ(out_, video + "  " + std::to_string(layout.pictureCount) + " pictures, sound\n");
+  EXPECT_EQ(Names(scratch_.path()), (std::vector<std::string>{"numbered.QRF", "numbered.mkv"}));
+
+  const std::string probe = ToolOutput(
+      "ffprobe -v error -count_frames -show_entries "
+      "stream=codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate,channels:"
+      "format=duration -of default=noprint_wrappers=1 '" + video + "'");
+  const std::string rate = std::to_string(layout.framesPerSecond) + "/1";
+  for (const std::string& entry : std::vector<std::string>{
+           "codec_name=ffv1", "width=" + std::to_string(layout.width),
+        "height=" + std::to_string(layout.height), "r_frame_rate=" + rate,
+        "nb_read_frames=" + std::to_string(layout.pictureCount), "codec_name=pcm_s16le",
+        "sample_rate=" + std::to_string(layout.sampleRate),
+        "channels=" + std::to_string(layout.channels)}) {
+    EXPECT_NE(probe.find(entry + "\n"), std::string::npos) << entry << "\n" << probe;
+  }
+  // As long as the longer of pictures and sound.
+  const auto duration = probe.find("duration=");
+  ASSERT_NE(duration, std::string::npos) << probe;
+  EXPECT_NEAR(std::stod(probe.substr(duration + 9)),
+              std::max(layout.PictureSeconds(), layout.AudioSeconds()), 0.002);
+
+  // Lossless: the pictures decode with their numbers, in order.
+  const std::string rgb =
+      ToolOutput("ffmpeg -v error -i '" + video + "' -f rawvideo -pix_fmt rgb24 -");
+  const std::size_t pictureBytes = std::size_t(layout.width) * layout.height * 3;
+  ASSERT_EQ(rgb.size(), pictureBytes * layout.pictureCount);
+  std::vector<qrf::RgbImage> pictures;
+  for (int i = 0; i < layout.pictureCount; ++i) {
+    if (i % layout.picturesPerRecord == 0) {
+      ASSERT_FALSE(reader.ReadPictures(i / layout.picturesPerRecord, &pictures));
+    }
+    const qrf::RgbImage& stored = pictures[static_cast<std::size_t>(i % layout.picturesPerRecord)];
+    EXPECT_TRUE(std::equal(stored.rgb.begin(), stored.rgb.end(), rgb.begin() + i * pictureBytes,
+                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+        << "picture " << i;
+  }
+}
+
+TEST_F(QrfExport, VideoRefusalsAndFailuresLeaveNothing) {
+  const std::string damaged = scratch_ / "damaged.QRF";
+  fs::copy_file(qrf_, damaged);
+  fs::resize_file(damaged, fs::file_size(damaged) - 5);
+  const std::string video = scratch_ / "out.mkv";
+  struct Case {
+    const char* what;
+    bool existing;
+    std::string file;
+    bool interrupted;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"existing video", true, qrf_, false, kExitSomeFailed,
+       "out.mkv exists; choose another name or remove it"},
+      {"damaged file", false, damaged, false, kExitSomeFailed,
+       "the records do not fill the file in whole records of R bytes"},
+      {"Ctrl-C", false, qrf_, true, kExitInterrupted, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(video);
+    if (c.existing) testing::WriteText(video, "mine");
+    EXPECT_EQ(Run({"--export-video", video, c.file}, c.interrupted), c.status);
+    EXPECT_NE(err_.find(c.error), std::string::npos) << err_;
+    std::vector<std::string> expected = {"damaged.QRF", "numbered.QRF"};
+    if (c.existing) expected.push_back("out.mkv");
+    EXPECT_EQ(Names(scratch_.path()), expected);
+    if (c.existing) {
+      EXPECT_EQ(testing::ReadAll(video), "mine");
+    }
+  }
+}
+
 TEST(QrfExportNames, SortInPlayingOrder) {
   struct Case {
     std::int64_t number, count;
@@ -189,10 +280,15 @@ TEST(QrfExportCommandLine, TakesOneFolderAndOneFile) {
   const Case cases[] = {
       {{"--export", "out", "a.QRF"}, std::nullopt},
       {{"--export=out", "a.QRF"}, std::nullopt},
-      {{"--export", "out"}, "--export DIR takes one QRF file"},
-      {{"--export", "out", "a.QRF", "b.QRF"}, "--export DIR takes one QRF file"},
+      {{"--export", "out"}, "--export takes one QRF file"},
+      {{"--export", "out", "a.QRF", "b.QRF"}, "--export takes one QRF file"},
       {{"--export", "out", "--inspect", "a.QRF"}, "--inspect and --export do not go together"},
       {{"a.QRF", "--export"}, "--export needs a value"},
+      {{"--export-video", "out", "a.QRF", "b.QRF"}, "--export-video takes one QRF file"},
+      {{"--export-video", "v.mkv", "--inspect", "a.QRF"},
+       "--inspect and --export-video do not go together"},
+      {{"--export", "out", "--export-video", "v.mkv", "a.QRF"},
+       "--export and --export-video do not go together"},
   };
   for (const Case& c : cases) {
     CommandLine line;
