@@ -152,7 +152,9 @@ TEST(QrfReader, DamagedFilesGiveTheirFaultNeverACrash) {
       {"length field beyond R - 3", put(records, {0xFF, 0xFF, 0xFF}), "",
        "has a length field beyond R - 3", true},
       {"JPEG start", put(records + 3, {0, 0}), "", "holds no whole JPEG", true},
-      {"W of another picture", put(header + 9, {0x40, 0x1F}), "",
+      {"W of a wider picture", put(header + 9, {0x40, 0x1F}), "",
+       "holds a 85x640 picture instead of W x N*H16", true},
+      {"H of a lower picture", put(header + 12, {16, 0}), "",
        "holds a 85x640 picture instead of W x N*H16", true},
   };
   for (const Case& c : cases) {

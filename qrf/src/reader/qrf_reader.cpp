@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -60,7 +61,9 @@ struct JpegError {
 
 // Kept free of objects with destructors: a corrupt stream leaves by longjmp.
 // A picture of another size than expected is decoded row by row into one
-// row's room, so a forged size cannot ask for gigabytes.
+// row's room, to tell a whole one from a broken one; one larger than
+// expected is not decoded at all, so a forged size can ask neither for
+// gigabytes nor for minutes.
 Decoded DecodeJpeg(const std::uint8_t* data, std::size_t length, int width, int height,
                    RgbImage* picture) {
   jpeg_decompress_struct decoder;
@@ -77,13 +80,23 @@ Decoded DecodeJpeg(const std::uint8_t* data, std::size_t length, int width, int 
   jpeg_create_decompress(&decoder);
   jpeg_mem_src(&decoder, data, static_cast<unsigned long>(length));
   jpeg_read_header(&decoder, TRUE);
+  picture->width = static_cast<int>(decoder.image_width);
+  picture->height = static_cast<int>(decoder.image_height);
+  const bool expected = picture->width == width && picture->height == height;
+  if (std::uint64_t{decoder.image_width} * decoder.image_height >
+      std::uint64_t(width) * std::uint64_t(height)) {
+    jpeg_destroy_decompress(&decoder);
+    return Decoded::OtherSize;
+  }
   decoder.out_color_space = JCS_RGB;
   jpeg_start_decompress(&decoder);
-  picture->width = static_cast<int>(decoder.output_width);
-  picture->height = static_cast<int>(decoder.output_height);
-  const bool expected = picture->width == width && picture->height == height;
   const std::size_t rowBytes = std::size_t(picture->width) * 3;
-  picture->rgb.resize(rowBytes * (expected ? picture->height : 1));
+  try {
+    picture->rgb.resize(rowBytes * (expected ? picture->height : 1));
+  } catch (const std::bad_alloc&) {
+    jpeg_destroy_decompress(&decoder);
+    return Decoded::Broken;
+  }
   while (decoder.output_scanline < decoder.output_height) {
     JSAMPROW row = &picture->rgb[expected ? decoder.output_scanline * rowBytes : 0];
     jpeg_read_scanlines(&decoder, &row, 1);
