@@ -43,13 +43,13 @@ std::optional<std::string> CheckFolder(const fs::path& folder) {
 // The outermost folder of `folder` that does not exist yet, made with all
 // below it; empty when `folder` exists. An export that fails removes it.
 std::optional<fs::path> MakeFolder(const fs::path& folder, std::string* fault) {
+  std::error_code error;
   fs::path made;
-  for (fs::path at = fs::absolute(folder); !at.empty() && !fs::exists(at);
+  for (fs::path at = fs::absolute(folder, error); !at.empty() && !fs::exists(at, error);
        at = at.parent_path()) {
     made = at;
     if (at == at.parent_path()) break;
   }
-  std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
     *fault = "cannot make " + folder.string() + ": " + error.message();
