@@ -146,6 +146,14 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
       {"--job-destination",
        Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
                [](const std::string& v, CommandLine& l) { l.jobDestination = v; }, "a QRF file")},
+      {"--export",
+       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
+               [](const std::string& v, CommandLine& l) { l.exportFolder = v; },
+               "a folder for the pictures and the sound")},
+      {"--export-video",
+       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
+               [](const std::string& v, CommandLine& l) { l.exportVideo = v; },
+               "a video file to write")},
   };
   return options;
 }
@@ -239,6 +247,19 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
   }
 
   if (line.action == Action::Convert && inspect) line.action = Action::Inspect;
+  if (!line.exportFolder.empty() || !line.exportVideo.empty()) {
+    const std::string option = line.exportVideo.empty() ? "--export" : "--export-video";
+    if (!line.exportFolder.empty() && !line.exportVideo.empty()) {
+      return "--export and --export-video do not go together";
+    }
+    if (inspect) return "--inspect and " + option + " do not go together";
+    if (line.action == Action::Convert && line.files.size() != 1) {
+      return option + " takes one QRF file";
+    }
+    if (line.action == Action::Convert) {
+      line.action = line.exportVideo.empty() ? Action::Export : Action::ExportVideo;
+    }
+  }
   if (line.action == Action::Convert || line.action == Action::Inspect) {
     if (line.files.empty()) {
       return inspect ? "--inspect needs a QRF file" : "no input file (see qrfconv --help)";

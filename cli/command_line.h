@@ -8,7 +8,7 @@
 
 namespace qrfconv {
 
-enum class Action { Convert, Help, Version, Inspect };
+enum class Action { Convert, Help, Version, Inspect, Export, ExportVideo };
 
 // Values given on the command line; anything left empty comes from
 // config.ini the way the program presets its options.
@@ -35,6 +35,8 @@ struct CommandLine {
   OptionOverrides overrides;
   std::string configPath;    // empty: the program's own config.ini
   std::string outputFolder;  // empty: the current folder
+  std::string exportFolder;  // --export DIR
+  std::string exportVideo;   // --export-video OUT.mkv
   bool quiet = false;
   int jobs = 1;  // files converted at the same time, each by a process of its own
   // Internal, given by a run with -j to each process it starts: the one

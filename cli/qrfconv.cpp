@@ -15,7 +15,9 @@
 #include "platform/host_message_queue.h"
 #include "progress_line.h"
 #include "qrf/qrf.h"
+#include "qrf_export.h"
 #include "qrf_inspection.h"
+#include "qrf_video_export.h"
 
 namespace qrfconv {
 namespace {
@@ -24,6 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage = R"(Usage: qrfconv [OPTIONS] FILE...
        qrfconv --inspect FILE.QRF...
+       qrfconv --export DIR FILE.QRF
+       qrfconv --export-video OUT.mkv FILE.QRF
 
 Converts each video FILE, one after another (or up to N at a time with -j N),
 into OUTDIR/NAME.QRF, where NAME is the file's name without its last
@@ -67,6 +71,19 @@ Other:
   --inspect             check QRF files instead of converting: print the
                         header fields, the audio format, record count and
                         durations, and decode every record's JPEG
+  --export DIR          write the pictures of FILE.QRF that a player plays
+                        as DIR/000001.png, DIR/000002.png, ... (numbered from
+                        1 in playing order, six digits or more) and its sound
+                        as DIR/sound.wav (16-bit PCM). DIR is made if missing;
+                        one that already holds sound.wav or numbered PNG
+                        files is refused. On any failure or Ctrl-C nothing
+                        of the export is left
+  --export-video OUT.mkv
+                        write FILE.QRF as a Matroska video that any player
+                        opens: the same pictures, lossless (FFV1), at the
+                        file's frame rate, with its sound as 16-bit PCM. An
+                        existing OUT.mkv is refused; on any failure or Ctrl-C
+                        nothing is left
   -h, --help            this text
   --version             the version
 
@@ -77,8 +94,8 @@ NAME (3).QRF, and so on; with -j above 1 the names are settled before the
 first file starts, so a name is taken even when its file fails. Ctrl-C stops
 the running files; nothing of them is left behind.
 
-Exit status: 0 every file converted (or inspected sound), 1 some file failed,
-2 a usage error, 130 stopped by Ctrl-C.
+Exit status: 0 every file converted (or inspected sound, or exported), 1 some
+file failed, 2 a usage error, 130 stopped by Ctrl-C.
 )";
 
 int Inspect(const std::vector<std::string>& files, const Console& console) {
@@ -89,6 +106,24 @@ int Inspect(const std::vector<std::string>& files, const Console& console) {
     if (!inspection.Sound()) status = kExitSomeFailed;
   }
   return status;
+}
+
+int Export(const CommandLine& line, const Console& console, const std::atomic<bool>& interrupt) {
+  const std::string& file = line.files.front();
+  const bool video = line.action == Action::ExportVideo;
+  const ExportOutcome outcome = video ? ExportVideo(file, line.exportVideo, interrupt)
+                                      : ExportQrf(file, line.exportFolder, interrupt);
+  if (outcome.stopped) return kExitInterrupted;
+  if (outcome.error) {
+    std::fprintf(console.err, "qrfconv: %s: %s\n", file.c_str(), outcome.error->c_str());
+    return kExitSomeFailed;
+  }
+  if (!line.quiet) {
+    std::fprintf(console.out, "%s  %lld pictures, %s\n",
+                 (video ? line.exportVideo : line.exportFolder).c_str(),
+                 static_cast<long long>(outcome.pictures), video ? "sound" : kExportSoundName);
+  }
+  return kExitConverted;
 }
 
 // A destination that is the source itself would be deleted before it is read.
@@ -168,6 +203,9 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
       return kExitConverted;
     case Action::Inspect:
       return Inspect(line.files, console);
+    case Action::Export:
+    case Action::ExportVideo:
+      return Export(line, console, interrupt);
     case Action::Convert:
       break;
   }

@@ -1,7 +1,8 @@
 # Every outside library, found once, as imported targets the folders link:
 #   PkgConfig::DEVIL      DevIL with ILU
 #   PkgConfig::SNDFILE    libsndfile
-#   PkgConfig::JPEG       libjpeg (qrfconv --inspect decodes the records)
+#   PkgConfig::JPEG       libjpeg (the QRF reader decodes the records)
+#   PkgConfig::PNG        libpng (qrfconv --export writes the pictures)
 #   PkgConfig::FFMPEG     libavformat, libavcodec, libavutil, libswscale,
 #                         libswresample
 #   PkgConfig::AVFORMAT   libavformat alone
@@ -14,6 +15,7 @@ find_package(Threads REQUIRED)
 pkg_check_modules(DEVIL REQUIRED IMPORTED_TARGET GLOBAL IL ILU)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET GLOBAL libjpeg)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET GLOBAL
   libavformat libavcodec libavutil libswscale libswresample)
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET GLOBAL libavformat)

@@ -1,10 +1,30 @@
-// Arbitrary bytes as a QRF file under `qrfconv --inspect`: every field comes
-// from the file, so no value may send a read past what is there.
+// Arbitrary bytes as a QRF file under `qrfconv --inspect` and the reader's
+// picture and sound access: every field comes from the file, so no value may
+// send a read past what is there or ask for memory the file cannot fill.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "input_file.h"
 #include "qrf_inspection.h"
+#include "reader/qrf_reader.h"
+
+namespace {
+
+constexpr std::int64_t kSoundPieceFrames = 1024;
+
+void ReadSound(const qrf::QrfReader& reader) {
+  std::string error;
+  const std::unique_ptr<qrf::QrfSound> sound = reader.OpenSound(&error);
+  if (!sound) return;
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(kSoundPieceFrames) *
+                                    static_cast<std::size_t>(sound->channels()));
+  while (sound->Read(samples.data(), kSoundPieceFrames) == kSoundPieceFrames) {
+  }
+  if (sound->Seek(sound->frames() / 2)) sound->Read(samples.data(), kSoundPieceFrames);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static InputFile input("/tmp/qrf-inspect-fuzz-XXXXXX");
@@ -13,8 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const qrfconv::QrfInspection inspection = qrfconv::InspectQrf(file);
   qrfconv::DescribeInspection(file, inspection);
-  // The test suites read single records back the same way.
-  qrfconv::ReadRecordPicture(file, inspection, 0);
-  qrfconv::ReadRecordPicture(file, inspection, inspection.recordCount - 1);
+
+  // What --export and a viewer ask for: pictures by record and by second,
+  // and the sound.
+  const qrf::QrfReader reader(file);
+  std::vector<qrf::RgbImage> pictures;
+  reader.ReadPictures(0, &pictures);
+  reader.ReadPictures(reader.layout().recordCount - 1, &pictures);
+  if (const auto record = reader.RecordOfSecond(1)) reader.ReadPictures(*record, &pictures);
+  ReadSound(reader);
   return 0;
 }

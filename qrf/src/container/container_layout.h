@@ -1,7 +1,7 @@
 // The byte layout of a QRF file and of the ".audio" capture file, written
-// down once for the library, which writes them, and for qrfconv --inspect,
-// which reads them back. Constants and inline helpers only: nothing here is
-// exported from libqrf.so.
+// down once for the library, which writes them, and for the reader
+// (reader/qrf_reader.h), which reads them back. Constants and inline helpers
+// only: nothing here is exported from libqrf.so.
 //
 // A QRF file is three parts back to back, with nothing between them and
 // nothing after the last record:
