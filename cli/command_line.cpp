@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <utility>
 
 namespace qrfconv {
 namespace {
@@ -71,6 +72,13 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
   return std::pair{*width, *height};
 }
 
+// A value taken as it is typed, refused only when empty.
+template <typename Store>
+ValueHandler TextOption(Store store, std::string expected) {
+  return Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
+                 store, std::move(expected));
+}
+
 ValueHandler JobsOption() {
   return Checked([](std::string_view t) { return ParseInRange(t, kJobs); },
                  [](int v, CommandLine& l) { l.jobs = v; },
@@ -130,30 +138,21 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
                         [](std::int64_t v, CommandLine& l) { l.overrides.endSeconds = v; },
                         "H:MM:SS or whole seconds")},
       {"--profile",
-       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
-               [](const std::string& v, CommandLine& l) { l.overrides.profile = v; },
-               "a profile name from config.ini")},
-      {"--config",
-       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
-               [](const std::string& v, CommandLine& l) { l.configPath = v; },
-               "a config.ini file")},
-      {"-o",
-       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
-               [](const std::string& v, CommandLine& l) { l.outputFolder = v; },
-               "an output folder")},
+       TextOption([](const std::string& v, CommandLine& l) { l.overrides.profile = v; },
+                  "a profile name from config.ini")},
+      {"--config", TextOption([](const std::string& v, CommandLine& l) { l.configPath = v; },
+                              "a config.ini file")},
+      {"-o", TextOption([](const std::string& v, CommandLine& l) { l.outputFolder = v; },
+                        "an output folder")},
       {"-j", JobsOption()},
       {"--jobs", JobsOption()},
       {"--job-destination",
-       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
-               [](const std::string& v, CommandLine& l) { l.jobDestination = v; }, "a QRF file")},
-      {"--export",
-       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
-               [](const std::string& v, CommandLine& l) { l.exportFolder = v; },
-               "a folder for the pictures and the sound")},
-      {"--export-video",
-       Checked([](const std::string& t) { return t.empty() ? std::nullopt : std::optional(t); },
-               [](const std::string& v, CommandLine& l) { l.exportVideo = v; },
-               "a video file to write")},
+       TextOption([](const std::string& v, CommandLine& l) { l.jobDestination = v; },
+                  "a QRF file")},
+      {"--export", TextOption([](const std::string& v, CommandLine& l) { l.exportFolder = v; },
+                              "a folder for the pictures and the sound")},
+      {"--export-video", TextOption([](const std::string& v, CommandLine& l) { l.exportVideo = v; },
+                                    "a video file to write")},
   };
   return options;
 }
