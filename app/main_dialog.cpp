@@ -185,6 +185,7 @@ void CMainDialog::CreateMenus() {
   };
   QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
   item(file, "&Add", ids::kFileAdd, &CMainDialog::OnAddFiles);
+  item(file, "&Open QRF file...", ids::kOpenQrfFile, &CMainDialog::OnOpenQrfFile);
   file->addSeparator();
   m_actConvert = item(file, "&Convert", ids::kConvert, &CMainDialog::OnConvertStop);
   m_actStop = item(file, "&Stop", ids::kStop, &CMainDialog::OnConvertStop);
@@ -313,6 +314,7 @@ void CMainDialog::ConnectControls() {
   connect(m_listItems, &CSkinListCtrl::KeyDown, this, &CMainDialog::OnListKeyDown);
   connect(m_listItems, &CSkinListCtrl::FilesDropped, this, &CMainDialog::AddFiles);
   connect(m_listItems, &CSkinListCtrl::MenuRequested, this, &CMainDialog::OnShowListMenu);
+  connect(m_listItems, &QTableWidget::cellDoubleClicked, this, &CMainDialog::OnRowDoubleClicked);
   connect(m_Slider, &CSkinSliderCtrl::Scrolled, this, &CMainDialog::OnSliderScrolled);
   connect(&m_queue, &ConversionQueue::RunningChanged, this, [this](bool running) {
     SetConvertLook(running);

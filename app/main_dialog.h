@@ -72,6 +72,11 @@ class CMainDialog : public QDialog, private QueueView {
   void OnShowListMenu(const QPoint& screenPosition);
   void OnListKeyDown(int key);
 
+  // The viewer.
+  void OnOpenQrfFile();
+  // Plays the file a finished row wrote.
+  void OnRowDoubleClicked(int row);
+
   // Options.
   void ApplyOptions();
 
@@ -112,6 +117,7 @@ class CMainDialog : public QDialog, private QueueView {
   void ConnectControls();
   void OnWindowMessage(WindowMessageEvent& message);
   void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
+  void OpenViewer(const QString& path);
 
   // Skin choice and loading.
   void ChooseSkin();

@@ -8,6 +8,7 @@
 #   PkgConfig::AVFORMAT   libavformat alone
 #   Resample::Resample    libresample
 #   Qt6::Widgets, Qt6::Gui, Qt6::Test
+#   Qt6::Multimedia      the program's viewer plays the sound
 #   GTest::gtest, GTest::gtest_main
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -27,6 +28,9 @@ set_target_properties(Resample::Resample PROPERTIES IMPORTED_LOCATION ${RESAMPLE
 
 if(QRF_BUILD_APP OR QRF_FUZZ)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Gui)
+endif()
+if(QRF_BUILD_APP)
+  find_package(Qt6 REQUIRED COMPONENTS Multimedia)
 endif()
 if(QRF_BUILD_TESTS)
   find_package(GTest REQUIRED)

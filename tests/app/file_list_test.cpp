@@ -89,6 +89,7 @@ class FileListTest : public QObject {
       }
     }
     const QStringList expected{"&Add 32787",
+                               "&Open QRF file... 32804",
                                "&Convert 32797",
                                "&Stop 32798",
                                "Save &Directory... 32788",

@@ -1,0 +1,250 @@
+#include "qrf_viewer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "media_clips.h"
+
+namespace {
+
+constexpr std::int64_t kSecond = 1'000'000;
+// The clip converts from this second of conversion_10s.avi, 10 pictures a
+// second, one record a second.
+constexpr int kStartSeconds = 2;
+constexpr int kFramesPerSecond = 10;
+
+// A clock the test moves by hand.
+class HandClock final : public PlaybackClock {
+ public:
+  std::int64_t Position() const override { return position; }
+  void Seek(std::int64_t to) override { position = to; }
+  void SetPlaying(bool on) override { playing = on; }
+  bool Playing() const override { return playing; }
+
+  std::int64_t position = 0;
+  bool playing = false;
+};
+
+int ClipNumberAtPicture(int index) {
+  return static_cast<int>((kStartSeconds + static_cast<double>(index) / kFramesPerSecond) * 25);
+}
+
+template <typename Picture>
+int NumberOf(const Picture& picture) {
+  return qrf::testing::PictureNumberOf(picture.width(), picture.height(), [&](int x, int y) {
+    const QColor c = picture.pixelColor(x, y);
+    return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(c.red()),
+                                       static_cast<std::uint8_t>(c.green()),
+                                       static_cast<std::uint8_t>(c.blue())};
+  });
+}
+
+}  // namespace
+
+class QrfViewerTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_folder.isValid());
+    QProcess qrfconv;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_folder.path());
+    environment.insert("XDG_CONFIG_HOME", m_folder.path());
+    qrfconv.setProcessEnvironment(environment);
+    qrfconv.start(QStringLiteral(QRF_BINARY_DIR "/bin/qrfconv"),
+                  {"-o", m_folder.path(), "--size", "96x64", "--fit", "whole", "--fps",
+                   QString::number(kFramesPerSecond), "--sample-rate", "22050", "--start",
+                   QString::number(kStartSeconds), "--end", "5",
+                   QStringLiteral(QRF_TEST_MEDIA "/conversion_10s.avi")});
+    QVERIFY(qrfconv.waitForFinished(120'000));
+    QVERIFY2(qrfconv.exitCode() == 0, qrfconv.readAllStandardError().constData());
+    m_path = m_folder.filePath("conversion_10s.QRF");
+
+    // What each picture shows, as the reader gives it: the clip's pictures
+    // a tenth of a second apart, each number once.
+    const qrf::QrfReader reader(m_path.toStdString());
+    QVERIFY2(reader.Sound(), reader.Fault().c_str());
+    std::vector<qrf::RgbImage> record;
+    for (std::int64_t k = 0; k < reader.layout().recordCount; ++k) {
+      QVERIFY(!reader.ReadPictures(k, &record));
+      for (const qrf::RgbImage& p : record) {
+        const QImage image(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
+        m_numbers.push_back(NumberOf(image));
+      }
+    }
+    QCOMPARE(m_numbers.size(), std::size_t{30});
+    for (std::size_t i = 0; i < m_numbers.size(); ++i) {
+      QVERIFY(std::abs(m_numbers[i] - ClipNumberAtPicture(static_cast<int>(i))) <= 1);
+      QVERIFY(i == 0 || m_numbers[i] > m_numbers[i - 1]);
+    }
+  }
+
+  void cleanup() {
+    for (QWidget* window : QApplication::topLevelWidgets()) delete qobject_cast<QrfViewer*>(window);
+  }
+
+  void ShowsTheFileAndZooms() {
+    QrfViewer* viewer = Open();
+    QVERIFY(viewer);
+    QCOMPARE(Child<QLabel>(viewer, "info")->text(),
+             QString::fromUtf8("85 \u00d7 64, 10 pictures a second, 22050 Hz stereo IMA ADPCM"));
+    QCOMPARE(Child<QLabel>(viewer, "time")->text(), QString("0:00 / 0:03"));
+    QCOMPARE(Shown(viewer), 0);
+    for (int zoom = 3; zoom >= 1; --zoom) {
+      Child<QComboBox>(viewer, "zoom")->setCurrentIndex(zoom - 1);
+      QCOMPARE(Child<QLabel>(viewer, "picture")->size(), QSize(85 * zoom, 64 * zoom));
+      QCOMPARE(Child<QLabel>(viewer, "picture")->pixmap().size(), QSize(85 * zoom, 64 * zoom));
+    }
+  }
+
+  void ThePictureFollowsTheClockAfterASeek() {
+    struct Case {
+      int second;           // where the slider is put
+      std::int64_t played;  // then how far the clock moves on
+      int picture;          // the picture then shown
+      const char* time;
+    };
+    const Case cases[] = {
+        {1, 0, 10, "0:01 / 0:03"},
+        {2, kSecond / 10, 21, "0:02 / 0:03"},
+        {1, kSecond * 45 / 100, 14, "0:01 / 0:03"},
+        {0, kSecond * 29 / 10, 29, "0:02 / 0:03"},
+        {1, kSecond * 95 / 100, 19, "0:01 / 0:03"},
+    };
+    HandClock* clock = nullptr;
+    QrfViewer* viewer = Open(&clock);
+    QVERIFY(viewer);
+    auto* slider = Child<QSlider>(viewer, "position");
+    QCOMPARE(slider->maximum(), 2);
+    for (const Case& c : cases) {
+      const QByteArray what = QByteArray::number(c.second) + " s + " + QByteArray::number(c.played);
+      slider->setValue(c.second);
+      // Every second starts a record.
+      QVERIFY2(clock->position == c.second * kSecond, what);
+      QVERIFY2(Shown(viewer) == c.second * kFramesPerSecond, what);
+      clock->position += c.played;
+      viewer->ShowClockPosition();
+      QVERIFY2(Shown(viewer) == c.picture, what);
+      QVERIFY2(slider->value() == static_cast<int>(clock->position / kSecond), what);
+      QVERIFY2(Child<QLabel>(viewer, "time")->text() == c.time, what);
+    }
+  }
+
+  void PlaysUntilTheEnd() {
+    HandClock* clock = nullptr;
+    QrfViewer* viewer = Open(&clock);
+    QVERIFY(viewer);
+    auto* button = Child<QPushButton>(viewer, "playPause");
+    button->click();
+    QVERIFY(clock->playing);
+    QCOMPARE(button->text(), QString("Pause"));
+    clock->position = 3 * kSecond;
+    viewer->ShowClockPosition();
+    QVERIFY(!clock->playing);
+    QCOMPARE(button->text(), QString("Play"));
+    QCOMPARE(Shown(viewer), 29);
+    button->click();  // plays again from the start
+    QVERIFY(clock->playing);
+    QCOMPARE(clock->position, std::int64_t{0});
+  }
+
+  void ASecondOpenRaisesTheFirst() {
+    QPointer<QrfViewer> first = Open();
+    QVERIFY(first);
+    QCOMPARE(Open(), first.data());
+    QCOMPARE(OpenQrfViewer(QFileInfo(m_path).dir().filePath("./conversion_10s.QRF"), {}, nullptr),
+             first.data());
+    delete first;
+    QPointer<QrfViewer> second = Open();
+    QVERIFY(second);
+    QCOMPARE(ViewerCount(), 1);
+  }
+
+  void ADamagedFileGivesTheReadersError() {
+    const QString notQrf = m_folder.filePath("notes.QRF");
+    const QString cut = m_folder.filePath("cut.QRF");
+    QFile text(notQrf);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not pictures\n");
+    text.close();
+    QFile whole(m_path);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile part(cut);
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.write(whole.read(whole.size() - 100));
+    part.close();
+
+    for (const QString& path : {notQrf, cut, m_folder.filePath("missing.QRF")}) {
+      const qrf::QrfReader reader(path.toStdString());
+      QVERIFY(!reader.Fault().empty());
+      QString shown;
+      QTimer::singleShot(0, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          shown = box->text();
+          box->accept();
+        }
+      });
+      QVERIFY(!OpenQrfViewer(path, {}, nullptr, HandClockMaker(nullptr)));
+      QCOMPARE(
+          shown,
+          QString("%1 cannot be played: %2.").arg(path, QString::fromStdString(reader.Fault())));
+      QCOMPARE(ViewerCount(), 0);
+    }
+  }
+
+ private:
+  static PlaybackClockMaker HandClockMaker(HandClock** made) {
+    return [made](const qrf::QrfReader&) {
+      auto clock = std::make_unique<HandClock>();
+      if (made) *made = clock.get();
+      return clock;
+    };
+  }
+
+  QrfViewer* Open(HandClock** clock = nullptr) const {
+    return OpenQrfViewer(m_path, {}, nullptr, HandClockMaker(clock));
+  }
+
+  template <typename T>
+  static T* Child(QrfViewer* viewer, const char* name) {
+    return viewer->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  static int ViewerCount() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      count += qobject_cast<QrfViewer*>(window) != nullptr;
+    }
+    return count;
+  }
+
+  // Which of the file's pictures the viewer shows.
+  int Shown(QrfViewer* viewer) const {
+    const auto at = std::find(m_numbers.begin(), m_numbers.end(),
+                              NumberOf(Child<QLabel>(viewer, "picture")->pixmap().toImage()));
+    return at == m_numbers.end() ? -1 : static_cast<int>(at - m_numbers.begin());
+  }
+
+  QTemporaryDir m_folder;
+  QString m_path;
+  std::vector<int> m_numbers;  // the number each picture of m_path shows
+};
+
+QTEST_MAIN(QrfViewerTest)
+#include "qrf_viewer_test.moc"
