@@ -19,7 +19,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "list_columns.h"
 #include "media_clips.h"
+#include "status_texts.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 
@@ -95,9 +98,7 @@ class QrfViewerTest : public QObject {
     }
   }
 
-  void cleanup() {
-    for (QWidget* window : QApplication::topLevelWidgets()) delete qobject_cast<QrfViewer*>(window);
-  }
+  void cleanup() { qDeleteAll(Viewers()); }
 
   void ShowsTheFileAndZooms() {
     QrfViewer* viewer = Open();
@@ -176,6 +177,27 @@ class QrfViewerTest : public QObject {
     QCOMPARE(ViewerCount(), 1);
   }
 
+  void AFinishedRowOpensWhatItWrote() {
+    DialogFixture f;
+    f.AddRows({QStringLiteral(QRF_TEST_MEDIA "/conversion_10s.avi"),
+               QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
+    // As the queue leaves them: the first written, the second not yet.
+    for (int row : {0, 1}) f.List().item(row, kColumnSize)->setToolTip(m_path);
+    f.List().SetItemText(0, kColumnStatus, QString::fromLatin1(kStatusFinish));
+
+    emit f.List().cellDoubleClicked(1, kColumnFile);
+    QCOMPARE(ViewerCount(), 0);
+    emit f.List().cellDoubleClicked(0, kColumnFile);
+    QCOMPARE(ViewerCount(), 1);
+    QrfViewer* viewer = Viewers().constFirst();
+    QCOMPARE(viewer->Path(), m_path);
+    QCOMPARE(viewer->parentWidget(), f.dialog.get());
+    // In the skin's list colours.
+    QCOMPARE(viewer->palette().color(QPalette::Base), f.List().palette().color(QPalette::Base));
+    QCOMPARE(viewer->palette().color(QPalette::Text), f.List().palette().color(QPalette::Text));
+    delete viewer;
+  }
+
   void ADamagedFileGivesTheReadersError() {
     const QString notQrf = m_folder.filePath("notes.QRF");
     const QString cut = m_folder.filePath("cut.QRF");
@@ -226,13 +248,14 @@ class QrfViewerTest : public QObject {
     return viewer->findChild<T*>(QString::fromLatin1(name));
   }
 
-  static int ViewerCount() {
-    int count = 0;
+  static QList<QrfViewer*> Viewers() {
+    QList<QrfViewer*> viewers;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-      count += qobject_cast<QrfViewer*>(window) != nullptr;
+      if (auto* viewer = qobject_cast<QrfViewer*>(window)) viewers.append(viewer);
     }
-    return count;
+    return viewers;
   }
+  static int ViewerCount() { return static_cast<int>(Viewers().size()); }
 
   // Which of the file's pictures the viewer shows.
   int Shown(QrfViewer* viewer) const {
