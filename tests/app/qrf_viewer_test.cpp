@@ -198,6 +198,24 @@ class QrfViewerTest : public QObject {
     delete viewer;
   }
 
+  // Without an audio device the time passing is the clock; paused, it
+  // stays where it was put.
+  void TheElapsedClockHoldsStillWhilePaused() {
+    ElapsedClock clock;
+    QVERIFY(!clock.Playing());
+    clock.Seek(2 * kSecond);
+    QCOMPARE(clock.Position(), 2 * kSecond);
+    clock.SetPlaying(true);
+    QVERIFY(clock.Playing());
+    QVERIFY(clock.Position() >= 2 * kSecond);
+    clock.SetPlaying(false);
+    const std::int64_t paused = clock.Position();
+    QVERIFY(paused >= 2 * kSecond);
+    QCOMPARE(clock.Position(), paused);
+    clock.Seek(kSecond);
+    QCOMPARE(clock.Position(), kSecond);
+  }
+
   void ADamagedFileGivesTheReadersError() {
     const QString notQrf = m_folder.filePath("notes.QRF");
     const QString cut = m_folder.filePath("cut.QRF");
