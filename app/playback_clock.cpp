@@ -5,6 +5,7 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <algorithm>
 #include <string>
 
 #include "reader/qrf_reader.h"
@@ -28,6 +29,16 @@ void ElapsedClock::SetPlaying(bool playing) {
   }
 }
 
+std::int64_t SoundPosition::At(std::int64_t heard, bool soundDone, std::int64_t now) {
+  if (heard != m_heard) {
+    m_heard = heard;
+    m_heardAt = now;
+  }
+  // While sound is left, a device that holds still (an underrun) holds the
+  // pictures with it.
+  return soundDone ? m_heard + (now - m_heardAt) : heard;
+}
+
 namespace {
 
 // The sound's 16-bit PCM as the sink pulls it.
@@ -38,21 +49,28 @@ class PcmDevice final : public QIODevice {
   }
 
   bool isSequential() const override { return true; }
-  bool Seek(std::int64_t frame) { return m_sound->Seek(frame); }
+  // Past the sound's end means at its end: the pictures then play on alone.
+  void Seek(std::int64_t frame) {
+    m_exhausted = false;
+    m_sound->Seek(std::clamp<std::int64_t>(frame, 0, m_sound->frames()));
+  }
   int SampleRate() const { return m_sound->sampleRate(); }
   int Channels() const { return m_sound->channels(); }
+  bool Exhausted() const { return m_exhausted; }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
     const qint64 frameBytes = qint64{2} * m_sound->channels();
     const std::int64_t frames =
         m_sound->Read(reinterpret_cast<std::int16_t*>(data), maxSize / frameBytes);
+    if (frames <= 0) m_exhausted = true;
     return frames * frameBytes;
   }
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
   std::unique_ptr<qrf::QrfSound> m_sound;
+  bool m_exhausted = false;
 };
 
 // The sink's processed time is the clock: the picture shown is the one
@@ -66,10 +84,14 @@ class SoundClock final : public PlaybackClock {
     format.setChannelCount(m_pcm.Channels());
     format.setSampleFormat(QAudioFormat::Int16);
     m_sink = std::make_unique<QAudioSink>(device, format);
+    m_steady.start();
   }
 
   std::int64_t Position() const override {
-    return m_base + (m_playing ? m_sink->processedUSecs() : 0);
+    if (!m_playing) return m_base;
+    // A sink that could not start plays nothing; the pictures go on without it.
+    const bool soundDone = m_pcm.Exhausted() || m_sink->state() == QAudio::StoppedState;
+    return m_base + m_heard.At(m_sink->processedUSecs(), soundDone, m_steady.nsecsElapsed() / 1000);
   }
 
   void Seek(std::int64_t position) override {
@@ -83,6 +105,7 @@ class SoundClock final : public PlaybackClock {
     if (playing == m_playing) return;
     if (playing) {
       m_pcm.Seek(m_base * m_pcm.SampleRate() / 1'000'000);
+      m_heard = SoundPosition();
       m_sink->start(&m_pcm);
     } else {
       m_base = Position();
@@ -96,6 +119,8 @@ class SoundClock final : public PlaybackClock {
  private:
   PcmDevice m_pcm;
   std::unique_ptr<QAudioSink> m_sink;
+  QElapsedTimer m_steady;
+  mutable SoundPosition m_heard;
   std::int64_t m_base = 0;
   bool m_playing = false;
 };

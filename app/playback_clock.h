@@ -37,6 +37,20 @@ class ElapsedClock final : public PlaybackClock {
   QElapsedTimer m_running;  // invalid while paused
 };
 
+// The position the sound gives: what the audio device reports having
+// played, and once the whole sound has been played, the time passing after
+// it, so that pictures which outlast the sound still play to their end.
+class SoundPosition {
+ public:
+  // `heard`: microseconds the device has played; `soundDone`: nothing of the
+  // sound is left to hand to the device; `now`: any steady microsecond count.
+  std::int64_t At(std::int64_t heard, bool soundDone, std::int64_t now);
+
+ private:
+  std::int64_t m_heard = -1;
+  std::int64_t m_heardAt = 0;  // `now` when the device last reported progress
+};
+
 // The file's sound on the default audio device when there is one and the
 // sound reads, otherwise an ElapsedClock.
 std::unique_ptr<PlaybackClock> MakePlaybackClock(const qrf::QrfReader& reader);

@@ -216,6 +216,32 @@ class QrfViewerTest : public QObject {
     QCOMPARE(clock.Position(), kSecond);
   }
 
+  // The device's reports drive the pictures while sound is left; after the
+  // last of it has played, the time passing takes over.
+  void TheSoundPositionRunsOnPastTheSoundsEnd() {
+    struct Step {
+      std::int64_t heard;
+      bool soundDone;
+      std::int64_t now;
+      std::int64_t position;
+    };
+    const Step steps[] = {
+        {0, false, 0, 0},
+        {40'000, false, 40'000, 40'000},
+        {40'000, false, 300'000, 40'000},   // an underrun holds the pictures
+        {90'000, false, 350'000, 90'000},
+        {120'000, true, 380'000, 120'000},  // the buffered end still playing
+        {150'000, true, 410'000, 150'000},
+        {150'000, true, 410'000, 150'000},
+        {150'000, true, 910'000, 650'000},  // played out: time runs on
+        {150'000, true, 1'410'000, 1'150'000},
+    };
+    SoundPosition sound;
+    for (const Step& step : steps) {
+      QCOMPARE(sound.At(step.heard, step.soundDone, step.now), step.position);
+    }
+  }
+
   void ADamagedFileGivesTheReadersError() {
     const QString notQrf = m_folder.filePath("notes.QRF");
     const QString cut = m_folder.filePath("cut.QRF");
