@@ -60,7 +60,7 @@ class StreamLane {
   const std::int64_t streamStart_;
   const std::atomic<SampleGrabberCallback*>& callback_;
   PacketQueue queue_;
-  const ReferencePictures references_;
+  ReferencePictures references_;
   PictureSkipping skipping_;
   FramePtr frame_;
   // The last sample before the start, held back until it is known to be the
