@@ -122,6 +122,7 @@ class FeedingGraph final : public DecodingGraph {
     stop_ = stop;
     return kOk;
   }
+  void SetPictureSchedule(double) override {}
   HRESULT GetDuration(std::int64_t* duration) override {
     *duration = script_->duration;
     return script_->durationFails ? kFail : kOk;

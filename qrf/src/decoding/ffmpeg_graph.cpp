@@ -56,6 +56,7 @@ class FfmpegGraph final : public DecodingGraph {
   HRESULT GetConnectedAudioType(AudioMediaType* type) override;
 
   HRESULT SetPositions(std::int64_t current, std::int64_t stop) override;
+  void SetPictureSchedule(double interval) override;
   HRESULT GetDuration(std::int64_t* duration) override;
   // There is no clock to remove: samples always go as fast as they decode.
   HRESULT SetNoSyncSource() override { return kOk; }
@@ -104,6 +105,7 @@ class FfmpegGraph final : public DecodingGraph {
   std::mutex control_;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
+  double pictureInterval_ = 0.0;
   std::vector<std::thread> threads_;
 
   // Written with control_ held as well; the waits read them with state_ only.
@@ -175,7 +177,13 @@ HRESULT FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   StopLocked();
   start_ = std::max<std::int64_t>(current, 0);
   stop_ = stop;
+  pictureInterval_ = 0.0;
   return wasRunning ? RunLocked() : kOk;
+}
+
+void FfmpegGraph::SetPictureSchedule(double interval) {
+  std::lock_guard control(control_);
+  pictureInterval_ = interval;
 }
 
 HRESULT FfmpegGraph::Run() {
@@ -204,7 +212,7 @@ HRESULT FfmpegGraph::RunLocked() {
     }
     readCutShort_ = false;
   }
-  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_);
+  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_, pictureInterval_);
   {
     std::lock_guard state(state_);
     running_ = true;

@@ -82,12 +82,16 @@ StreamLane::StreamLane(DecodableStream stream, SampleConverter& converter, std::
       streamStart_(StartOf(*stream_.stream, origin)),
       callback_(callback),
       queue_(limits),
+      references_(
+          stream_.stream->codecpar->codec_id,
+          {stream_.stream->codecpar->extradata,
+           static_cast<std::size_t>(std::max(0, stream_.stream->codecpar->extradata_size))}),
       frame_(av_frame_alloc()),
       held_(av_frame_alloc()) {
   if (!frame_ || !held_) throw std::bad_alloc();
 }
 
-void StreamLane::Prepare(std::int64_t start, std::int64_t stop) {
+void StreamLane::Prepare(std::int64_t start, std::int64_t stop, double pictureInterval) {
   // Some sound decoders keep state a flush does not reset (the AC-3
   // decoder's dither), so how far an interrupted run got would change the
   // next run's sound: each run starts from a fresh one. Pictures come out of
@@ -108,6 +112,7 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop) {
   expected_ = start;
   soundEnd_ = start;
   soundStarted_ = false;
+  skipping_.Prepare(start, stop, sound_ ? 0.0 : pictureInterval, references_.Readable());
 }
 
 void StreamLane::Decode(const std::atomic<bool>& abort) {
@@ -135,18 +140,36 @@ void StreamLane::Decode(const std::atomic<bool>& abort) {
     const PacketPtr packet = queue_.Pop();
     ended = !packet;
     if (abort) return;
+    decoder->skip_frame = packet && Skippable(*packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     // A damaged packet is refused and skipped; decoding goes on with the next.
-    const int sent = avcodec_send_packet(decoder, packet.get());
+    int sent = avcodec_send_packet(decoder, packet.get());
     inRange = Receive(abort);
     if (sent == AVERROR(EAGAIN) && inRange) {
-      avcodec_send_packet(decoder, packet.get());
+      sent = avcodec_send_packet(decoder, packet.get());
       inRange = Receive(abort);
     }
+    if (packet && sent < 0) skipping_.Refused();
   }
+  skipping_.Report();
   if (abort) return;
   DeliverHeld();
   if (delivery) delivery->Finish();
   queue_.Close();
+}
+
+// Frame threads take the decoder's skip_frame with each packet, and every
+// other decoder has used it up by the time Receive returns: AVDISCARD_NONREF
+// set just for this packet leaves out its picture alone, while the decoder
+// still reads the headers the packet carries.
+bool StreamLane::Skippable(const AVPacket& packet) {
+  std::optional<std::int64_t> time;
+  if (packet.pts != AV_NOPTS_VALUE) {
+    time = av_rescale_q(packet.pts, stream_.stream->time_base, kUnitTimeBase) - origin_;
+  }
+  const bool nonReference =
+      skipping_.On() && packet.data &&
+      references_.NonReference({packet.data, static_cast<std::size_t>(packet.size)});
+  return skipping_.Skip(time, nonReference);
 }
 
 // False once the stream has passed the stop position.
@@ -161,6 +184,8 @@ bool StreamLane::Receive(const std::atomic<bool>& abort) {
 
 bool StreamLane::Take(AVFrame* frame) {
   const std::int64_t time = FrameTime(*frame);
+  skipping_.Decoded(frame->best_effort_timestamp == AV_NOPTS_VALUE ? std::nullopt
+                                                                   : std::optional(time));
   if (time > stop_) {
     // A range that ends before the stream's first sample still gets one,
     // the first after it: a preview at 0 of a source whose pictures begin a

@@ -10,8 +10,10 @@
 #include "decoding/decoding_graph.h"
 #include "decoding/ffmpeg_delivery_thread.h"
 #include "decoding/ffmpeg_packet_queue.h"
+#include "decoding/ffmpeg_reference_pictures.h"
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_source.h"
+#include "decoding/picture_skipping.h"
 
 namespace qrf::ffmpeg {
 
@@ -28,13 +30,16 @@ class StreamLane {
 
   // The same stream of a reopened container.
   void Rebind(AVStream* stream) { stream_.stream = stream; }
-  // Before a run: forgets what was decoded and takes the new range.
-  void Prepare(std::int64_t start, std::int64_t stop);
+  // Before a run: forgets what was decoded and takes the new range, and for
+  // pictures the callback's schedule (see DecodingGraph::SetPictureSchedule;
+  // 0 when it takes every picture).
+  void Prepare(std::int64_t start, std::int64_t stop, double pictureInterval);
   // The decoding thread: returns once the stream has passed the stop
   // position or ended (its queue is closed then), or when `abort` is set.
   void Decode(const std::atomic<bool>& abort);
 
  private:
+  bool Skippable(const AVPacket& packet);
   bool Receive(const std::atomic<bool>& abort);
   bool Take(AVFrame* frame);
   std::int64_t FrameTime(const AVFrame& frame);
@@ -55,6 +60,8 @@ class StreamLane {
   const std::int64_t streamStart_;
   const std::atomic<SampleGrabberCallback*>& callback_;
   PacketQueue queue_;
+  ReferencePictures references_;
+  PictureSkipping skipping_;
   FramePtr frame_;
   // The last sample before the start, held back until it is known to be the
   // one that covers the start.

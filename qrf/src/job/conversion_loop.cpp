@@ -187,6 +187,7 @@ HRESULT ConversionJob::SetUp() {
   VideoMediaType videoType;
   if (const HRESULT hr = graph_->GetConnectedVideoType(&videoType); Failed(hr)) return hr;
   PrepareVideoCapture(videoType);
+  graph_->SetPictureSchedule(VideoCapture.job.records.pictureInterval);
   if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;

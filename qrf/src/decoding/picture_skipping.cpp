@@ -1,0 +1,125 @@
+#include "decoding/picture_skipping.h"
+
+#include <qrf/qrf.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
+namespace qrf::ffmpeg {
+namespace {
+
+// The callback's sample times: the same conversion, so the same doubles.
+constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
+
+bool Asked(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && std::string_view(value) == "1";
+}
+
+bool EveryPictureDecoded() {
+  static const bool every = Asked("QRF_DECODE_EVERY_PICTURE");
+  return every;
+}
+
+}  // namespace
+
+void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop, double pictureInterval,
+                              bool readable) {
+  scheduled_ = pictureInterval > 0.0;
+  on_ = scheduled_ && readable && !EveryPictureDecoded();
+  start_ = start;
+  stop_ = stop;
+  interval_ = pictureInterval;
+  seen_.clear();
+  pending_.clear();
+  lastDecoded_.reset();
+  started_ = false;
+  decoded_ = 0;
+  skipped_ = 0;
+}
+
+bool PictureSkipping::Skip(std::optional<std::int64_t> time, bool nonReference) {
+  bool skip = false;
+  if (on_ && (!time || seen_.contains(*time) || (lastDecoded_ && *time <= *lastDecoded_))) {
+    // Without a time, with one met before, or with one the decoder has
+    // passed already, the packet's place among the pictures is unknown.
+    GiveUp();
+  } else if (on_) {
+    seen_.insert(*time);
+    skip = nonReference && NotTaken(*time);
+    if (!skip) pending_.insert(*time);
+  }
+  ++(skip ? skipped_ : decoded_);
+  return skip;
+}
+
+bool PictureSkipping::NotTaken(std::int64_t time) {
+  // The first picture past the range ends the run, so it always comes.
+  if (time > stop_) return false;
+  const auto at = seen_.find(time);
+  if (time < start_) {
+    // Not the held picture when a later one before the start is known.
+    const auto next = std::next(at);
+    return next != seen_.end() && *next < start_;
+  }
+  // Due times are known only once the range's first picture is decoded.
+  if (!started_ || at == seen_.begin()) return false;
+  // Pictures met later can only come between the one before and this one,
+  // which narrows the span a due time would have to fall in: skipping on
+  // what is known now stays right.
+  const double before = static_cast<double>(*std::prev(at)) / kUnitsPerSecond;
+  // The first due time after `before` is known only while the summing has
+  // not passed it.
+  if (before < previousDue_) return false;
+  while (dueTime_ <= before) {
+    previousDue_ = dueTime_;
+    dueTime_ += interval_;
+  }
+  return dueTime_ > static_cast<double>(time) / kUnitsPerSecond;
+}
+
+void PictureSkipping::Decoded(std::optional<std::int64_t> time) {
+  if (!on_) return;
+  if (!time) {
+    GiveUp();
+    return;
+  }
+  // A picture before the start that never comes (the leading pictures of
+  // an open group after a seek) changes only which picture is held, and
+  // the schedule takes nothing before the start.
+  while (!pending_.empty() && *pending_.begin() < std::min(*time, start_)) {
+    pending_.erase(pending_.begin());
+  }
+  if (pending_.empty() || *pending_.begin() != *time) {
+    GiveUp();
+    return;
+  }
+  pending_.erase(pending_.begin());
+  lastDecoded_ = time;
+  seen_.erase(seen_.begin(), seen_.find(*time));
+  if (!started_ && *time >= start_ && *time <= stop_) {
+    started_ = true;
+    previousDue_ = -std::numeric_limits<double>::infinity();
+    dueTime_ = static_cast<double>(*time) / kUnitsPerSecond;
+  }
+}
+
+void PictureSkipping::GiveUp() {
+  on_ = false;
+  seen_.clear();
+  pending_.clear();
+}
+
+void PictureSkipping::Report() const {
+  static const bool wanted = Asked("QRF_DECODE_COUNTS");
+  if (!wanted || !scheduled_) return;
+  std::fprintf(stderr, "qrf decoding: %" PRId64 " pictures decoded, %" PRId64 " skipped\n",
+               decoded_, skipped_);
+}
+
+}  // namespace qrf::ffmpeg

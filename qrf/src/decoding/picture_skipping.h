@@ -1,0 +1,70 @@
+// Which pictures of a run need not be decoded: decided packet by packet,
+// before the decoder, for pictures no other picture refers to. The video
+// callback of a conversion takes the first picture at or after each due
+// time, the first due time being the first picture of the range and each
+// next one the last plus the interval (VideoCaptureObject); a picture is
+// taken exactly when a due time falls after the picture before it (in
+// presentation order) and at or before it. Nothing outside the range is
+// taken, and the last picture before the range's start is held for it.
+//
+// Exact or nothing: the decision only skips when the times prove it, and
+// it checks as it goes that the decoder gives the pictures of the packets
+// it was sent, in presentation order; once anything does not fit (a packet
+// without a time or with a repeated one, a picture out of order, a time
+// the packets did not have) the rest of the run decodes everything.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+
+namespace qrf::ffmpeg {
+
+class PictureSkipping {
+ public:
+  // Before a run: its range (100-ns units) and the interval of the video
+  // callback's schedule in seconds, 0 when the callback takes every
+  // picture. `readable`: whether the stream's packets tell non-reference
+  // pictures at all. QRF_DECODE_EVERY_PICTURE=1 in the environment turns
+  // skipping off for the whole process (for tests and benchmarks).
+  void Prepare(std::int64_t start, std::int64_t stop, double pictureInterval, bool readable);
+
+  // Whether the packets' pictures are worth classifying.
+  bool On() const { return on_; }
+  // Before the packet goes to the decoder: true when its picture need not
+  // be decoded. `time` is its presentation time, none when it has none.
+  bool Skip(std::optional<std::int64_t> time, bool nonReference);
+  // The decoder refused the last packet: its picture will not come.
+  void Refused() { GiveUp(); }
+  // Each picture as the decoder gives it; `time` as the lane reads it,
+  // none when the picture carries none.
+  void Decoded(std::optional<std::int64_t> time);
+
+  // With QRF_DECODE_COUNTS=1 in the environment, writes how many pictures
+  // of a scheduled run were decoded and skipped to stderr (bench/convert).
+  void Report() const;
+
+ private:
+  bool NotTaken(std::int64_t time);
+  void GiveUp();
+
+  bool on_ = false;
+  bool scheduled_ = false;
+  std::int64_t start_ = 0;
+  std::int64_t stop_ = 0;
+  double interval_ = 0.0;
+  // Times of the packets met, from the last picture decoded on.
+  std::set<std::int64_t> seen_;
+  // Times of the packets sent and not yet decoded.
+  std::set<std::int64_t> pending_;
+  std::optional<std::int64_t> lastDecoded_;
+  // The schedule, once its first picture is known: dueTime_ is the first
+  // due time after previousDue_, summed exactly as the callback sums them.
+  bool started_ = false;
+  double previousDue_ = 0.0;
+  double dueTime_ = 0.0;
+  std::int64_t decoded_ = 0;
+  std::int64_t skipped_ = 0;
+};
+
+}  // namespace qrf::ffmpeg

@@ -1,0 +1,173 @@
+// The skip decision against the schedule it predicts: streams with B
+// pictures go through a decoder that gives pictures in presentation order,
+// and the schedule must fill every slot with the same picture whether the
+// skipped pictures were decoded or not.
+#include "decoding/picture_skipping.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qrf::ffmpeg {
+namespace {
+
+constexpr std::int64_t kSecond = 10'000'000;
+// Between the pictures of a 25 fps stream.
+constexpr std::int64_t kStep = kSecond / 25;
+
+struct Packet {
+  std::int64_t time;
+  bool nonReference;
+};
+
+// Pictures in presentation order from the pattern (I, P: referenced; B:
+// not; b: a referenced B), repeated for `seconds`, in decoding order:
+// each referenced picture before the B pictures shown ahead of it.
+std::vector<Packet> Stream(const std::string& pattern, std::int64_t step, int seconds) {
+  std::vector<Packet> shown;
+  for (std::size_t i = 0; static_cast<std::int64_t>(i) * step < seconds * kSecond; ++i) {
+    const char type = pattern[i % pattern.size()];
+    shown.push_back({static_cast<std::int64_t>(i) * step, type == 'B'});
+  }
+  std::vector<Packet> decoding;
+  std::vector<Packet> waiting;
+  for (const Packet& picture : shown) {
+    if (picture.nonReference) {
+      waiting.push_back(picture);
+      continue;
+    }
+    decoding.push_back(picture);
+    decoding.insert(decoding.end(), waiting.begin(), waiting.end());
+    waiting.clear();
+  }
+  decoding.insert(decoding.end(), waiting.begin(), waiting.end());
+  return decoding;
+}
+
+// What the video callback and the lane make of the pictures delivered: the
+// picture in each slot, as VideoCaptureObject fills them, and the held one.
+struct Taken {
+  std::vector<std::int64_t> slots;
+  std::optional<std::int64_t> held;
+  bool operator==(const Taken&) const = default;
+};
+
+struct Conversion {
+  Taken taken;
+  int skipped = 0;
+};
+
+// Decodes the stream with a decoder that keeps `delay` pictures back to
+// give them in presentation order, skipping what the decision says.
+Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::int64_t stop,
+                   int frameRate, int delay, bool skipping) {
+  PictureSkipping decision;
+  decision.Prepare(start, stop, skipping ? 1.0 / frameRate : 0.0, true);
+  Conversion run;
+  double nextDue = -1.0;
+  std::set<std::int64_t> decoder;
+  auto deliver = [&](std::int64_t time) {
+    decision.Decoded(time);
+    if (time < start) run.taken.held = time;
+    if (time < start || time > stop) return;
+    const double t = static_cast<double>(time) / static_cast<double>(kSecond);
+    if (nextDue < 0.0) nextDue = t;
+    while (t >= nextDue) {
+      run.taken.slots.push_back(time);
+      nextDue += 1.0 / frameRate;
+    }
+  };
+  for (const Packet& packet : stream) {
+    if (decision.Skip(packet.time, packet.nonReference)) {
+      ++run.skipped;
+      continue;
+    }
+    decoder.insert(packet.time);
+    while (decoder.size() > static_cast<std::size_t>(delay)) {
+      deliver(*decoder.begin());
+      decoder.erase(decoder.begin());
+    }
+  }
+  for (const std::int64_t time : decoder) deliver(time);
+  return run;
+}
+
+TEST(PictureSkipping, SkippedPicturesAreNeverTaken) {
+  const struct {
+    const char* name;
+    std::string pattern;
+    std::int64_t step;  // between pictures
+    int frameRate;      // of the schedule
+    double start;       // seconds
+    double stop;
+    int delay;  // pictures the decoder keeps back
+    int minSkipped;
+  } cases[] = {
+      {"MPEG-2 at 25 fps to 15", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 1, 60},
+      {"frame threads at 25 fps to 15", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 3, 60},
+      {"pyramid at 30 fps to 14", "IBbBPBbBPBbBPBbB", kSecond / 30, 14, 0, 20, 2, 60},
+      {"NTSC to 15", "IBBPBBPBBPBBPBB", 333'667, 15, 0, 20, 2, 60},
+      {"NTSC to 30 takes every picture", "IBBPBBPBBPBBPBB", 333'667, 30, 0, 20, 2, 0},
+      {"trimmed from 2 to 5 s", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 2, 5, 2, 40},
+      {"trimmed between pictures", "IBBBPBBBP", kSecond / 25, 12, 2.01, 4.99, 1, 40},
+      {"no B pictures", "IPPPPPPPPPPP", kSecond / 25, 15, 0, 20, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Packet> stream = Stream(c.pattern, c.step, 20);
+    const auto start = static_cast<std::int64_t>(c.start * kSecond);
+    const auto stop = static_cast<std::int64_t>(c.stop * kSecond);
+    const Conversion every = Convert(stream, start, stop, c.frameRate, c.delay, false);
+    const Conversion skipping = Convert(stream, start, stop, c.frameRate, c.delay, true);
+    EXPECT_EQ(every.skipped, 0);
+    ASSERT_FALSE(every.taken.slots.empty());
+    EXPECT_TRUE(skipping.taken == every.taken);
+    EXPECT_GE(skipping.skipped, c.minSkipped);
+  }
+}
+
+// Once a packet or a picture does not fit, nothing more is skipped.
+TEST(PictureSkipping, DecodesEverythingOnceTheTimesDoNotFit) {
+  const struct {
+    const char* name;
+    std::function<void(PictureSkipping&)> misfit;
+  } cases[] = {
+      {"packet without a time", [](PictureSkipping& d) { d.Skip(std::nullopt, true); }},
+      {"packet with a time met before", [](PictureSkipping& d) { d.Skip(3 * kStep, true); }},
+      {"packet the decoder has passed", [](PictureSkipping& d) { d.Skip(-kStep, true); }},
+      {"packet the decoder refused", [](PictureSkipping& d) { d.Refused(); }},
+      {"picture without a time", [](PictureSkipping& d) { d.Decoded(std::nullopt); }},
+      {"picture of no packet", [](PictureSkipping& d) { d.Decoded(2 * kStep); }},
+      {"picture before an earlier one",
+       [](PictureSkipping& d) {
+         d.Skip(kStep, false);
+         d.Decoded(3 * kStep);
+       }},
+  };
+  // I B B P B B ... at 25 fps, to 10 pictures a second: most B pictures
+  // fall between due times.
+  const std::vector<Packet> stream = Stream("IBBPBB", kStep, 4);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureSkipping decision;
+    decision.Prepare(0, 4 * kSecond, 0.1, true);
+    // I0 and P3 sent, I0 decoded: the schedule has started.
+    ASSERT_FALSE(decision.Skip(0, false));
+    ASSERT_FALSE(decision.Skip(3 * kStep, false));
+    decision.Decoded(0);
+    ASSERT_TRUE(decision.On());
+    c.misfit(decision);
+    EXPECT_FALSE(decision.On());
+    int skipped = 0;
+    for (const Packet& packet : stream) skipped += decision.Skip(packet.time, packet.nonReference);
+    EXPECT_EQ(skipped, 0);
+  }
+}
+
+}  // namespace
+}  // namespace qrf::ffmpeg
