@@ -164,7 +164,7 @@ void StreamLane::Decode(const std::atomic<bool>& abort) {
 bool StreamLane::Skippable(const AVPacket& packet) {
   std::optional<std::int64_t> time;
   if (packet.pts != AV_NOPTS_VALUE) {
-    time = av_rescale_q(packet.pts, stream_.stream->time_base, kUnitTimeBase) - origin_;
+    time = SourceTime(packet.pts);
   }
   const bool nonReference =
       skipping_.On() && packet.data &&
@@ -206,11 +206,16 @@ bool StreamLane::Take(AVFrame* frame) {
   return true;
 }
 
+// Packets and pictures are timed alike, so the skipping's check that the
+// decoder gives the pictures of the packets sent compares like with like.
+std::int64_t StreamLane::SourceTime(std::int64_t timestamp) const {
+  return av_rescale_q(timestamp, stream_.stream->time_base, kUnitTimeBase) - origin_;
+}
+
 std::int64_t StreamLane::FrameTime(const AVFrame& frame) {
   std::int64_t time = expected_;
   if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
-    time = av_rescale_q(frame.best_effort_timestamp, stream_.stream->time_base, kUnitTimeBase) -
-           origin_;
+    time = SourceTime(frame.best_effort_timestamp);
   }
   expected_ = time + FrameLength(frame);
   return time;

@@ -42,6 +42,8 @@ class StreamLane {
   bool Skippable(const AVPacket& packet);
   bool Receive(const std::atomic<bool>& abort);
   bool Take(AVFrame* frame);
+  // A stream timestamp on the source's timeline, in 100-ns units.
+  std::int64_t SourceTime(std::int64_t timestamp) const;
   std::int64_t FrameTime(const AVFrame& frame);
   std::int64_t FrameLength(const AVFrame& frame) const;
   void Deliver(const AVFrame& frame, std::int64_t time);
