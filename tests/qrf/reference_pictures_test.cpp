@@ -249,6 +249,17 @@ TEST(ReferencePictures, TellsPacketsOfNonReferencePicturesOnly) {
   }
 }
 
+// Packed B-VOPs: the decoder keeps the second VOP of a packet for the next
+// one, so a lone B-VOP header after them no longer tells what is decoded.
+TEST(ReferencePictures, StopsReadingMpeg4AtPackedVops) {
+  ReferencePictures pictures(AV_CODEC_ID_MPEG4, {});
+  const Bytes bVop = {0, 0, 1, 0xB6, 0x85, 0x12};
+  ASSERT_TRUE(pictures.NonReference(bVop));
+  EXPECT_FALSE(pictures.NonReference(Concat({{0, 0, 1, 0xB6, 0x45, 0x12}, bVop})));
+  EXPECT_FALSE(pictures.NonReference(bVop));
+  EXPECT_FALSE(pictures.Readable());
+}
+
 TEST(ReferencePictures, ReadsMpegAndH264Only) {
   const struct {
     AVCodecID codec;

@@ -33,19 +33,25 @@ bool EveryStartCode(std::span<const std::uint8_t> data, Unit unit) {
   return true;
 }
 
-// Whether the packet holds at least one picture header (the unit of start
-// code `code`) and every one's coding type,
+// The picture headers of a packet (the units of start code `code`): how
+// many, and whether every one's coding type,
 // (unit[typeByte] >> typeShift) & typeMask, is `b`.
-bool OnlyBPictures(std::span<const std::uint8_t> data, std::uint8_t code, int typeByte,
-                   int typeShift, int typeMask, int b) {
-  int pictures = 0;
-  const bool allB = EveryStartCode(data, [&](std::span<const std::uint8_t> unit) {
+struct PictureHeaders {
+  int count = 0;
+  bool allB = true;
+};
+
+PictureHeaders ReadPictureHeaders(std::span<const std::uint8_t> data, std::uint8_t code,
+                                  int typeByte, int typeShift, int typeMask, int b) {
+  PictureHeaders headers;
+  EveryStartCode(data, [&](std::span<const std::uint8_t> unit) {
     if (unit[0] != code) return true;
-    ++pictures;
-    return unit.size() > static_cast<std::size_t>(typeByte) &&
-           ((unit[typeByte] >> typeShift) & typeMask) == b;
+    ++headers.count;
+    headers.allB = headers.allB && unit.size() > static_cast<std::size_t>(typeByte) &&
+                   ((unit[typeByte] >> typeShift) & typeMask) == b;
+    return true;
   });
-  return allB && pictures > 0;
+  return headers;
 }
 
 // Counts the slices of one H.264 unit given its header byte; false for a
@@ -291,12 +297,20 @@ void ReferencePictures::ReadParameterSet(std::span<const std::uint8_t> sps) {
 
 bool ReferencePictures::NonReference(std::span<const std::uint8_t> packet) {
   switch (kind_) {
-    case Kind::Mpeg12:
+    case Kind::Mpeg12: {
       // picture_coding_type: the 3 bits after the 10-bit temporal_reference.
-      return OnlyBPictures(packet, kMpeg12Picture, 2, 3, 7, kMpeg12B);
-    case Kind::Mpeg4:
+      const PictureHeaders headers = ReadPictureHeaders(packet, kMpeg12Picture, 2, 3, 7, kMpeg12B);
+      return headers.count > 0 && headers.allB;
+    }
+    case Kind::Mpeg4: {
       // vop_coding_type: the first 2 bits after the start code.
-      return OnlyBPictures(packet, kMpeg4Vop, 1, 6, 3, kMpeg4B);
+      const PictureHeaders headers = ReadPictureHeaders(packet, kMpeg4Vop, 1, 6, 3, kMpeg4B);
+      // Two VOPs in one packet are packed B-VOPs: the decoder keeps the
+      // second for the next packet, whose own header then no longer tells
+      // what it decodes.
+      if (headers.count > 1) kind_ = Kind::Unread;
+      return headers.count == 1 && headers.allB;
+    }
     case Kind::H264: {
       int slices = 0;
       bool nonReference = true;
