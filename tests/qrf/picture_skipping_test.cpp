@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qrf::ffmpeg {
@@ -21,8 +22,14 @@ constexpr std::int64_t kSecond = 10'000'000;
 constexpr std::int64_t kStep = kSecond / 25;
 
 struct Packet {
-  std::int64_t time;
+  std::int64_t time;  // of presentation
   bool nonReference;
+  // As AVI gives MPEG-4 with B-VOPs: a decoding time on every packet, a
+  // presentation time on the B pictures only.
+  std::optional<std::int64_t> decodeTime = std::nullopt;
+  std::optional<std::int64_t> PresentationTime() const {
+    return decodeTime && !nonReference ? std::nullopt : std::optional(time);
+  }
 };
 
 // Pictures in presentation order from the pattern (I, P: referenced; B:
@@ -47,6 +54,16 @@ std::vector<Packet> Stream(const std::string& pattern, std::int64_t step, int se
   }
   decoding.insert(decoding.end(), waiting.begin(), waiting.end());
   return decoding;
+}
+
+// The stream as AVI times it: packets numbered in decoding order from one
+// picture before the first, so that each B picture's number is its time
+// and each referenced picture comes out at the next one's number.
+std::vector<Packet> TimedInDecodingOrder(std::vector<Packet> stream, std::int64_t step) {
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    stream[i].decodeTime = (static_cast<std::int64_t>(i) - 1) * step;
+  }
+  return stream;
 }
 
 // What the video callback and the lane make of the pictures delivered: the
@@ -83,7 +100,7 @@ Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::i
     }
   };
   for (const Packet& packet : stream) {
-    if (decision.Skip(packet.time, packet.nonReference)) {
+    if (decision.Skip(packet.PresentationTime(), packet.nonReference, packet.decodeTime)) {
       ++run.skipped;
       continue;
     }
@@ -107,19 +124,25 @@ TEST(PictureSkipping, SkippedPicturesAreNeverTaken) {
     double stop;
     int delay;  // pictures the decoder keeps back
     int minSkipped;
+    bool avi;  // referenced pictures timed by decoding order only
   } cases[] = {
-      {"MPEG-2 at 25 fps to 15", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 1, 60},
-      {"frame threads at 25 fps to 15", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 3, 60},
-      {"pyramid at 30 fps to 14", "IBbBPBbBPBbBPBbB", kSecond / 30, 14, 0, 20, 2, 60},
-      {"NTSC to 15", "IBBPBBPBBPBBPBB", 333'667, 15, 0, 20, 2, 60},
-      {"NTSC to 30 takes every picture", "IBBPBBPBBPBBPBB", 333'667, 30, 0, 20, 2, 0},
-      {"trimmed from 2 to 5 s", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 2, 5, 2, 40},
-      {"trimmed between pictures", "IBBBPBBBP", kSecond / 25, 12, 2.01, 4.99, 1, 40},
-      {"no B pictures", "IPPPPPPPPPPP", kSecond / 25, 15, 0, 20, 1, 0},
+      {"MPEG-2 at 25 fps to 15", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 1, 60, false},
+      {"frame threads at 25 fps to 15", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 3, 60, false},
+      {"pyramid at 30 fps to 14", "IBbBPBbBPBbBPBbB", kSecond / 30, 14, 0, 20, 2, 60, false},
+      {"NTSC to 15", "IBBPBBPBBPBBPBB", 333'667, 15, 0, 20, 2, 60, false},
+      {"NTSC to 30 takes every picture", "IBBPBBPBBPBBPBB", 333'667, 30, 0, 20, 2, 0, false},
+      {"trimmed from 2 to 5 s", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 2, 5, 2, 40, false},
+      {"trimmed between pictures", "IBBBPBBBP", kSecond / 25, 12, 2.01, 4.99, 1, 40, false},
+      {"no B pictures", "IPPPPPPPPPPP", kSecond / 25, 15, 0, 20, 1, 0, false},
+      {"AVI at 25 fps to 15", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 1, 60, true},
+      {"AVI with frame threads", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 3, 60, true},
+      {"AVI trimmed between pictures", "IBBPBBPBBPBB", kSecond / 25, 12, 2.01, 4.99, 1, 20, true},
+      {"AVI without B pictures", "IPPPPPPPPPPP", kSecond / 25, 15, 0, 20, 0, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Packet> stream = Stream(c.pattern, c.step, 20);
+    std::vector<Packet> stream = Stream(c.pattern, c.step, 20);
+    if (c.avi) stream = TimedInDecodingOrder(std::move(stream), c.step);
     const auto start = static_cast<std::int64_t>(c.start * kSecond);
     const auto stop = static_cast<std::int64_t>(c.stop * kSecond);
     const Conversion every = Convert(stream, start, stop, c.frameRate, c.delay, false);
@@ -139,6 +162,13 @@ TEST(PictureSkipping, DecodesEverythingOnceTheTimesDoNotFit) {
   } cases[] = {
       {"packet without a time", [](PictureSkipping& d) { d.Skip(std::nullopt, true); }},
       {"packet with a time met before", [](PictureSkipping& d) { d.Skip(3 * kStep, true); }},
+      {"referenced packet without times",
+       [](PictureSkipping& d) { d.Skip(std::nullopt, false, std::nullopt); }},
+      {"referenced packets timed before a picture met",
+       [](PictureSkipping& d) {
+         d.Skip(std::nullopt, false, kStep);
+         d.Skip(std::nullopt, false, 2 * kStep);
+       }},
       {"packet the decoder has passed", [](PictureSkipping& d) { d.Skip(-kStep, true); }},
       {"packet the decoder refused", [](PictureSkipping& d) { d.Refused(); }},
       {"picture without a time", [](PictureSkipping& d) { d.Decoded(std::nullopt); }},

@@ -110,6 +110,7 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop, double pictureIn
   start_ = start;
   stop_ = stop;
   expected_ = start;
+  skippedEnd_ = std::numeric_limits<std::int64_t>::min();
   soundEnd_ = start;
   soundStarted_ = false;
   skipping_.Prepare(start, stop, sound_ ? 0.0 : pictureInterval, references_.Readable());
@@ -162,14 +163,21 @@ void StreamLane::Decode(const std::atomic<bool>& abort) {
 // set just for this packet leaves out its picture alone, while the decoder
 // still reads the headers the packet carries.
 bool StreamLane::Skippable(const AVPacket& packet) {
-  std::optional<std::int64_t> time;
-  if (packet.pts != AV_NOPTS_VALUE) {
-    time = SourceTime(packet.pts);
-  }
+  const auto timeOf = [this](std::int64_t timestamp) {
+    return timestamp == AV_NOPTS_VALUE ? std::nullopt : std::optional(SourceTime(timestamp));
+  };
   const bool nonReference =
       skipping_.On() && packet.data &&
       references_.NonReference({packet.data, static_cast<std::size_t>(packet.size)});
-  return skipping_.Skip(time, nonReference);
+  const std::optional<std::int64_t> time = timeOf(packet.pts);
+  if (!skipping_.Skip(time, nonReference, timeOf(packet.dts))) return false;
+  // A picture without a time is timed after the one before it, which may
+  // be one left out.
+  const std::int64_t length =
+      packet.duration > 0 ? av_rescale_q(packet.duration, stream_.stream->time_base, kUnitTimeBase)
+                          : pictureStep_;
+  skippedEnd_ = std::max(skippedEnd_, *time + length);
+  return true;
 }
 
 // False once the stream has passed the stop position.
@@ -213,7 +221,7 @@ std::int64_t StreamLane::SourceTime(std::int64_t timestamp) const {
 }
 
 std::int64_t StreamLane::FrameTime(const AVFrame& frame) {
-  std::int64_t time = expected_;
+  std::int64_t time = std::max(expected_, skippedEnd_);
   if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
     time = SourceTime(frame.best_effort_timestamp);
   }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "decoding/decoding_graph.h"
@@ -74,6 +75,10 @@ class StreamLane {
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
   std::int64_t expected_ = 0;  // time of a sample that carries none
+  // End of the latest picture left undecoded: the decoder gives a picture
+  // without a time (the referenced one it holds at the end of an AVI) only
+  // after every picture shown before it.
+  std::int64_t skippedEnd_ = std::numeric_limits<std::int64_t>::min();
   // Where the sound delivered so far ends on the source's timeline; from the
   // range's start until the first sound sample comes.
   std::int64_t soundEnd_ = 0;

@@ -38,24 +38,40 @@ void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop, double pict
   seen_.clear();
   pending_.clear();
   lastDecoded_.reset();
+  undated_ = false;
   started_ = false;
   decoded_ = 0;
   skipped_ = 0;
 }
 
-bool PictureSkipping::Skip(std::optional<std::int64_t> time, bool nonReference) {
+bool PictureSkipping::Skip(std::optional<std::int64_t> time, bool nonReference,
+                           std::optional<std::int64_t> decodeTime) {
   bool skip = false;
-  if (on_ && (!time || seen_.contains(*time) || (lastDecoded_ && *time <= *lastDecoded_))) {
-    // Without a time, with one met before, or with one the decoder has
-    // passed already, the packet's place among the pictures is unknown.
-    GiveUp();
-  } else if (on_) {
-    seen_.insert(*time);
+  if (on_ && !time && decodeTime && !nonReference) {
+    // The waiting picture comes after every one met since it was sent.
+    if (undated_ && !seen_.empty() && *decodeTime <= *seen_.rbegin()) {
+      GiveUp();
+    } else if (undated_ && Meet(decodeTime)) {
+      pending_.insert(*decodeTime);
+    }
+    undated_ = on_;
+  } else if (on_ && Meet(time)) {
     skip = nonReference && NotTaken(*time);
     if (!skip) pending_.insert(*time);
   }
   ++(skip ? skipped_ : decoded_);
   return skip;
+}
+
+bool PictureSkipping::Meet(std::optional<std::int64_t> time) {
+  // Without a time, with one met before, or with one the decoder has
+  // passed already, the packet's place among the pictures is unknown.
+  if (!time || seen_.contains(*time) || (lastDecoded_ && *time <= *lastDecoded_)) {
+    GiveUp();
+    return false;
+  }
+  seen_.insert(*time);
+  return true;
 }
 
 bool PictureSkipping::NotTaken(std::int64_t time) {
@@ -111,6 +127,7 @@ void PictureSkipping::Decoded(std::optional<std::int64_t> time) {
 
 void PictureSkipping::GiveUp() {
   on_ = false;
+  undated_ = false;
   seen_.clear();
   pending_.clear();
 }

@@ -32,8 +32,13 @@ class PictureSkipping {
   // Whether the packets' pictures are worth classifying.
   bool On() const { return on_; }
   // Before the packet goes to the decoder: true when its picture need not
-  // be decoded. `time` is its presentation time, none when it has none.
-  bool Skip(std::optional<std::int64_t> time, bool nonReference);
+  // be decoded. `time` is its presentation time, none when it has none;
+  // `decodeTime` its decoding time, which times the referenced pictures of
+  // streams that give them no presentation time (MPEG-4 with B-VOPs in
+  // AVI): such a picture comes out of the decoder when the next one
+  // arrives, at that one's decoding time.
+  bool Skip(std::optional<std::int64_t> time, bool nonReference,
+            std::optional<std::int64_t> decodeTime = std::nullopt);
   // The decoder refused the last packet: its picture will not come.
   void Refused() { GiveUp(); }
   // Each picture as the decoder gives it; `time` as the lane reads it,
@@ -45,6 +50,9 @@ class PictureSkipping {
   void Report() const;
 
  private:
+  // Notes the time of a picture to come; false, and gives up, when its
+  // place among the pictures is unknown.
+  bool Meet(std::optional<std::int64_t> time);
   bool NotTaken(std::int64_t time);
   void GiveUp();
 
@@ -58,6 +66,9 @@ class PictureSkipping {
   // Times of the packets sent and not yet decoded.
   std::set<std::int64_t> pending_;
   std::optional<std::int64_t> lastDecoded_;
+  // A referenced picture without a presentation time waits for the next
+  // one's decoding time.
+  bool undated_ = false;
   // The schedule, once its first picture is known: dueTime_ is the first
   // due time after previousDue_, summed exactly as the callback sums them.
   bool started_ = false;
