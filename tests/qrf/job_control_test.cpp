@@ -261,6 +261,7 @@ TEST_F(JobControl, OpeningForConversionDeletesAnOlderOutputAtOnce) {
   ASSERT_EQ(Open(destination_), 0);
   EXPECT_TRUE(state_->conversionMode);
   EXPECT_EQ(state_->videoCallback, nullptr);  // attached by the job, not the build
+  EXPECT_EQ(state_->runs.load(), 0);          // the job runs it over its range
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/out.QRF"));
 }
 

@@ -56,6 +56,10 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
   }
   graph->SetPositions(0, 0);
   graph->SetNoSyncSource();
+  // A conversion's job runs the graph over its own range: a run now would
+  // decode pictures nobody takes and cut the container's read short, to be
+  // reopened before the job's run.
+  if (conversion) return;
   if (store(graph->Run()) && soundless) buildStatus = kNoAudio;
 }
 
