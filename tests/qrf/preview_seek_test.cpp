@@ -39,7 +39,12 @@ int BitmapPictureNumber(QrfBitmap bitmap) {
   return testing::PictureNumber(rows.data(), view.width, view.height, stride);
 }
 
-class PreviewExport : public ::testing::TestWithParam<const char*> {
+struct PreviewClip {
+  const char* name;
+  double firstPicture;  // seconds from the source's start
+};
+
+class PreviewExport : public ::testing::TestWithParam<PreviewClip> {
  protected:
   void SetUp() override {
     window_ = platform::RegisterHostWindow([](const platform::HostMessage&) {});
@@ -64,24 +69,31 @@ class PreviewExport : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(PreviewExport, ShowsThePictureAtEveryPosition) {
-  const std::u16string source = platform::Utf8ToUtf16(testing::MediaPath(GetParam()));
+  const std::u16string source = platform::Utf8ToUtf16(testing::MediaPath(GetParam().name));
   std::int64_t duration = 0;
   ASSERT_EQ(NewTranscoder(window_, source.c_str(), u"", &duration), QRF_S_OK);
   ASSERT_GT(duration, 0);
 
-  // These clips' pictures begin less than half a picture time after the
-  // start, so halfway into the time of picture k shows picture k.
+  // Halfway into the time of picture k shows picture k; before the first
+  // picture, the first.
   EXPECT_EQ(PictureAt(0.0), 0);
   for (int k : {62, 7, 25, 24, 49, 0, 74, 1}) {
-    EXPECT_EQ(PictureAt((k + 0.5) * kPictureSeconds), k) << k;
+    EXPECT_EQ(PictureAt(GetParam().firstPicture + (k + 0.5) * kPictureSeconds), k) << k;
   }
 }
 
+// With B pictures the pictures of a run go undecoded before the position,
+// except the one that shows it. Matroska and AVI put the first picture
+// later: behind the encoder's delay, and one picture time in, as AVI counts.
 INSTANTIATE_TEST_SUITE_P(Clips, PreviewExport,
-                         ::testing::Values("clip.avi", "clip.mpg", "clip.rm", "clip.mov",
-                                           "clip.vob", "clip.mp4"),
+                         ::testing::Values(PreviewClip{"clip.avi", 0}, PreviewClip{"clip.mpg", 0},
+                                           PreviewClip{"clip.rm", 0}, PreviewClip{"clip.mov", 0},
+                                           PreviewClip{"clip.vob", 0}, PreviewClip{"clip.mp4", 0},
+                                           PreviewClip{"b_pictures.ts", 0},
+                                           PreviewClip{"b_pictures.mkv", 0.025},
+                                           PreviewClip{"b_pictures.avi", kPictureSeconds}),
                          [](const auto& instance) {
-                           return testing::ClipTestName(instance.param);
+                           return testing::ClipTestName(instance.param.name);
                          });
 
 }  // namespace

@@ -342,21 +342,32 @@ void FfmpegGraph::SeekTo(std::int64_t target) {
 // carries no time passes for one at the start.
 std::optional<std::int64_t> FfmpegGraph::ReadToKeyPicture(std::vector<PacketPtr>* readAhead) {
   const AVStream& stream = *source_.format->streams[video_->StreamIndex()];
+  const auto time = [&](std::int64_t timestamp) {
+    return av_rescale_q(timestamp, stream.time_base, kUnitTimeBase) - origin_;
+  };
   std::size_t bytes = 0;
+  std::optional<std::int64_t> keyDecodeTime;
   while (!abort_ && readAhead->size() < kKeySearch.packets && bytes < kKeySearch.bytes) {
     PacketPtr packet(av_packet_alloc());
     if (!packet || av_read_frame(source_.format.get(), packet.get()) < 0) break;
     const AVPacket& read = *readAhead->emplace_back(std::move(packet));
     bytes += static_cast<std::size_t>(read.size);
-    if (read.stream_index != stream.index || !(read.flags & AV_PKT_FLAG_KEY)) continue;
-    if (read.pts != AV_NOPTS_VALUE) {
-      return av_rescale_q(read.pts, stream.time_base, kUnitTimeBase) - origin_;
+    if (read.stream_index != stream.index) continue;
+    if (keyDecodeTime) {
+      // AVI times only B pictures: a referenced picture is shown when the
+      // next one is decoded, after the B pictures between them, which
+      // after a key picture may refer to pictures before it.
+      if (read.pts == AV_NOPTS_VALUE && read.dts != AV_NOPTS_VALUE) return time(read.dts);
+      continue;
     }
+    if (!(read.flags & AV_PKT_FLAG_KEY)) continue;
+    if (read.pts != AV_NOPTS_VALUE) return time(read.pts);
     if (read.dts == AV_NOPTS_VALUE) return start_;
-    // Shown after the pictures decoded before it but shown earlier.
-    return av_rescale_q(read.dts, stream.time_base, kUnitTimeBase) - origin_ +
-           stream.codecpar->video_delay * video_->PictureStep();
+    if (stream.codecpar->video_delay == 0) return time(read.dts);
+    keyDecodeTime = time(read.dts);
   }
+  // Shown after the pictures decoded before it but shown earlier.
+  if (keyDecodeTime) return *keyDecodeTime + stream.codecpar->video_delay * video_->PictureStep();
   return std::nullopt;
 }
 
