@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -80,11 +81,13 @@ struct Conversion {
 };
 
 // Decodes the stream with a decoder that keeps `delay` pictures back to
-// give them in presentation order, skipping what the decision says.
+// give them in presentation order, skipping what the decision says. A
+// frame rate of 0 is a preview's run, which takes every picture of its
+// range.
 Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::int64_t stop,
                    int frameRate, int delay, bool skipping) {
   PictureSkipping decision;
-  decision.Prepare(start, stop, skipping ? 1.0 / frameRate : 0.0, true);
+  decision.Prepare(start, stop, frameRate > 0 ? 1.0 / frameRate : 0.0, skipping);
   Conversion run;
   double nextDue = -1.0;
   std::set<std::int64_t> decoder;
@@ -96,6 +99,7 @@ Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::i
     if (nextDue < 0.0) nextDue = t;
     while (t >= nextDue) {
       run.taken.slots.push_back(time);
+      if (frameRate == 0) break;
       nextDue += 1.0 / frameRate;
     }
   };
@@ -119,7 +123,7 @@ TEST(PictureSkipping, SkippedPicturesAreNeverTaken) {
     const char* name;
     std::string pattern;
     std::int64_t step;  // between pictures
-    int frameRate;      // of the schedule
+    int frameRate;      // of the schedule; 0: a preview
     double start;       // seconds
     double stop;
     int delay;  // pictures the decoder keeps back
@@ -138,17 +142,22 @@ TEST(PictureSkipping, SkippedPicturesAreNeverTaken) {
       {"AVI with frame threads", "IBBPBBPBBPBBPBB", kSecond / 25, 15, 0, 20, 3, 60, true},
       {"AVI trimmed between pictures", "IBBPBBPBBPBB", kSecond / 25, 12, 2.01, 4.99, 1, 20, true},
       {"AVI without B pictures", "IPPPPPPPPPPP", kSecond / 25, 15, 0, 20, 0, 0, true},
+      {"preview between pictures", "IBBPBBPBBPBBPBB", kSecond / 25, 0, 2.51, 2.51, 3, 30, false},
+      {"preview on a B picture", "IBBPBBPBBPBBPBB", kSecond / 25, 0, 2.44, 2.44, 3, 30, false},
+      // A B picture before the start cannot tell that the referenced one
+      // before it in decoding order, not yet timed, comes before the start.
+      {"preview of an AVI", "IBBPBBPBBPBBPBB", kSecond / 25, 0, 2.51, 2.51, 1, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Packet> stream = Stream(c.pattern, c.step, 20);
     if (c.avi) stream = TimedInDecodingOrder(std::move(stream), c.step);
-    const auto start = static_cast<std::int64_t>(c.start * kSecond);
-    const auto stop = static_cast<std::int64_t>(c.stop * kSecond);
+    const std::int64_t start = std::llround(c.start * kSecond);
+    const std::int64_t stop = std::llround(c.stop * kSecond);
     const Conversion every = Convert(stream, start, stop, c.frameRate, c.delay, false);
     const Conversion skipping = Convert(stream, start, stop, c.frameRate, c.delay, true);
     EXPECT_EQ(every.skipped, 0);
-    ASSERT_FALSE(every.taken.slots.empty());
+    ASSERT_TRUE(!every.taken.slots.empty() || every.taken.held);
     EXPECT_TRUE(skipping.taken == every.taken);
     EXPECT_GE(skipping.skipped, c.minSkipped);
   }

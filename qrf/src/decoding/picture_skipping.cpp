@@ -31,7 +31,7 @@ bool EveryPictureDecoded() {
 void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop, double pictureInterval,
                               bool readable) {
   scheduled_ = pictureInterval > 0.0;
-  on_ = scheduled_ && readable && !EveryPictureDecoded();
+  on_ = readable && !EveryPictureDecoded();
   start_ = start;
   stop_ = stop;
   interval_ = pictureInterval;
@@ -83,8 +83,9 @@ bool PictureSkipping::NotTaken(std::int64_t time) {
     const auto next = std::next(at);
     return next != seen_.end() && *next < start_;
   }
-  // Due times are known only once the range's first picture is decoded.
-  if (!started_ || at == seen_.begin()) return false;
+  // Without a schedule (a preview) every picture of the range is taken;
+  // due times are known only once the range's first picture is decoded.
+  if (!scheduled_ || !started_ || at == seen_.begin()) return false;
   // Pictures met later can only come between the one before and this one,
   // which narrows the span a due time would have to fall in: skipping on
   // what is known now stays right.

@@ -6,6 +6,8 @@
 // taken exactly when a due time falls after the picture before it (in
 // presentation order) and at or before it. Nothing outside the range is
 // taken, and the last picture before the range's start is held for it.
+// Without a schedule (a preview) every picture of the range is taken, and
+// only pictures before the start can be left out.
 //
 // Exact or nothing: the decision only skips when the times prove it, and
 // it checks as it goes that the decoder gives the pictures of the packets
