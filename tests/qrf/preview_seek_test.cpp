@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, PreviewExport,
                                            PreviewClip{"clip.vob", 0}, PreviewClip{"clip.mp4", 0},
                                            PreviewClip{"b_pictures.ts", 0},
                                            PreviewClip{"b_pictures.mkv", 0.025},
-                                           PreviewClip{"b_pictures.avi", kPictureSeconds}),
+                                           PreviewClip{"b_pictures.avi", kPictureSeconds},
+                                           PreviewClip{"b_pictures_hevc.mp4", 0}),
                          [](const auto& instance) {
                            return testing::ClipTestName(instance.param.name);
                          });

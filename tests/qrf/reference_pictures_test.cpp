@@ -122,6 +122,24 @@ const Bytes kAvc2 = AvcRecord(2, kStated);
 // Parameter sets after start codes, as Annex B streams carry them.
 const Bytes kAnnexB = Concat({{0, 0, 0, 1}, kStated});
 
+// HEVC sequence parameter sets, header first, up to sps_max_sub_layers_minus1
+// (0, and 2: three temporal sub-layers).
+const Bytes kHevcSps = {0x42, 0x01, 0x01, 0x60};
+const Bytes kHevcSps3Layers = {0x42, 0x01, 0x05, 0x60};
+const Bytes kHevcAnnexB = Concat({{0, 0, 0, 1}, kHevcSps});
+
+// An hvcC record holding one array of one unit.
+Bytes HvcRecord(int prefixBytes, const Bytes& unit) {
+  Bytes record(23, 0);
+  record[0] = 1;
+  record[21] = static_cast<std::uint8_t>(0xF0 | (prefixBytes - 1));
+  record[22] = 1;
+  return Concat({record,
+                 {static_cast<std::uint8_t>(0x80 | (unit[0] >> 1)), 0, 1,
+                  static_cast<std::uint8_t>(unit.size() >> 8), static_cast<std::uint8_t>(unit.size())},
+                 unit});
+}
+
 struct Case {
   const char* name;
   AVCodecID codec;
@@ -238,8 +256,50 @@ const Case kCases[] = {
     {"avcC bytes left over", AV_CODEC_ID_H264, kAvc4, {0, 0, 0, 2, 0x01, 0x9A, 0, 0}, false},
     {"avcC read as start codes", AV_CODEC_ID_H264, kAvc4, {0, 0, 1, 0x01, 0x9A}, false},
 
-    // Codecs it does not read decode every picture.
-    {"HEVC", AV_CODEC_ID_HEVC, {}, {0, 0, 1, 0x00, 0x01, 0xAF}, false},
+    // HEVC: the unit type is bits 1-6 of the first header byte, the
+    // TemporalId plus 1 the low 3 bits of the second.
+    {"HEVC TRAIL_N", AV_CODEC_ID_HEVC, kHevcAnnexB, {0, 0, 1, 0x00, 0x01, 0xAF}, true},
+    {"HEVC RASL_N", AV_CODEC_ID_HEVC, kHevcAnnexB, {0, 0, 1, 0x10, 0x01, 0xAF}, true},
+    {"HEVC TRAIL_R", AV_CODEC_ID_HEVC, kHevcAnnexB, {0, 0, 1, 0x02, 0x01, 0xAF}, false},
+    {"HEVC IDR", AV_CODEC_ID_HEVC, kHevcAnnexB, {0, 0, 1, 0x26, 0x01, 0xAF}, false},
+    {"HEVC a TRAIL_N and a TRAIL_R slice",
+     AV_CODEC_ID_HEVC,
+     kHevcAnnexB,
+     {0, 0, 1, 0x00, 0x01, 0xAF, 0, 0, 1, 0x02, 0x01, 0xAF},
+     false},
+    {"HEVC parameter sets alone", AV_CODEC_ID_HEVC, kHevcAnnexB, Concat({{0, 0, 1}, kHevcSps}),
+     false},
+    {"HEVC second layer", AV_CODEC_ID_HEVC, kHevcAnnexB, {0, 0, 1, 0x00, 0x09, 0xAF}, false},
+    {"HEVC header cut short", AV_CODEC_ID_HEVC, kHevcAnnexB, {0, 0, 1, 0x00}, false},
+    // Pictures of higher sub-layers may refer to a lower one's TRAIL_N.
+    {"HEVC TRAIL_N below the highest sub-layer",
+     AV_CODEC_ID_HEVC,
+     Concat({{0, 0, 1}, kHevcSps3Layers}),
+     {0, 0, 1, 0x00, 0x01, 0xAF},
+     false},
+    {"HEVC TRAIL_N in the highest sub-layer",
+     AV_CODEC_ID_HEVC,
+     Concat({{0, 0, 1}, kHevcSps3Layers}),
+     {0, 0, 1, 0x00, 0x03, 0xAF},
+     true},
+    {"HEVC without parameter sets", AV_CODEC_ID_HEVC, {}, {0, 0, 1, 0x00, 0x01, 0xAF}, false},
+    {"HEVC whose set comes in the packet",
+     AV_CODEC_ID_HEVC,
+     {},
+     Concat({{0, 0, 1}, kHevcSps, {0, 0, 1, 0x00, 0x01, 0xAF}}),
+     true},
+    {"HEVC sets that differ on the highest sub-layer",
+     AV_CODEC_ID_HEVC,
+     kHevcAnnexB,
+     Concat({{0, 0, 1}, kHevcSps3Layers, {0, 0, 1, 0x00, 0x03, 0xAF}}),
+     false},
+    {"hvcC TRAIL_N", AV_CODEC_ID_HEVC, HvcRecord(4, kHevcSps), {0, 0, 0, 3, 0x00, 0x01, 0xAF},
+     true},
+    {"hvcC length past the end",
+     AV_CODEC_ID_HEVC,
+     HvcRecord(4, kHevcSps),
+     {0, 0, 0, 9, 0x00, 0x01, 0xAF},
+     false},
 };
 
 TEST(ReferencePictures, TellsPacketsOfNonReferencePicturesOnly) {
@@ -260,7 +320,7 @@ TEST(ReferencePictures, StopsReadingMpeg4AtPackedVops) {
   EXPECT_FALSE(pictures.Readable());
 }
 
-TEST(ReferencePictures, ReadsMpegAndH264Only) {
+TEST(ReferencePictures, ReadsMpegH264AndHevcOnly) {
   const struct {
     AVCodecID codec;
     Bytes extradata;
@@ -274,7 +334,9 @@ TEST(ReferencePictures, ReadsMpegAndH264Only) {
       // A 3-byte prefix is no length H.264 allows.
       {AV_CODEC_ID_H264, AvcRecord(3, kStated), false},
       {AV_CODEC_ID_H264, AvcRecord(4, WithBareVui(BaselineUpToVui(), false).Unit()), false},
-      {AV_CODEC_ID_HEVC, {}, false},
+      {AV_CODEC_ID_HEVC, {}, true},
+      {AV_CODEC_ID_HEVC, HvcRecord(4, kHevcSps), true},
+      {AV_CODEC_ID_HEVC, HvcRecord(3, kHevcSps), false},
       {AV_CODEC_ID_VP9, {}, false},
       {AV_CODEC_ID_MSMPEG4V3, {}, false},
   };

@@ -1,5 +1,6 @@
 #include "decoding/ffmpeg_reference_pictures.h"
 
+#include <optional>
 #include <vector>
 
 namespace qrf::ffmpeg {
@@ -16,6 +17,11 @@ constexpr int kH264PartitionC = 4;
 constexpr int kH264SequenceParameterSet = 7;
 constexpr int kH264ExtensionSlice = 20;
 constexpr int kH264DepthSlice = 21;
+// HEVC unit types below 32 are slices; the even ones up to 14 are
+// sub-layer non-reference pictures, which AVDISCARD_NONREF leaves out.
+constexpr int kHevcSliceTypes = 32;
+constexpr int kHevcLastSubLayerNonReference = 14;
+constexpr int kHevcSequenceParameterSet = 33;
 
 // Calls unit(bytes after the start code) for every 00 00 01 in the packet;
 // stops and returns false as soon as unit does. Start codes cannot occur
@@ -68,11 +74,11 @@ bool NonReferenceUnit(std::uint8_t header, int* slices) {
   return refIdc == 0;
 }
 
-// Calls unit(unit, header byte first) for every unit of an H.264 packet;
-// false when unit does, or when the length prefixes do not tile the packet
-// exactly.
+// Calls unit(unit, header first) for every unit of an H.264 or HEVC
+// packet; false when unit does, or when the length prefixes do not tile
+// the packet exactly.
 template <typename Unit>
-bool EveryH264Unit(std::span<const std::uint8_t> data, int lengthSize, Unit unit) {
+bool EveryUnit(std::span<const std::uint8_t> data, int lengthSize, Unit unit) {
   if (lengthSize == 0) return EveryStartCode(data, unit);
   std::size_t at = 0;
   while (at < data.size()) {
@@ -85,6 +91,32 @@ bool EveryH264Unit(std::span<const std::uint8_t> data, int lengthSize, Unit unit
     at += length;
   }
   return true;
+}
+
+// Calls unit(bytes) for `count` units of a decoder configuration record,
+// each after a 2-byte length, from *at on; false when one overruns it.
+template <typename Unit>
+bool EveryRecordUnit(std::span<const std::uint8_t> record, std::size_t* at, int count, Unit unit) {
+  for (; count > 0; --count) {
+    if (*at + 2 > record.size()) return false;
+    const std::size_t length = std::size_t{record[*at]} << 8 | record[*at + 1];
+    if (length == 0 || length > record.size() - *at - 2) return false;
+    unit(record.subspan(*at + 2, length));
+    *at += 2 + length;
+  }
+  return true;
+}
+
+// The 2-byte header of an HEVC unit.
+struct HevcHeader {
+  int type = 0;
+  int layer = 0;
+  int temporalId = 0;
+};
+
+std::optional<HevcHeader> ReadHevcHeader(std::span<const std::uint8_t> unit) {
+  if (unit.size() < 2 || (unit[1] & 7) == 0) return std::nullopt;
+  return HevcHeader{(unit[0] >> 1) & 0x3F, (unit[0] & 1) << 5 | unit[1] >> 3, (unit[1] & 7) - 1};
 }
 
 // The bits of an H.264 unit's payload, emulation prevention bytes taken
@@ -263,17 +295,11 @@ ReferencePictures::ReferencePictures(AVCodecID codec, std::span<const std::uint8
       if (extradata.size() >= 7 && extradata[0] == 1) {
         lengthSize_ = (extradata[4] & 3) + 1;
         if (lengthSize_ == 3) kind_ = Kind::Unread;
-        // The record's sequence parameter sets, each after a 2-byte length.
+        // The record's sequence parameter sets.
         std::size_t at = 6;
-        for (int n = extradata[5] & 0x1F; n > 0 && kind_ == Kind::H264; --n) {
-          const std::size_t length =
-              at + 2 <= extradata.size() ? std::size_t{extradata[at]} << 8 | extradata[at + 1] : 0;
-          if (length == 0 || length > extradata.size() - at - 2) {
-            kind_ = Kind::Unread;
-          } else {
-            ReadParameterSet(extradata.subspan(at + 2, length));
-          }
-          at += 2 + length;
+        if (!EveryRecordUnit(extradata, &at, extradata[5] & 0x1F,
+                             [&](std::span<const std::uint8_t> sps) { ReadParameterSet(sps); })) {
+          kind_ = Kind::Unread;
         }
       } else {
         EveryStartCode(extradata, [&](std::span<const std::uint8_t> unit) {
@@ -282,9 +308,53 @@ ReferencePictures::ReferencePictures(AVCodecID codec, std::span<const std::uint8
         });
       }
       break;
+    case AV_CODEC_ID_HEVC:
+      // An hvcC record (version 1) gives the prefix length, and its arrays
+      // of units hold the parameter sets; without one the units come after
+      // start codes.
+      kind_ = Kind::Hevc;
+      if (extradata.size() >= 23 && extradata[0] == 1) {
+        lengthSize_ = (extradata[21] & 3) + 1;
+        if (lengthSize_ == 3) kind_ = Kind::Unread;
+        std::size_t at = 23;
+        for (int arrays = extradata[22]; arrays > 0 && kind_ == Kind::Hevc; --arrays) {
+          // Each array: the units' type, then their count.
+          if (at + 3 > extradata.size()) {
+            kind_ = Kind::Unread;
+            break;
+          }
+          const int units = extradata[at + 1] << 8 | extradata[at + 2];
+          at += 3;
+          if (!EveryRecordUnit(extradata, &at, units,
+                               [&](std::span<const std::uint8_t> unit) { ReadHevcUnit(unit); })) {
+            kind_ = Kind::Unread;
+          }
+        }
+      } else {
+        EveryStartCode(extradata, [&](std::span<const std::uint8_t> unit) {
+          ReadHevcUnit(unit);
+          return true;
+        });
+      }
+      break;
     default:
       break;
   }
+}
+
+void ReferencePictures::ReadHevcUnit(std::span<const std::uint8_t> unit) {
+  const std::optional<HevcHeader> header = ReadHevcHeader(unit);
+  if (!header || header->type != kHevcSequenceParameterSet) return;
+  // sps_max_sub_layers_minus1: the 3 bits after the 4-bit
+  // sps_video_parameter_set_id. Parameter sets that differ there end the
+  // reading of this stream's packets.
+  if (unit.size() < 3) {
+    kind_ = Kind::Unread;
+    return;
+  }
+  const int highest = (unit[2] >> 1) & 7;
+  if (highestSubLayer_ && *highestSubLayer_ != highest) kind_ = Kind::Unread;
+  highestSubLayer_ = highest;
 }
 
 void ReferencePictures::ReadParameterSet(std::span<const std::uint8_t> sps) {
@@ -316,12 +386,31 @@ bool ReferencePictures::NonReference(std::span<const std::uint8_t> packet) {
       bool nonReference = true;
       // Every unit is read for the parameter sets it may carry.
       const bool framed =
-          EveryH264Unit(packet, lengthSize_, [&](std::span<const std::uint8_t> unit) {
+          EveryUnit(packet, lengthSize_, [&](std::span<const std::uint8_t> unit) {
             if ((unit[0] & 0x1F) == kH264SequenceParameterSet) ReadParameterSet(unit);
             if (nonReference) nonReference = NonReferenceUnit(unit[0], &slices);
             return true;
           });
       return framed && nonReference && slices > 0 && kind_ == Kind::H264 && reorderStated_;
+    }
+    case Kind::Hevc: {
+      int slices = 0;
+      bool nonReference = true;
+      const bool framed =
+          EveryUnit(packet, lengthSize_, [&](std::span<const std::uint8_t> unit) {
+            ReadHevcUnit(unit);
+            const std::optional<HevcHeader> header = ReadHevcHeader(unit);
+            if (!header) return false;
+            if (header->type >= kHevcSliceTypes) return true;
+            ++slices;
+            // Only in the highest sub-layer is a sub-layer non-reference
+            // picture one that no picture refers to.
+            nonReference = nonReference && header->type <= kHevcLastSubLayerNonReference &&
+                           header->type % 2 == 0 && header->layer == 0 &&
+                           header->temporalId == highestSubLayer_;
+            return true;
+          });
+      return framed && nonReference && slices > 0 && kind_ == Kind::Hevc;
     }
     case Kind::Unread:
       break;
