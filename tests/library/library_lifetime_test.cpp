@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -63,12 +64,27 @@ int ThreadCount() {
   return count;
 }
 
+// Whether the running job has begun to capture: its ".video" is in the
+// library's private temporary folder, somewhere under `folder`.
+bool Capturing(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(folder, error), end;
+       !error && entry != end; entry.increment(error)) {
+    if (entry->path().filename() == ".video") return true;
+  }
+  return false;
+}
+
 TEST(Library, UnloadingWithASourceOpenAndAJobRunningClosesIt) {
   // A thread of a sanitizer's own, living as long as the process, starts
   // with the first thread made.
   std::thread([] {}).join();
   const int threadsBefore = ThreadCount();
-  const std::string out = std::filesystem::temp_directory_path() / "lifetime-test.QRF";
+  // The library's temporary folder goes where the test can watch it.
+  std::string scratch = std::filesystem::temp_directory_path() / "lifetime-test-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+  ASSERT_EQ(setenv("TMPDIR", scratch.c_str(), 1), 0);
+  const std::string out = std::filesystem::path(scratch) / "lifetime-test.QRF";
   const std::u16string destination(out.begin(), out.end());
   const std::string clip = QRF_TEST_MEDIA "/conversion_10s.avi";
   const std::u16string source(clip.begin(), clip.end());
@@ -92,7 +108,11 @@ TEST(Library, UnloadingWithASourceOpenAndAJobRunningClosesIt) {
   params.previewInterval = 5;
   params.endTime = duration;
   ASSERT_EQ(transcode(&params), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Unloaded as soon as the job captures: the whole job takes only tens of
+  // milliseconds, and one that ends by itself rightly keeps its file.
+  for (int i = 0; i < 10000 && !Capturing(scratch); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(dlclose(library), 0);
 
   // Decoder threads wind down as the graph goes; none may outlive it for long.
@@ -101,6 +121,12 @@ TEST(Library, UnloadingWithASourceOpenAndAJobRunningClosesIt) {
   }
   EXPECT_EQ(ThreadCount(), threadsBefore);
   EXPECT_FALSE(std::filesystem::exists(out));
+  // The private folder itself goes when the process exits.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch)) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path() << " stays behind";
+  }
+  std::filesystem::remove_all(scratch);
+  unsetenv("TMPDIR");
 }
 
 }  // namespace
