@@ -173,10 +173,7 @@ bool StreamLane::Skippable(const AVPacket& packet) {
   if (!skipping_.Skip(time, nonReference, timeOf(packet.dts))) return false;
   // A picture without a time is timed after the one before it, which may
   // be one left out.
-  const std::int64_t length =
-      packet.duration > 0 ? av_rescale_q(packet.duration, stream_.stream->time_base, kUnitTimeBase)
-                          : pictureStep_;
-  skippedEnd_ = std::max(skippedEnd_, *time + length);
+  skippedEnd_ = std::max(skippedEnd_, *time + PictureLength(packet.duration));
   return true;
 }
 
@@ -233,10 +230,14 @@ std::int64_t StreamLane::FrameLength(const AVFrame& frame) const {
   if (sound_ && frame.sample_rate > 0) {
     return av_rescale(frame.nb_samples, kUnitTimeBase.den, frame.sample_rate);
   }
-  if (frame.pkt_duration > 0) {
-    return av_rescale_q(frame.pkt_duration, stream_.stream->time_base, kUnitTimeBase);
-  }
-  return pictureStep_;
+  return PictureLength(frame.pkt_duration);
+}
+
+// A picture's duration in the stream's time base, or the stream's picture
+// time when it has none.
+std::int64_t StreamLane::PictureLength(std::int64_t duration) const {
+  return duration > 0 ? av_rescale_q(duration, stream_.stream->time_base, kUnitTimeBase)
+                      : pictureStep_;
 }
 
 void StreamLane::Deliver(const AVFrame& frame, std::int64_t time) {

@@ -47,6 +47,7 @@ class StreamLane {
   std::int64_t SourceTime(std::int64_t timestamp) const;
   std::int64_t FrameTime(const AVFrame& frame);
   std::int64_t FrameLength(const AVFrame& frame) const;
+  std::int64_t PictureLength(std::int64_t duration) const;
   void Deliver(const AVFrame& frame, std::int64_t time);
   void CallBack(const AVFrame& frame, std::int64_t time);
   void DeliverHeld();
