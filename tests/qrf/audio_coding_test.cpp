@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/file_contents.h"
 
 namespace qrf {
 namespace {
@@ -228,6 +233,54 @@ TEST_F(AudioCodingTest, RefusesWhatItCannotOpenOrWrite) {
     EXPECT_FALSE(ConvertAudio(c.in, c.out, 8000, c.channels)) << c.what;
   }
   EXPECT_FALSE(fs::exists(Path("c.wav")));
+}
+
+// Interleaved frames from memory, a read at a time.
+class MemorySource final : public SoundSource {
+ public:
+  explicit MemorySource(const Sound& sound) : sound_(sound) {}
+  int SampleRate() const override { return sound_.sampleRate; }
+  int Channels() const override { return sound_.channels; }
+  int Container() const override { return SF_FORMAT_WAV; }
+  bool Read(float* out, std::int64_t wanted, std::int64_t* got, bool* last) override {
+    const std::int64_t count = std::min<std::int64_t>(wanted, sound_.Frames() - read_);
+    std::copy_n(sound_.samples.begin() + read_ * sound_.channels, count * sound_.channels, out);
+    read_ += count;
+    *got = count;
+    *last = read_ == sound_.Frames();
+    return true;
+  }
+
+ private:
+  const Sound& sound_;
+  std::int64_t read_ = 0;
+};
+
+TEST_F(AudioCodingTest, BlocksWorkedOffByTwoThreadsInTurnGiveTheSameFile) {
+  const Sound in =
+      Interleave(48000, {Tone(48000, 0.5, 440, 0.9), Tone(48000, 0.5, 1000, -0.7)});
+  MemorySource whole(in);
+  const std::string reference = Path("reference.wav");
+  ASSERT_TRUE(ConvertAudio(whole, reference, 22050, 1));
+  const std::string expected = testing::FileContents(reference);
+  ASSERT_GT(expected.size(), 44u);
+
+  // 24000 frames are six blocks, the last one partial.
+  for (const int first : {0, 1, 3, 6, 20}) {
+    SCOPED_TRACE(std::to_string(first) + " blocks on the first thread");
+    MemorySource source(in);
+    const std::string out = Path("handed-over-" + std::to_string(first) + ".wav");
+    AudioConversion conversion(source, out, 22050, 1);
+    std::thread([&] {
+      for (int i = 0; i < first && conversion.Step() == AudioConversion::State::kConverting; ++i) {
+      }
+    }).join();
+    while (conversion.Step() == AudioConversion::State::kConverting) {
+    }
+    ASSERT_EQ(conversion.state(), AudioConversion::State::kDone);
+    EXPECT_EQ(conversion.Step(), AudioConversion::State::kDone);
+    EXPECT_TRUE(testing::FileContents(out) == expected);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "container/container.h"
 #include "job/library_state.h"
 #include "sound/audio_coding.h"
+#include "support/file_contents.h"
 
 namespace qrf {
 namespace {
@@ -43,11 +43,6 @@ std::vector<std::int16_t> Samples(int channels, int rate, std::int64_t frames) {
     }
   }
   return out;
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class AudioCodingThreadTest : public ::testing::Test {
@@ -120,9 +115,9 @@ TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
     ASSERT_EQ(std::fwrite(final.data(), 1, final.size(), file), final.size());
     ASSERT_EQ(std::fclose(file), 0);
     ASSERT_TRUE(ConvertAudio(capture, reference, c.outRate, c.outChannels));
-    const std::string expected = Bytes(reference);
+    const std::string expected = testing::FileContents(reference);
     EXPECT_GT(expected.size(), 44u);
-    EXPECT_TRUE(Bytes(streamed) == expected);
+    EXPECT_TRUE(testing::FileContents(streamed) == expected);
   }
 }
 

@@ -63,89 +63,132 @@ class SoundFileSource final : public SoundSource {
 
 }  // namespace
 
-bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int sampleRate,
-                  int channels) {
-  const int inChannels = source.Channels();
-  if (inChannels <= 0 || source.SampleRate() <= 0 || destinationPath.empty()) return false;
-  const double ratio = static_cast<double>(sampleRate) / source.SampleRate();
+struct AudioConversion::Work {
+  int inChannels = 0;
+  int outChannels = 0;
+  double ratio = 0;
+  bool mixToMono = false;
+  int outFrames = 0;
+  SndFile output;
+  Resamplers resamplers;
+  std::vector<float> inputBlock;
+  std::vector<float> outputBlock;
+  std::vector<float> channelInput;
+  std::vector<float> channelOutput;
+  // Frames read but not yet taken by the resamplers; once the last frames
+  // are read, the carry is worked off with the end flag set.
+  std::int64_t carry = 0;
+  bool last = false;
+};
+
+AudioConversion::AudioConversion(SoundSource& source, const std::string& destinationPath,
+                                 int sampleRate, int channels)
+    : source_(source), work_(std::make_unique<Work>()) {
+  Work& w = *work_;
+  w.inChannels = source.Channels();
+  if (w.inChannels <= 0 || source.SampleRate() <= 0 || destinationPath.empty()) {
+    Fail();
+    return;
+  }
+  w.ratio = static_cast<double>(sampleRate) / source.SampleRate();
   SF_INFO out{};
   out.format = source.Container() | SF_FORMAT_IMA_ADPCM;
   out.samplerate = sampleRate;
-  out.channels = std::min(channels, inChannels);
-  if (!sf_format_check(&out)) return false;
-
-  SndFile output;
-  output.handle = sf_open(destinationPath.c_str(), SFM_WRITE, &out);
-  if (!output.handle) return false;
-
+  out.channels = std::min(channels, w.inChannels);
+  if (!sf_format_check(&out)) {
+    Fail();
+    return;
+  }
+  w.output.handle = sf_open(destinationPath.c_str(), SFM_WRITE, &out);
+  if (!w.output.handle) {
+    Fail();
+    return;
+  }
   for (int type = SF_STR_TITLE; type <= SF_STR_DATE; ++type) {
-    if (const char* text = source.Tag(type)) sf_set_string(output.handle, type, text);
+    if (const char* text = source.Tag(type)) sf_set_string(w.output.handle, type, text);
   }
 
-  const int outChannels = out.channels;
-  const bool mixToMono = outChannels == 1 && inChannels == 2;
-  const int outFrames = static_cast<int>(ratio * kBlockFrames + 1000);
-  std::vector<float> inputBlock(kBlockFrames * inChannels);
-  std::vector<float> outputBlock(static_cast<std::size_t>(outFrames) * inChannels);
-  std::vector<float> channelInput(kBlockFrames);
-  std::vector<float> channelOutput(outFrames);
-
-  Resamplers resamplers;
-  for (int c = 0; c < inChannels; ++c) {
-    void* handle = resample_open(1, ratio, ratio);
-    if (!handle) return false;  // a rate outside what the resampler can do
-    resamplers.handles.push_back(handle);
+  w.outChannels = out.channels;
+  w.mixToMono = w.outChannels == 1 && w.inChannels == 2;
+  w.outFrames = static_cast<int>(w.ratio * kBlockFrames + 1000);
+  w.inputBlock.resize(kBlockFrames * w.inChannels);
+  w.outputBlock.resize(static_cast<std::size_t>(w.outFrames) * w.inChannels);
+  w.channelInput.resize(kBlockFrames);
+  w.channelOutput.resize(w.outFrames);
+  for (int c = 0; c < w.inChannels; ++c) {
+    void* handle = resample_open(1, w.ratio, w.ratio);
+    if (!handle) {  // a rate outside what the resampler can do
+      Fail();
+      return;
+    }
+    w.resamplers.handles.push_back(handle);
   }
+}
 
-  // carry counts frames read but not yet taken by the resamplers; once the
-  // last frames are read, the carry is worked off with the end flag set.
-  std::int64_t carry = 0;
-  bool last = false;
-  do {
-    std::int64_t got = 0;
-    if (!last &&
-        !source.Read(inputBlock.data() + carry * inChannels, kBlockFrames - carry, &got, &last)) {
-      return false;
-    }
-    const int block = static_cast<int>(got + carry);
-    if (block == 0) break;  // an empty source
+AudioConversion::~AudioConversion() = default;
 
-    int used = 0;
-    int produced = 0;
-    bool outOfStep = false;
-    for (int c = 0; c < outChannels; ++c) {
-      for (int i = 0; i < block; ++i) {
-        const float* frame = &inputBlock[static_cast<std::size_t>(i) * inChannels];
-        channelInput[i] = mixToMono ? (frame[0] + frame[1]) / 2 : frame[c];
-      }
-      int channelUsed = 0;
-      const int n = resample_process(resamplers.handles[c], ratio, channelInput.data(), block,
-                                     last ? 1 : 0, &channelUsed, channelOutput.data(), outFrames);
-      if (c == 0) {
-        used = channelUsed;
-        produced = n;
-      } else if (channelUsed != used || n != produced) {
-        outOfStep = true;
-        break;
-      }
-      for (int i = 0; i < n; ++i) {
-        outputBlock[static_cast<std::size_t>(i) * outChannels + c] =
-            std::clamp(channelOutput[i], -1.0f, 1.0f);
-      }
-    }
-    if (outOfStep) break;
-    // The resampler neither took nor gave anything: going round again
-    // would spin forever on the same frames.
-    if (used == 0 && produced == 0) break;
+AudioConversion::State AudioConversion::Fail() {
+  state_ = State::kFailed;
+  return state_;
+}
 
-    if (produced > 0 && sf_writef_float(output.handle, outputBlock.data(), produced) != produced) {
-      return false;
+AudioConversion::State AudioConversion::Step() {
+  if (state_ != State::kConverting) return state_;
+  Work& w = *work_;
+  std::int64_t got = 0;
+  if (!w.last && !source_.Read(w.inputBlock.data() + w.carry * w.inChannels,
+                               kBlockFrames - w.carry, &got, &w.last)) {
+    return Fail();
+  }
+  const int block = static_cast<int>(got + w.carry);
+  // An empty source, the resamplers out of step with each other, or neither
+  // taking nor giving anything (going round again would spin forever on the
+  // same frames) end the file where it is, as does the last block.
+  bool ends = block == 0;
+  int used = 0;
+  int produced = 0;
+  for (int c = 0; c < w.outChannels && !ends; ++c) {
+    for (int i = 0; i < block; ++i) {
+      const float* frame = &w.inputBlock[static_cast<std::size_t>(i) * w.inChannels];
+      w.channelInput[i] = w.mixToMono ? (frame[0] + frame[1]) / 2 : frame[c];
     }
-    carry = block - used;
-    std::copy_n(inputBlock.begin() + static_cast<std::ptrdiff_t>(used) * inChannels,
-                carry * inChannels, inputBlock.begin());
-  } while (!(last && carry == 0));
-  return output.Close();
+    int channelUsed = 0;
+    const int n =
+        resample_process(w.resamplers.handles[c], w.ratio, w.channelInput.data(), block,
+                         w.last ? 1 : 0, &channelUsed, w.channelOutput.data(), w.outFrames);
+    if (c == 0) {
+      used = channelUsed;
+      produced = n;
+    } else if (channelUsed != used || n != produced) {
+      ends = true;
+      break;
+    }
+    for (int i = 0; i < n; ++i) {
+      w.outputBlock[static_cast<std::size_t>(i) * w.outChannels + c] =
+          std::clamp(w.channelOutput[i], -1.0f, 1.0f);
+    }
+  }
+  ends = ends || (used == 0 && produced == 0);
+  if (!ends) {
+    if (produced > 0 &&
+        sf_writef_float(w.output.handle, w.outputBlock.data(), produced) != produced) {
+      return Fail();
+    }
+    w.carry = block - used;
+    std::copy_n(w.inputBlock.begin() + static_cast<std::ptrdiff_t>(used) * w.inChannels,
+                w.carry * w.inChannels, w.inputBlock.begin());
+    if (!(w.last && w.carry == 0)) return state_;
+  }
+  state_ = w.output.Close() ? State::kDone : State::kFailed;
+  return state_;
+}
+
+bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int sampleRate,
+                  int channels) {
+  AudioConversion conversion(source, destinationPath, sampleRate, channels);
+  while (conversion.Step() == AudioConversion::State::kConverting) {
+  }
+  return conversion.state() == AudioConversion::State::kDone;
 }
 
 bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath, int sampleRate,

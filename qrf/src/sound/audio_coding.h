@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qrf {
@@ -23,8 +24,33 @@ class SoundSource {
 };
 
 // Resamples every frame of `source` to sampleRate with at most `channels`
-// channels and writes them to destinationPath (UTF-8). False when
-// resampling or writing failed.
+// channels and writes them to destinationPath (UTF-8), a block at a time:
+// one thread may work off the first blocks and another the rest.
+class AudioConversion {
+ public:
+  enum class State { kConverting, kDone, kFailed };
+
+  AudioConversion(SoundSource& source, const std::string& destinationPath, int sampleRate,
+                  int channels);
+  ~AudioConversion();
+  AudioConversion(const AudioConversion&) = delete;
+  AudioConversion& operator=(const AudioConversion&) = delete;
+
+  // Converts the next block; kDone once the file is complete. kFailed when
+  // reading, resampling or writing failed; the state then stays.
+  State Step();
+  State state() const { return state_; }
+
+ private:
+  struct Work;
+  State Fail();
+
+  SoundSource& source_;
+  std::unique_ptr<Work> work_;
+  State state_ = State::kConverting;
+};
+
+// Every block of an AudioConversion at once. False when it failed.
 bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int sampleRate,
                   int channels);
 
