@@ -1,6 +1,7 @@
 #include "sound/audio_coding_thread.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -13,6 +14,12 @@
 #include "sound/audio_coding.h"
 
 namespace qrf {
+namespace {
+
+// The highest nice value.
+constexpr int kLowestPriority = 19;
+
+}  // namespace
 
 // The capture's frames as libsndfile would read them from the finished
 // file, taken as they are flushed.
@@ -103,10 +110,16 @@ AudioCodingThread::AudioCodingThread(const std::string& capturePath, std::int64_
     : capturePath_(capturePath),
       headerSize_(headerSize),
       format_(format),
-      capturedBytes_(capturedBytes),
-      thread_([this, destinationPath, sampleRate, channels] {
-        Run(destinationPath, sampleRate, channels);
-      }) {}
+      capturedBytes_(capturedBytes) {
+  if (format_.wBitsPerSample == 16 && format_.nChannels > 0) {
+    source_ = std::make_unique<CaptureSource>(*this);
+    if (source_->IsOpen()) {
+      conversion_ =
+          std::make_unique<AudioConversion>(*source_, destinationPath, sampleRate, channels);
+    }
+  }
+  thread_ = std::thread([this] { Run(); });
+}
 
 AudioCodingThread::~AudioCodingThread() {
   {
@@ -117,15 +130,15 @@ AudioCodingThread::~AudioCodingThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void AudioCodingThread::Run(const std::string& destinationPath, int sampleRate, int channels) {
-  bool ok = false;
-  if (format_.wBitsPerSample == 16 && format_.nChannels > 0) {
-    CaptureSource source(*this);
-    ok = source.IsOpen() && ConvertAudio(source, destinationPath, sampleRate, channels);
+void AudioCodingThread::Run() {
+  // Only this thread's priority: Linux gives each thread its own.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
+  while (conversion_ && !takenOver_.load() &&
+         conversion_->Step() == AudioConversion::State::kConverting) {
   }
+  if (conversion_ && conversion_->state() != AudioConversion::State::kFailed) return;
   std::lock_guard lock(mutex_);
-  succeeded_ = ok;
-  if (!ok && !givenUp_) {
+  if (!givenUp_) {
     // Capturing on would be wasted: the job cannot end well any more.
     failed_.store(true);
     RequestStop();
@@ -138,9 +151,13 @@ bool AudioCodingThread::Finish(std::int64_t totalBytes) {
     ended_ = true;
     totalBytes_ = totalBytes;
   }
+  takenOver_.store(true);
   changed_.notify_all();
   thread_.join();
-  return succeeded_;
+  if (!conversion_) return false;
+  while (conversion_->Step() == AudioConversion::State::kConverting) {
+  }
+  return conversion_->state() == AudioConversion::State::kDone;
 }
 
 }  // namespace qrf

@@ -1,16 +1,21 @@
 // Converts the sound while it is still being captured, on a thread of its
 // own: the job then no longer waits for the whole capture and afterwards for
-// the whole sound conversion, and a spare core does the resampling.
+// the whole sound conversion, and a spare core does the resampling. The
+// thread runs at the lowest priority, so that it takes the time the
+// decoding leaves over rather than the decoding's; what it has not done
+// when the capture ends, the job's thread does at its own.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "decoding/decoding_graph.h"
+#include "sound/audio_coding.h"
 
 namespace qrf {
 
@@ -28,8 +33,8 @@ class AudioCodingThread {
   AudioCodingThread(const AudioCodingThread&) = delete;
   AudioCodingThread& operator=(const AudioCodingThread&) = delete;
 
-  // The capture ended with totalBytes sample bytes: converts the rest and
-  // waits. False when the conversion failed.
+  // The capture ended with totalBytes sample bytes: takes the conversion
+  // over from the thread and converts the rest. False when it failed.
   bool Finish(std::int64_t totalBytes);
   // The conversion failed before the capture ended; it has asked the job
   // to stop.
@@ -37,7 +42,7 @@ class AudioCodingThread {
 
  private:
   class CaptureSource;
-  void Run(const std::string& destinationPath, int sampleRate, int channels);
+  void Run();
 
   const std::string capturePath_;
   const std::int64_t headerSize_;
@@ -49,9 +54,12 @@ class AudioCodingThread {
   bool ended_ = false;
   bool givenUp_ = false;
   std::int64_t totalBytes_ = 0;
+  // Ends the thread's share of the work after the block in progress.
+  std::atomic<bool> takenOver_{false};
 
   std::atomic<bool> failed_{false};
-  bool succeeded_ = false;
+  std::unique_ptr<CaptureSource> source_;
+  std::unique_ptr<AudioConversion> conversion_;
   std::thread thread_;
 };
 
