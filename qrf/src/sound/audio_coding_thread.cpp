@@ -18,6 +18,9 @@ namespace {
 
 // The highest nice value.
 constexpr int kLowestPriority = 19;
+// Sound captured and not yet converted, in seconds, beyond which the
+// lowest priority is taken to be starved: the machine has no time to spare.
+constexpr std::int64_t kMostBehindSeconds = 10;
 
 }  // namespace
 
@@ -36,6 +39,11 @@ class AudioCodingThread::CaptureSource final : public SoundSource {
   CaptureSource& operator=(const CaptureSource&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+
+  // More than `frames` captured beyond those read.
+  bool Behind(std::int64_t frames) const {
+    return owner_.capturedBytes_.load() / frameBytes_ - read_ > frames;
+  }
 
   int SampleRate() const override { return static_cast<int>(owner_.format_.nSamplesPerSec); }
   int Channels() const override { return owner_.format_.nChannels; }
@@ -118,7 +126,8 @@ AudioCodingThread::AudioCodingThread(const std::string& capturePath, std::int64_
           std::make_unique<AudioConversion>(*source_, destinationPath, sampleRate, channels);
     }
   }
-  thread_ = std::thread([this] { Run(); });
+  normal_ = std::thread([this] { RunAfterHandOver(); });
+  lowest_ = std::thread([this] { RunAtLowestPriority(); });
 }
 
 AudioCodingThread::~AudioCodingThread() {
@@ -127,22 +136,45 @@ AudioCodingThread::~AudioCodingThread() {
     givenUp_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (lowest_.joinable()) lowest_.join();
+  if (normal_.joinable()) normal_.join();
 }
 
-void AudioCodingThread::Run() {
+void AudioCodingThread::RunAtLowestPriority() {
   // Only this thread's priority: Linux gives each thread its own.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
-  while (conversion_ && !takenOver_.load() &&
-         conversion_->Step() == AudioConversion::State::kConverting) {
+  const std::int64_t mostBehind = kMostBehindSeconds * format_.nSamplesPerSec;
+  auto state = conversion_ ? conversion_->state() : AudioConversion::State::kFailed;
+  while (state == AudioConversion::State::kConverting && !handOverAsked_.load() &&
+         !source_->Behind(mostBehind)) {
+    state = conversion_->Step();
   }
-  if (conversion_ && conversion_->state() != AudioConversion::State::kFailed) return;
+  if (state == AudioConversion::State::kFailed) ReportFailure();
+  {
+    std::lock_guard lock(mutex_);
+    lowestStopped_ = true;
+  }
+  changed_.notify_all();
+}
+
+void AudioCodingThread::RunAfterHandOver() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return lowestStopped_ || givenUp_; });
+    if (!lowestStopped_) return;
+  }
+  if (!conversion_ || conversion_->state() != AudioConversion::State::kConverting) return;
+  while (conversion_->Step() == AudioConversion::State::kConverting) {
+  }
+  if (conversion_->state() == AudioConversion::State::kFailed) ReportFailure();
+}
+
+void AudioCodingThread::ReportFailure() {
   std::lock_guard lock(mutex_);
-  if (!givenUp_) {
-    // Capturing on would be wasted: the job cannot end well any more.
-    failed_.store(true);
-    RequestStop();
-  }
+  if (givenUp_) return;
+  // Capturing on would be wasted: the job cannot end well any more.
+  failed_.store(true);
+  RequestStop();
 }
 
 bool AudioCodingThread::Finish(std::int64_t totalBytes) {
@@ -151,13 +183,11 @@ bool AudioCodingThread::Finish(std::int64_t totalBytes) {
     ended_ = true;
     totalBytes_ = totalBytes;
   }
-  takenOver_.store(true);
+  handOverAsked_.store(true);
   changed_.notify_all();
-  thread_.join();
-  if (!conversion_) return false;
-  while (conversion_->Step() == AudioConversion::State::kConverting) {
-  }
-  return conversion_->state() == AudioConversion::State::kDone;
+  lowest_.join();
+  normal_.join();
+  return conversion_ && conversion_->state() == AudioConversion::State::kDone;
 }
 
 }  // namespace qrf

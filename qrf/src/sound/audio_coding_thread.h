@@ -1,9 +1,10 @@
 // Converts the sound while it is still being captured, on a thread of its
 // own: the job then no longer waits for the whole capture and afterwards for
-// the whole sound conversion, and a spare core does the resampling. The
-// thread runs at the lowest priority, so that it takes the time the
-// decoding leaves over rather than the decoding's; what it has not done
-// when the capture ends, the job's thread does at its own.
+// the whole sound conversion, and a spare core does the resampling. It
+// starts at the lowest priority, so that it takes the time the decoding
+// leaves over rather than the decoding's; a second thread at normal
+// priority takes the conversion over when the capture ends or when the
+// first falls too far behind (a machine with no time to spare).
 #pragma once
 
 #include <atomic>
@@ -33,8 +34,8 @@ class AudioCodingThread {
   AudioCodingThread(const AudioCodingThread&) = delete;
   AudioCodingThread& operator=(const AudioCodingThread&) = delete;
 
-  // The capture ended with totalBytes sample bytes: takes the conversion
-  // over from the thread and converts the rest. False when it failed.
+  // The capture ended with totalBytes sample bytes: converts the rest at
+  // normal priority and waits. False when the conversion failed.
   bool Finish(std::int64_t totalBytes);
   // The conversion failed before the capture ended; it has asked the job
   // to stop.
@@ -42,7 +43,9 @@ class AudioCodingThread {
 
  private:
   class CaptureSource;
-  void Run();
+  void RunAtLowestPriority();
+  void RunAfterHandOver();
+  void ReportFailure();
 
   const std::string capturePath_;
   const std::int64_t headerSize_;
@@ -54,13 +57,16 @@ class AudioCodingThread {
   bool ended_ = false;
   bool givenUp_ = false;
   std::int64_t totalBytes_ = 0;
-  // Ends the thread's share of the work after the block in progress.
-  std::atomic<bool> takenOver_{false};
+  // Ends the lowest-priority share of the work after the block in progress.
+  std::atomic<bool> handOverAsked_{false};
+  bool lowestStopped_ = false;
 
   std::atomic<bool> failed_{false};
   std::unique_ptr<CaptureSource> source_;
   std::unique_ptr<AudioConversion> conversion_;
-  std::thread thread_;
+  // Waits for the other to stop, then converts the rest.
+  std::thread normal_;
+  std::thread lowest_;
 };
 
 }  // namespace qrf
