@@ -127,10 +127,18 @@ AudioCodingThread::AudioCodingThread(const std::string& capturePath, std::int64_
     }
   }
   normal_ = std::thread([this] { RunAfterHandOver(); });
-  lowest_ = std::thread([this] { RunAtLowestPriority(); });
+  try {
+    lowest_ = std::thread([this] { RunAtLowestPriority(); });
+  } catch (...) {
+    // No destructor runs for an object whose constructor throws.
+    GiveUp();
+    throw;
+  }
 }
 
-AudioCodingThread::~AudioCodingThread() {
+AudioCodingThread::~AudioCodingThread() { GiveUp(); }
+
+void AudioCodingThread::GiveUp() {
   {
     std::lock_guard lock(mutex_);
     givenUp_ = true;

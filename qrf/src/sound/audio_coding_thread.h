@@ -46,6 +46,8 @@ class AudioCodingThread {
   void RunAtLowestPriority();
   void RunAfterHandOver();
   void ReportFailure();
+  // Ends both threads' work and waits for them.
+  void GiveUp();
 
   const std::string capturePath_;
   const std::int64_t headerSize_;
