@@ -84,28 +84,23 @@ struct AudioConversion::Work {
 AudioConversion::AudioConversion(SoundSource& source, const std::string& destinationPath,
                                  int sampleRate, int channels)
     : source_(source), work_(std::make_unique<Work>()) {
+  if (!Open(destinationPath, sampleRate, channels)) state_ = State::kFailed;
+}
+
+bool AudioConversion::Open(const std::string& destinationPath, int sampleRate, int channels) {
   Work& w = *work_;
-  w.inChannels = source.Channels();
-  if (w.inChannels <= 0 || source.SampleRate() <= 0 || destinationPath.empty()) {
-    Fail();
-    return;
-  }
-  w.ratio = static_cast<double>(sampleRate) / source.SampleRate();
+  w.inChannels = source_.Channels();
+  if (w.inChannels <= 0 || source_.SampleRate() <= 0 || destinationPath.empty()) return false;
+  w.ratio = static_cast<double>(sampleRate) / source_.SampleRate();
   SF_INFO out{};
-  out.format = source.Container() | SF_FORMAT_IMA_ADPCM;
+  out.format = source_.Container() | SF_FORMAT_IMA_ADPCM;
   out.samplerate = sampleRate;
   out.channels = std::min(channels, w.inChannels);
-  if (!sf_format_check(&out)) {
-    Fail();
-    return;
-  }
+  if (!sf_format_check(&out)) return false;
   w.output.handle = sf_open(destinationPath.c_str(), SFM_WRITE, &out);
-  if (!w.output.handle) {
-    Fail();
-    return;
-  }
+  if (!w.output.handle) return false;
   for (int type = SF_STR_TITLE; type <= SF_STR_DATE; ++type) {
-    if (const char* text = source.Tag(type)) sf_set_string(w.output.handle, type, text);
+    if (const char* text = source_.Tag(type)) sf_set_string(w.output.handle, type, text);
   }
 
   w.outChannels = out.channels;
@@ -117,12 +112,10 @@ AudioConversion::AudioConversion(SoundSource& source, const std::string& destina
   w.channelOutput.resize(w.outFrames);
   for (int c = 0; c < w.inChannels; ++c) {
     void* handle = resample_open(1, w.ratio, w.ratio);
-    if (!handle) {  // a rate outside what the resampler can do
-      Fail();
-      return;
-    }
+    if (!handle) return false;  // a rate outside what the resampler can do
     w.resamplers.handles.push_back(handle);
   }
+  return true;
 }
 
 AudioConversion::~AudioConversion() = default;

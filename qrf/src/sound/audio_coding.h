@@ -43,6 +43,8 @@ class AudioConversion {
 
  private:
   struct Work;
+  // Opens the output and the resamplers; false when either cannot be had.
+  bool Open(const std::string& destinationPath, int sampleRate, int channels);
   State Fail();
 
   SoundSource& source_;
