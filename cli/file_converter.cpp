@@ -101,6 +101,12 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
     const std::optional<platform::HostMessage> message = host.Wait(kInterruptPoll);
     if (!message) continue;
     if (message->message == WM_TRANSCODE_FAILED) {
+      // A stop that reached the job before it began is reported as this
+      // failure: the file was stopped as asked.
+      if (stopped && message->wParam == FAIL_RESULT &&
+          static_cast<std::int32_t>(message->lParam) == QRF_E_FAIL) {
+        continue;
+      }
       outcome = {FileResult::Failed,
                  options::JobFailureText(message->wParam, message->lParam,
                                          std::filesystem::path(destination).parent_path())};
