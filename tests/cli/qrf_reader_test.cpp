@@ -20,23 +20,6 @@ namespace fs = std::filesystem;
 using testing::NumberedQrf;
 using testing::ScratchFolder;
 
-// Every picture the records hold, in playing order.
-std::vector<int> AllNumbers(const qrf::QrfReader& reader) {
-  std::vector<int> numbers;
-  std::vector<qrf::RgbImage> pictures;
-  for (std::int64_t k = 0; k < reader.layout().recordCount; ++k) {
-    const auto problem = reader.ReadPictures(k, &pictures);
-    EXPECT_FALSE(problem) << "record " << k << " " << *problem;
-    if (problem) return numbers;
-    for (const qrf::RgbImage& picture : pictures) {
-      EXPECT_EQ(picture.width, reader.layout().width);
-      EXPECT_EQ(picture.height, reader.layout().height);
-      numbers.push_back(testing::PictureNumber(picture));
-    }
-  }
-  return numbers;
-}
-
 std::int64_t SoundFramesRead(qrf::QrfSound& sound) {
   std::vector<std::int16_t> samples(1000 * static_cast<std::size_t>(sound.channels()));
   std::int64_t total = 0;
@@ -66,12 +49,14 @@ TEST(QrfReader, ReadsTheNumberedClipBackInPlayingOrder) {
     EXPECT_EQ(layout.picturesPerRecord, c.perRecord);
     EXPECT_EQ(layout.framesPerSecond, c.perRecord * c.recordsPerSecond);
 
-    // Pictures are sampled every 1/P second from the start of the range.
-    const std::vector<int> numbers = AllNumbers(reader);
+    // Pictures are sampled every 1/F second from the start of the range, F
+    // being the rate they are played at, and every one stored is played.
+    const std::vector<int> numbers = testing::StoredNumbers(reader);
     ASSERT_EQ(numbers.size(), static_cast<std::size_t>(layout.recordCount * c.perRecord));
+    ASSERT_EQ(layout.pictureCount, static_cast<int>(numbers.size()));
     ASSERT_GE(layout.pictureCount, 3 * c.perRecord * c.recordsPerSecond - c.perRecord);
     for (int i = 0; i < layout.pictureCount; ++i) {
-      const double seconds = c.clip.startSeconds + static_cast<double>(i) / c.clip.frameRate;
+      const double seconds = c.clip.startSeconds + static_cast<double>(i) / layout.framesPerSecond;
       EXPECT_NEAR(numbers[i], testing::ClipNumberAt(seconds), 1) << "picture " << i;
       if (i > 0) {
         EXPECT_GT(numbers[i], numbers[i - 1]) << "picture " << i;

@@ -122,7 +122,7 @@ class FeedingGraph final : public DecodingGraph {
     stop_ = stop;
     return kOk;
   }
-  void SetPictureSchedule(double) override {}
+  void SetPictureSchedule(int) override {}
   HRESULT GetDuration(std::int64_t* duration) override {
     *duration = script_->duration;
     return script_->durationFails ? kFail : kOk;

@@ -34,12 +34,9 @@ TEST_P(PrepareRecordsTest, GroupsASecondIntoRecords) {
 
   EXPECT_EQ(r.picturesPerRecord, c.picturesPerRecord);
   EXPECT_EQ(r.recordSize, c.recordSize);
-  EXPECT_DOUBLE_EQ(r.recordFraction, 1.0 / c.recordsPerSecond);
-  // The header's F = b x N.
-  EXPECT_EQ(static_cast<int>(1.0 / r.recordFraction) * r.picturesPerRecord,
-            c.recordsPerSecond * c.picturesPerRecord);
-  EXPECT_GT(r.pictureInterval, 0.0);
-  EXPECT_LE(r.pictureInterval, 1.0);
+  EXPECT_EQ(r.recordsPerSecond, c.recordsPerSecond);
+  // Pictures are taken at the rate the header's F = b x N plays them.
+  EXPECT_EQ(r.playRate, c.recordsPerSecond * c.picturesPerRecord);
   EXPECT_DOUBLE_EQ(r.accuracy, 0.8);
   // A slot of the strip is as high as the job's padded picture.
   TranscodeParams params{};
@@ -92,8 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, RecordSettingsTest,
 
 TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   VideoCaptureObject& v = VideoCapture;
-  v.nextDueTime = 5;
-  v.acceptedCount = 9;
+  v.schedule.Start(5);
+  v.slotsFilled = 9;
+  v.recordsWritten = 4;
+  v.smoothedRecords = 1;
   v.picturesInRecord = 3;
   v.lastSampleTime = 4;
   v.lastPercent = 40;
@@ -114,8 +113,11 @@ TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   EXPECT_EQ(v.job.records.picturesPerRecord, 10);
   EXPECT_EQ(v.job.windowStart, 1.5);
   EXPECT_EQ(v.job.windowEnd, 4.0);
-  EXPECT_EQ(v.nextDueTime, -1.0);
-  EXPECT_EQ(v.acceptedCount, 0);
+  EXPECT_FALSE(v.schedule.started());
+  EXPECT_EQ(v.schedule.rate(), 10);
+  EXPECT_EQ(v.slotsFilled, 0);
+  EXPECT_EQ(v.recordsWritten, 0);
+  EXPECT_EQ(v.smoothedRecords, 0);
   EXPECT_EQ(v.picturesInRecord, 0);
   EXPECT_EQ(v.lastSampleTime, 0.0);
   EXPECT_EQ(v.lastPercent, 0);
@@ -195,7 +197,7 @@ TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
     PlaceFrame();
   }
   EXPECT_EQ(VideoCapture.picturesInRecord, 2);
-  EXPECT_DOUBLE_EQ(VideoCapture.nextDueTime, -1.0 + 2 * 0.5);
+  EXPECT_EQ(VideoCapture.slotsFilled, 2);
   ASSERT_EQ(testing::SizeOf(g_images.recordImage), (testing::ImageSize{96, 2 * padded}));
   for (int band = 0; band < 2; ++band) {
     const std::uint8_t red = band == 0 ? 0x5A : 0xC3;

@@ -92,7 +92,7 @@ TEST_F(PictureSchedulingTest, FasterSourceHasPicturesSkipped) {
   for (int i = 0; i < 25; ++i) fetched += Deliver(i / 25.0, 10 * i);
 
   // Due every 0.1 s from the first sample: 25 fps samples 0, 3, 5, 8, ...
-  EXPECT_EQ(VideoCapture.acceptedCount, 10);
+  EXPECT_EQ(VideoCapture.slotsFilled, 10);
   EXPECT_EQ(fetched, 10);  // a skipped sample's pixels are never asked for
   EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 23 / 25.0);
   EXPECT_EQ(VideoCapture.picturesInRecord, 0);
@@ -102,13 +102,15 @@ TEST_F(PictureSchedulingTest, FasterSourceHasPicturesSkipped) {
   }
 }
 
-TEST_F(PictureSchedulingTest, SlowerSourceHasPicturesRepeatedButCountedOnce) {
+TEST_F(PictureSchedulingTest, SlowerSourceHasPicturesRepeatedButConvertedOnce) {
   job_.frameRate = 10;
   Start();
-  for (int i = 0; i <= 5; ++i) Deliver(i / 5.0, 40 * i);
+  int fetched = 0;
+  for (int i = 0; i <= 5; ++i) fetched += Deliver(i / 5.0, 40 * i);
 
   // 0, then two slots for each later sample: 11 slots from 6 pictures.
-  EXPECT_EQ(VideoCapture.acceptedCount, 6);
+  EXPECT_EQ(fetched, 6);
+  EXPECT_EQ(VideoCapture.slotsFilled, 11);
   EXPECT_EQ(VideoCapture.picturesInRecord, 1);
   EXPECT_EQ(testing::FileBytes(video_).size(),
             static_cast<std::size_t>(VideoCapture.job.records.recordSize));
@@ -118,6 +120,69 @@ TEST_F(PictureSchedulingTest, SlowerSourceHasPicturesRepeatedButCountedOnce) {
   }
 }
 
+struct PlayRateCase {
+  int frameRate, height, playRate;
+};
+
+class PlayRateTest : public PictureSchedulingTest,
+                     public ::testing::WithParamInterface<PlayRateCase> {};
+
+// The header's F can be below the chosen rate (pictures of 64 rows at 15:
+// two records of 7); the pictures are taken at F, so that played at F they
+// show the source at the time they are played.
+TEST_P(PlayRateTest, PicturesAreTakenAtTheRateTheFileIsPlayed) {
+  const PlayRateCase& c = GetParam();
+  job_.frameRate = c.frameRate;
+  job_.decodedHeight = job_.targetHeight = c.height;
+  Start();
+  ASSERT_EQ(VideoCapture.job.records.playRate, c.playRate);
+  for (int i = 0; i < 50; ++i) Deliver(i / 25.0, 5 * i);  // 2 s at 25 a second
+  const int perRecord = VideoCapture.job.records.picturesPerRecord;
+  ASSERT_GE(VideoCapture.recordsWritten, 3);
+  for (int slot = 0; slot < VideoCapture.recordsWritten * perRecord; ++slot) {
+    // The first picture at or after slot / F.
+    const int picture = static_cast<int>(std::ceil(slot * 25.0 / c.playRate - 0.02));
+    EXPECT_NEAR(BandLevel(slot / perRecord, slot % perRecord), 5 * picture, 3) << "slot " << slot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BelowTheChosenRate, PlayRateTest,
+                         ::testing::Values(PlayRateCase{15, 64, 14}, PlayRateCase{24, 120, 20},
+                                           PlayRateCase{20, 90, 18}));
+
+struct LastPictureCase {
+  const char* what;
+  double sourceRate;
+  double windowEnd;
+  std::int64_t slotsBefore, slotsAfter;
+};
+
+class LastPictureTest : public PictureSchedulingTest,
+                        public ::testing::WithParamInterface<LastPictureCase> {};
+
+TEST_P(LastPictureTest, FillsTheSlotsDueWhileItIsShown) {
+  const LastPictureCase& c = GetParam();
+  job_.frameRate = 10;
+  job_.windowEnd = c.windowEnd;
+  Start();
+  for (int i = 0; i / c.sourceRate < 1.85; ++i) Deliver(i / c.sourceRate);
+  EXPECT_EQ(VideoCapture.slotsFilled, c.slotsBefore);
+  VideoCapture.FinishSchedule();
+  EXPECT_EQ(VideoCapture.slotsFilled, c.slotsAfter);
+  EXPECT_EQ(VideoCapture.recordsWritten, c.slotsAfter / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, LastPictureTest,
+    ::testing::Values(
+        // 0 to 1.8 s: slots up to 1.8 s, then the one at 1.9 s, before 2.0 s.
+        LastPictureCase{"slower", 5, 10, 19, 20},
+        // 0 to 0.96 s... 1.84 s: the slot at 1.9 s belongs to the picture after.
+        LastPictureCase{"faster", 25, 10, 19, 19},
+        // The window ends before the last picture would.
+        LastPictureCase{"slower_in_a_window", 5, 1.85, 19, 19}),
+    [](const auto& instance) { return std::string(instance.param.what); });
+
 TEST_F(PictureSchedulingTest, SamplesBeforeTheWindowOnlyMoveTheLastTime) {
   job_.windowStart = 2.0;
   job_.previewInterval = 1;
@@ -125,14 +190,14 @@ TEST_F(PictureSchedulingTest, SamplesBeforeTheWindowOnlyMoveTheLastTime) {
   EXPECT_EQ(Deliver(0.5), 0);
   EXPECT_EQ(Deliver(1.0), 0);
   EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 1.0);
-  EXPECT_EQ(VideoCapture.nextDueTime, -1.0);
-  EXPECT_EQ(VideoCapture.acceptedCount, 0);
+  EXPECT_FALSE(VideoCapture.schedule.started());
+  EXPECT_EQ(VideoCapture.slotsFilled, 0);
   EXPECT_TRUE(TakeProgress().empty());
 
   // The first sample inside starts the schedule, well after windowStart.
   EXPECT_EQ(Deliver(2.7), 1);
-  EXPECT_EQ(VideoCapture.acceptedCount, 1);
-  EXPECT_DOUBLE_EQ(VideoCapture.nextDueTime, 2.8);
+  EXPECT_EQ(VideoCapture.slotsFilled, 1);
+  EXPECT_DOUBLE_EQ(VideoCapture.schedule.Threshold(1), 2.8 - kDueTolerance);
 }
 
 TEST_F(PictureSchedulingTest, SamplesAfterTheWindowAreIgnored) {
@@ -140,7 +205,7 @@ TEST_F(PictureSchedulingTest, SamplesAfterTheWindowAreIgnored) {
   Start();
   Deliver(0.0);
   EXPECT_EQ(Deliver(1.5), 0);
-  EXPECT_EQ(VideoCapture.acceptedCount, 1);
+  EXPECT_EQ(VideoCapture.slotsFilled, 1);
   EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 1.5);
 }
 
@@ -219,7 +284,7 @@ TEST_F(PictureSchedulingTest, WindowOfNoLengthPostsNoProgress) {
   job_.previewInterval = 1;
   Start();
   Deliver(5.0);
-  EXPECT_EQ(VideoCapture.acceptedCount, 1);
+  EXPECT_EQ(VideoCapture.slotsFilled, 1);
   EXPECT_TRUE(TakeProgress().empty());
 }
 
@@ -227,7 +292,7 @@ TEST_F(PictureSchedulingTest, FrameRateBelowOneTakesOnePictureASecond) {
   job_.frameRate = 0;
   Start();
   for (int i = 0; i < 10; ++i) Deliver(i * 0.25);
-  EXPECT_EQ(VideoCapture.acceptedCount, 3);  // 0, 1 and 2 s
+  EXPECT_EQ(VideoCapture.slotsFilled, 3);  // 0, 1 and 2 s
   EXPECT_EQ(testing::FileBytes(video_).size(), 3u * VideoCapture.job.records.recordSize);
 }
 
@@ -238,7 +303,7 @@ TEST_F(PictureSchedulingTest, SamplesAreIgnoredOnceAStopIsRequested) {
   TakeProgress();
   RequestStop();
   for (int i = 5; i < 30; ++i) EXPECT_EQ(Deliver(i * 0.1), 0);
-  EXPECT_EQ(VideoCapture.acceptedCount, 5);
+  EXPECT_EQ(VideoCapture.slotsFilled, 5);
   EXPECT_EQ(VideoCapture.picturesInRecord, 5);
   EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 0.4);
   EXPECT_TRUE(testing::FileBytes(video_).empty());
@@ -273,16 +338,16 @@ TEST_F(PictureSchedulingTest, SampleWithoutUsablePixelsIsIgnored) {
   shortSample.ClaimLength(32 * 32 * 3 - 1);
   VideoCapture.SampleCB(0.1, &shortSample);
   VideoCapture.SampleCB(0.2, nullptr);
-  EXPECT_EQ(VideoCapture.acceptedCount, 0);
-  EXPECT_EQ(VideoCapture.nextDueTime, -1.0);
+  EXPECT_EQ(VideoCapture.slotsFilled, 0);
+  EXPECT_FALSE(VideoCapture.schedule.started());
 }
 
 TEST_F(PictureSchedulingTest, NothingIsTakenWithoutAVideoFile) {
   Start();
   VideoCapture.videoFile = nullptr;
   Deliver(0.0);
-  EXPECT_EQ(VideoCapture.acceptedCount, 0);
-  EXPECT_DOUBLE_EQ(VideoCapture.nextDueTime, 0.0);  // the schedule still starts
+  EXPECT_EQ(VideoCapture.slotsFilled, 0);
+  EXPECT_TRUE(VideoCapture.schedule.started());  // the schedule still starts
 }
 
 // --- real clips through the decoding graph --------------------------------
@@ -350,12 +415,12 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
     for (int band = 0; band < 5; ++band) numbers.push_back(BandPictureNumber(*strip, band, 120));
   }
   // 25 pictures a second sampled at 10: slot j holds the picture due at j / 10 s
-  // from the first (one later when a time lands a hair before its slot).
+  // from the first, also where the container's rounding puts a picture a
+  // hair before its slot.
   for (std::size_t j = 0; j < numbers.size(); ++j) {
     const int expected =
         numbers[0] + static_cast<int>(std::ceil(2.5 * static_cast<double>(j) - 1e-9));
-    EXPECT_GE(numbers[j], expected) << "slot " << j;
-    EXPECT_LE(numbers[j], expected + 1) << "slot " << j;
+    EXPECT_EQ(numbers[j], expected) << "slot " << j;
   }
 
   const auto progress = TakeProgress();

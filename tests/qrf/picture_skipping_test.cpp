@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -87,20 +88,23 @@ struct Conversion {
 Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::int64_t stop,
                    int frameRate, int delay, bool skipping) {
   PictureSkipping decision;
-  decision.Prepare(start, stop, frameRate > 0 ? 1.0 / frameRate : 0.0, skipping);
+  decision.Prepare(start, stop, frameRate, skipping);
   Conversion run;
-  double nextDue = -1.0;
+  PictureSchedule schedule(std::max(1, frameRate));
+  std::int64_t filled = 0;
   std::set<std::int64_t> decoder;
   auto deliver = [&](std::int64_t time) {
     decision.Decoded(time);
     if (time < start) run.taken.held = time;
     if (time < start || time > stop) return;
     const double t = static_cast<double>(time) / static_cast<double>(kSecond);
-    if (nextDue < 0.0) nextDue = t;
-    while (t >= nextDue) {
+    if (!schedule.started()) schedule.Start(t);
+    if (frameRate == 0) {
       run.taken.slots.push_back(time);
-      if (frameRate == 0) break;
-      nextDue += 1.0 / frameRate;
+      return;
+    }
+    for (const std::int64_t due = schedule.SlotsDueBy(t); filled < due; ++filled) {
+      run.taken.slots.push_back(time);
     }
   };
   for (const Packet& packet : stream) {
@@ -194,7 +198,7 @@ TEST(PictureSkipping, DecodesEverythingOnceTheTimesDoNotFit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PictureSkipping decision;
-    decision.Prepare(0, 4 * kSecond, 0.1, true);
+    decision.Prepare(0, 4 * kSecond, 10, true);
     // I0 and P3 sent, I0 decoded: the schedule has started.
     ASSERT_FALSE(decision.Skip(0, false));
     ASSERT_FALSE(decision.Skip(3 * kStep, false));

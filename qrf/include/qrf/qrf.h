@@ -38,13 +38,17 @@ enum {
   /* wParam: percent 1..100; lParam: QrfBitmap or 0, owned by the host */
   WM_TRANSCODE_PROGRESS = 1025,
   /* wParam: failure kind; lParam: result code or 0 */
-  WM_TRANSCODE_FAILED = 1026
+  WM_TRANSCODE_FAILED = 1026,
+  /* wParam: how many records of a finished file were smoothed to fit their
+   * room (noise, static); posted before the 100, only when not 0 */
+  WM_TRANSCODE_SMOOTHED = 1027
 };
 
 /* Failure kinds (wParam of WM_TRANSCODE_FAILED). */
 enum {
   FAIL_RESULT = 0,      /* lParam holds the failing step's result code */
-  FAIL_RATE_TOO_LOW = 1 /* not even the smallest picture fits a record */
+  FAIL_RATE_TOO_LOW = 1 /* records do not fit even at the lowest quality, or only
+                           smoothed, for more than one record in twenty */
 };
 
 /* RunState values of the library's job state. */

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/picture_schedule.h"
 #include "decoding/decoding_graph.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
@@ -35,6 +36,9 @@ struct VideoJobSettings {
   RecordLayout records;
   double windowStart = 0.0;  // seconds
   double windowEnd = 0.0;
+  // How many records the range should give, for the share of them that
+  // may be smoothed to fit; at least 1.
+  std::int64_t expectedRecords = 1;
 };
 
 class VideoCaptureObject final : public StaticSampleCallback {
@@ -44,14 +48,25 @@ class VideoCaptureObject final : public StaticSampleCallback {
   // Takes the job's settings and starts its schedule, counters and quality
   // search afresh. Before the graph runs.
   void StartJob(const VideoJobSettings& settings);
+  // Once the run has ended: the last picture also fills the slots due
+  // while it is shown, so the pictures last as long as the range's sound.
+  void FinishSchedule();
 
   VideoJobSettings job;
 
   // What changes from picture to picture and record to record.
-  double nextDueTime = 0.0;
+  PictureSchedule schedule;
+  std::int64_t slotsFilled = 0;
+  // The last picture inside the window, and how long the one before it
+  // lasted: the last one is taken to last as long.
+  double lastPictureTime = 0.0;
+  double pictureSpacing = 0.0;
   std::atomic<double> lastSampleTime{0.0};
   std::atomic<std::FILE*> videoFile{nullptr};
-  std::atomic<std::int32_t> acceptedCount{0};
+  // Records written whole to ".video": the file plays all of them.
+  std::atomic<std::int32_t> recordsWritten{0};
+  // Records that fitted only once smoothed.
+  std::atomic<std::int32_t> smoothedRecords{0};
   std::int32_t picturesInRecord = 0;
   std::int32_t chosenQuality = 0;
   std::int32_t highQuality = 0;

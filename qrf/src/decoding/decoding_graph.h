@@ -83,12 +83,12 @@ class DecodingGraph {
   virtual HRESULT GetConnectedAudioType(AudioMediaType* type) = 0;
 
   virtual HRESULT SetPositions(std::int64_t current, std::int64_t stop) = 0;
-  // The video callback takes only the first picture at or after each due
-  // time: the range's first picture, then every `interval` seconds, summed
-  // as VideoCaptureObject sums them. Pictures it will never take need not
-  // be decoded. Holds until the next SetPositions; without it, every
-  // picture of the range is delivered.
-  virtual void SetPictureSchedule(double interval) = 0;
+  // The video callback takes only the pictures that fill a slot of a
+  // PictureSchedule of `rate` pictures a second, started at the range's
+  // first picture. Pictures it will never take need not be decoded. Holds
+  // until the next SetPositions; without it (or with 0), every picture of
+  // the range is delivered.
+  virtual void SetPictureSchedule(int rate) = 0;
   virtual HRESULT GetDuration(std::int64_t* duration) = 0;
   virtual HRESULT SetNoSyncSource() = 0;
 

@@ -56,7 +56,7 @@ class FfmpegGraph final : public DecodingGraph {
   HRESULT GetConnectedAudioType(AudioMediaType* type) override;
 
   HRESULT SetPositions(std::int64_t current, std::int64_t stop) override;
-  void SetPictureSchedule(double interval) override;
+  void SetPictureSchedule(int rate) override;
   HRESULT GetDuration(std::int64_t* duration) override;
   // There is no clock to remove: samples always go as fast as they decode.
   HRESULT SetNoSyncSource() override { return kOk; }
@@ -105,7 +105,7 @@ class FfmpegGraph final : public DecodingGraph {
   std::mutex control_;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
-  double pictureInterval_ = 0.0;
+  int pictureRate_ = 0;
   std::vector<std::thread> threads_;
 
   // Written with control_ held as well; the waits read them with state_ only.
@@ -177,13 +177,13 @@ HRESULT FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   StopLocked();
   start_ = std::max<std::int64_t>(current, 0);
   stop_ = stop;
-  pictureInterval_ = 0.0;
+  pictureRate_ = 0;
   return wasRunning ? RunLocked() : kOk;
 }
 
-void FfmpegGraph::SetPictureSchedule(double interval) {
+void FfmpegGraph::SetPictureSchedule(int rate) {
   std::lock_guard control(control_);
-  pictureInterval_ = interval;
+  pictureRate_ = rate;
 }
 
 HRESULT FfmpegGraph::Run() {
@@ -212,7 +212,7 @@ HRESULT FfmpegGraph::RunLocked() {
     }
     readCutShort_ = false;
   }
-  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_, pictureInterval_);
+  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_, pictureRate_);
   {
     std::lock_guard state(state_);
     running_ = true;

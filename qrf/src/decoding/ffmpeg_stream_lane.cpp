@@ -91,7 +91,7 @@ StreamLane::StreamLane(DecodableStream stream, SampleConverter& converter, std::
   if (!frame_ || !held_) throw std::bad_alloc();
 }
 
-void StreamLane::Prepare(std::int64_t start, std::int64_t stop, double pictureInterval) {
+void StreamLane::Prepare(std::int64_t start, std::int64_t stop, int pictureRate) {
   // Some sound decoders keep state a flush does not reset (the AC-3
   // decoder's dither), so how far an interrupted run got would change the
   // next run's sound: each run starts from a fresh one. Pictures come out of
@@ -113,7 +113,7 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop, double pictureIn
   skippedEnd_ = std::numeric_limits<std::int64_t>::min();
   soundEnd_ = start;
   soundStarted_ = false;
-  skipping_.Prepare(start, stop, sound_ ? 0.0 : pictureInterval, references_.Readable());
+  skipping_.Prepare(start, stop, sound_ ? 0 : pictureRate, references_.Readable());
 }
 
 void StreamLane::Decode(const std::atomic<bool>& abort) {

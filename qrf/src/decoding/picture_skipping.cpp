@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <limits>
 #include <string_view>
 
 namespace qrf::ffmpeg {
@@ -28,18 +27,17 @@ bool EveryPictureDecoded() {
 
 }  // namespace
 
-void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop, double pictureInterval,
+void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop, int pictureRate,
                               bool readable) {
-  scheduled_ = pictureInterval > 0.0;
+  scheduled_ = pictureRate > 0;
   on_ = readable && !EveryPictureDecoded();
   start_ = start;
   stop_ = stop;
-  interval_ = pictureInterval;
   seen_.clear();
   pending_.clear();
   lastDecoded_.reset();
   undated_ = false;
-  started_ = false;
+  schedule_ = PictureSchedule(std::max(1, pictureRate));
   decoded_ = 0;
   skipped_ = 0;
 }
@@ -85,19 +83,13 @@ bool PictureSkipping::NotTaken(std::int64_t time) {
   }
   // Without a schedule (a preview) every picture of the range is taken;
   // due times are known only once the range's first picture is decoded.
-  if (!scheduled_ || !started_ || at == seen_.begin()) return false;
+  if (!scheduled_ || !schedule_.started() || at == seen_.begin()) return false;
   // Pictures met later can only come between the one before and this one,
-  // which narrows the span a due time would have to fall in: skipping on
-  // what is known now stays right.
+  // which narrows the span a slot would have to fall in: skipping on what
+  // is known now stays right.
   const double before = static_cast<double>(*std::prev(at)) / kUnitsPerSecond;
-  // The first due time after `before` is known only while the summing has
-  // not passed it.
-  if (before < previousDue_) return false;
-  while (dueTime_ <= before) {
-    previousDue_ = dueTime_;
-    dueTime_ += interval_;
-  }
-  return dueTime_ > static_cast<double>(time) / kUnitsPerSecond;
+  return schedule_.SlotsDueBy(static_cast<double>(time) / kUnitsPerSecond) ==
+         schedule_.SlotsDueBy(before);
 }
 
 void PictureSkipping::Decoded(std::optional<std::int64_t> time) {
@@ -119,10 +111,8 @@ void PictureSkipping::Decoded(std::optional<std::int64_t> time) {
   pending_.erase(pending_.begin());
   lastDecoded_ = time;
   seen_.erase(seen_.begin(), seen_.find(*time));
-  if (!started_ && *time >= start_ && *time <= stop_) {
-    started_ = true;
-    previousDue_ = -std::numeric_limits<double>::infinity();
-    dueTime_ = static_cast<double>(*time) / kUnitsPerSecond;
+  if (!schedule_.started() && *time >= start_ && *time <= stop_) {
+    schedule_.Start(static_cast<double>(*time) / kUnitsPerSecond);
   }
 }
 

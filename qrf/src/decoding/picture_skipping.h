@@ -1,10 +1,9 @@
 // Which pictures of a run need not be decoded: decided packet by packet,
 // before the decoder, for pictures no other picture refers to. The video
-// callback of a conversion takes the first picture at or after each due
-// time, the first due time being the first picture of the range and each
-// next one the last plus the interval (VideoCaptureObject); a picture is
-// taken exactly when a due time falls after the picture before it (in
-// presentation order) and at or before it. Nothing outside the range is
+// callback of a conversion takes the pictures that fill a slot of its
+// PictureSchedule, started at the first picture of the range: a picture is
+// taken exactly when a slot's threshold falls after the picture before it
+// (in presentation order) and at or before it. Nothing outside the range is
 // taken, and the last picture before the range's start is held for it.
 // Without a schedule (a preview) every picture of the range is taken, and
 // only pictures before the start can be left out.
@@ -20,16 +19,18 @@
 #include <optional>
 #include <set>
 
+#include "core/picture_schedule.h"
+
 namespace qrf::ffmpeg {
 
 class PictureSkipping {
  public:
-  // Before a run: its range (100-ns units) and the interval of the video
-  // callback's schedule in seconds, 0 when the callback takes every
-  // picture. `readable`: whether the stream's packets tell non-reference
+  // Before a run: its range (100-ns units) and the rate of the video
+  // callback's schedule in pictures a second, 0 when the callback takes
+  // every picture. `readable`: whether the stream's packets tell non-reference
   // pictures at all. QRF_DECODE_EVERY_PICTURE=1 in the environment turns
   // skipping off for the whole process (for tests and benchmarks).
-  void Prepare(std::int64_t start, std::int64_t stop, double pictureInterval, bool readable);
+  void Prepare(std::int64_t start, std::int64_t stop, int pictureRate, bool readable);
 
   // Whether the packets' pictures are worth classifying.
   bool On() const { return on_; }
@@ -62,7 +63,6 @@ class PictureSkipping {
   bool scheduled_ = false;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
-  double interval_ = 0.0;
   // Times of the packets met, from the last picture decoded on.
   std::set<std::int64_t> seen_;
   // Times of the packets sent and not yet decoded.
@@ -71,11 +71,8 @@ class PictureSkipping {
   // A referenced picture without a presentation time waits for the next
   // one's decoding time.
   bool undated_ = false;
-  // The schedule, once its first picture is known: dueTime_ is the first
-  // due time after previousDue_, summed exactly as the callback sums them.
-  bool started_ = false;
-  double previousDue_ = 0.0;
-  double dueTime_ = 0.0;
+  // The callback's schedule, started with the range's first picture.
+  PictureSchedule schedule_;
   std::int64_t decoded_ = 0;
   std::int64_t skipped_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "job/conversion_loop.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -97,6 +96,7 @@ class ConversionJob {
   HRESULT AttachCallbacks(Grabber grabber, SampleGrabberCallback* callback);
   HRESULT OpenTemporaryFiles();
   void PrepareVideoCapture(const VideoMediaType& videoType);
+  std::int64_t ExpectedRecords(int recordsPerSecond);
   HRESULT PrepareAudioCapture();
   HRESULT CaptureSilence();
   void WaitForRange();
@@ -147,6 +147,15 @@ Ending ConversionJob::Convert() {
     return Fail(kFail);
   }
   if (stopped) return Ending::Stopped;
+  VideoCapture.FinishSchedule();
+  if (VideoCapture.writeFailed.load()) return Fail(kFail);
+  if (!IsRunning()) return Ending::Failed;  // a record that cannot fit, announced
+  // The range gave fewer records than expected, so the smoothed ones weigh
+  // more: the rate is too low for this video after all.
+  if (TooManySmoothed(VideoCapture.smoothedRecords.load(), VideoCapture.recordsWritten.load())) {
+    PostFailure(window_, FAIL_RATE_TOO_LOW, 0);
+    return Ending::Failed;
+  }
 
   if (const HRESULT hr = FinishAudioFile(); Failed(hr)) return Fail(hr);
   if (!audioCoding_->Finish(AudioCapture.capturedBytes.load())) return Fail(kFail);
@@ -165,7 +174,11 @@ Ending ConversionJob::Convert() {
     case CopyEnd::Complete:
       break;
   }
-  return CloseChecked(destination_) ? Ending::Finished : Fail(kFail);
+  if (!CloseChecked(destination_)) return Fail(kFail);
+  if (const std::int32_t smoothed = VideoCapture.smoothedRecords.load(); smoothed > 0) {
+    PostSmoothed(window_, smoothed);
+  }
+  return Ending::Finished;
 }
 
 HRESULT ConversionJob::SetUp() {
@@ -187,7 +200,7 @@ HRESULT ConversionJob::SetUp() {
   VideoMediaType videoType;
   if (const HRESULT hr = graph_->GetConnectedVideoType(&videoType); Failed(hr)) return hr;
   PrepareVideoCapture(videoType);
-  graph_->SetPictureSchedule(VideoCapture.job.records.pictureInterval);
+  graph_->SetPictureSchedule(VideoCapture.job.records.playRate);
   if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;
@@ -216,8 +229,17 @@ void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
   settings.records = PrepareRecords(recordSettings_, settings.geometry.outputHeight);
   settings.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
   settings.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
+  settings.expectedRecords = ExpectedRecords(settings.records.recordsPerSecond);
   VideoCapture.videoFile.store(video_);
   VideoCapture.StartJob(settings);
+}
+
+std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
+  std::int64_t duration = 0;
+  if (Failed(graph_->GetDuration(&duration))) duration = range_.stop;
+  const std::int64_t length =
+      std::max<std::int64_t>(std::min(range_.stop, duration) - range_.start, 0);
+  return std::max<std::int64_t>(1, length * recordsPerSecond / QRF_UNITS_PER_SECOND);
 }
 
 HRESULT ConversionJob::PrepareAudioCapture() {
@@ -325,12 +347,9 @@ HRESULT ConversionJob::WriteVideoHeader() {
   fields.height = job.geometry.outputHeight;
   fields.recordSize = job.records.recordSize;
   fields.picturesPerRecord = perRecord;
-  // Records per second is a whole number held as its reciprocal; rounding
-  // undoes the reciprocal's error (1 / (1 / 93.0) is just below 93).
-  fields.framesPerSecond =
-      static_cast<int>(std::lround(1.0 / job.records.recordFraction)) * perRecord;
-  fields.pictureCount =
-      perRecord > 0 ? VideoCapture.acceptedCount.load() / perRecord * perRecord : 0;
+  fields.framesPerSecond = job.records.playRate;
+  // Every record written is played, whatever the source's own rate.
+  fields.pictureCount = std::int64_t{VideoCapture.recordsWritten.load()} * perRecord;
   const std::optional<VideoHeader> header = MakeVideoHeader(fields);
   if (!header || std::fwrite(header->data(), 1, header->size(), destination_) != header->size()) {
     return kFail;

@@ -11,5 +11,6 @@ namespace qrf {
 
 void PostProgress(platform::HostWindow window, int percent, platform::HostBitmap thumbnail);
 void PostFailure(platform::HostWindow window, int kind, HRESULT code);
+void PostSmoothed(platform::HostWindow window, std::int32_t records);
 
 }  // namespace qrf

@@ -1,6 +1,7 @@
 #include "pictures/frame_coding.h"
 
 #include <IL/il.h>
+#include <IL/ilu.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,9 @@ constexpr int kWideningStep = 5;
 // Single precision on purpose: the search's steps depend on its exact value.
 constexpr float kDamping = 0.9f;
 constexpr ILconst_string kDummyName = "test.jpg";
+// Blur steps for a strip too detailed for the lowest quality, each doubling
+// the passes so far: at most 32 passes, about 3 pixels of radius.
+constexpr int kSmoothingSteps = 6;
 
 std::atomic<int> g_trialEncodes{0};
 
@@ -151,6 +155,16 @@ class QualitySearch {
   const int room_;
 };
 
+// Blurs the bound strip step by step until it fits the room at the lowest
+// quality; whether it does. The last trial's JPEG is the record's.
+bool SmoothUntilFits(int room) {
+  for (int step = 0; step < kSmoothingSteps; ++step) {
+    iluBlurGaussian(step == 0 ? 1u : 1u << (step - 1));
+    if (TrialEncode(kLowestQuality) <= room) return true;
+  }
+  return false;
+}
+
 // A strip that does not fit even at the lowest quality, while the job stops:
 // the length field keeps the JPEG's true size, the JPEG is cut at the room
 // and no filler follows.
@@ -178,10 +192,10 @@ RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight) {
   const RecordGrouping grouping = ComputeRecordGrouping(
       frameRate, settings.graphicRate, settings.graphicOptimizer, std::max(1, outputHeight));
   RecordLayout layout;
-  layout.pictureInterval = 1.0 / frameRate;
+  layout.playRate = grouping.headerFrameRate;
+  layout.recordsPerSecond = grouping.recordsPerSecond;
   layout.picturesPerRecord = grouping.picturesPerRecord;
   layout.recordSize = grouping.recordSize;
-  layout.recordFraction = 1.0 / grouping.recordsPerSecond;
   layout.accuracy = settings.compressionAccuracy / 100.0;
   return layout;
 }
@@ -190,8 +204,12 @@ void VideoCaptureObject::StartJob(const VideoJobSettings& settings) {
   job = settings;
   progressEnabled = true;
   picturesInRecord = 0;
-  nextDueTime = -1.0;
-  acceptedCount = 0;
+  schedule = PictureSchedule(std::max(1, job.records.playRate));
+  slotsFilled = 0;
+  lastPictureTime = 0.0;
+  pictureSpacing = 0.0;
+  recordsWritten = 0;
+  smoothedRecords = 0;
   lastSampleTime = 0.0;
   lastPercent = 0;
   highQuality = kFirstHighQuality;
@@ -238,7 +256,7 @@ void PlaceFrame() {
     }
   }
   ++v.picturesInRecord;
-  v.nextDueTime += r.pictureInterval;
+  ++v.slotsFilled;
 }
 
 void EncodeRecord() {
@@ -264,9 +282,11 @@ void EncodeRecord() {
   // Every path but this one ends on a trial at the chosen quality, whose
   // bytes the record takes.
   if (v.chosenQuality == v.lowQuality) TrialEncode(v.chosenQuality);
+  // A few records of noise or static should not cost the whole file.
+  if (jpegBytes > room && SmoothUntilFits(room)) ++v.smoothedRecords;
   const std::int32_t jpegSize = jpegBytes;
   const bool fits = jpegSize <= room;
-  if (!fits) {
+  if (!fits || TooManySmoothed(v.smoothedRecords.load(), v.job.expectedRecords)) {
     PostFailure(g_params.hostWindow, FAIL_RATE_TOO_LOW, 0);
     RequestStop();
   }
@@ -287,7 +307,9 @@ void EncodeRecord() {
   if (!written || std::fflush(file) != 0) {
     v.writeFailed = true;
     RequestStop();
+    return;
   }
+  if (fits) ++v.recordsWritten;
 }
 
 int TrialEncodesThisJob() { return g_trialEncodes.load(std::memory_order_relaxed); }

@@ -22,28 +22,41 @@ RecordSettings RecordSettingsFor(const TranscodeParams& params);
 
 // How a job's pictures go into records, fixed for the job.
 struct RecordLayout {
-  double pictureInterval = 0.0;  // seconds between slots
+  // Pictures a second as the file is played (records a second x
+  // picturesPerRecord, at most frameRate): the pictures are taken at this
+  // rate too, so that they show the source at the time they are played.
+  int playRate = 0;
+  int recordsPerSecond = 0;
   std::int32_t picturesPerRecord = 0;
   std::int32_t recordSize = 0;  // bytes: 3-byte length field plus JPEG space
-  double recordFraction = 0.0;  // one record's share of a second
   double accuracy = 0.0;        // lowest accepted JPEG size, as a share of the space
 };
 
 // The records of a job whose pictures are outputHeight rows high. A
 // frameRate below 1 counts as 1 and above 255 as 255 (the header holds 8
-// bits); pictureInterval matches it.
+// bits).
 RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight);
 
 // Allocates recordImage's pixels for the job's strip. Caller holds ImageLock().
 void CreateRecordStrip();
 
-// Copies frameImage, all paddedHeight rows, into the next slot of recordImage.
-// Caller holds ImageLock().
+// Copies frameImage, all paddedHeight rows, into the next slot of recordImage
+// and counts the slot filled. Caller holds ImageLock().
 void PlaceFrame();
 
-// Codes the full strip and appends one record to ".video". Caller holds
-// ImageLock().
+// Codes the full strip and appends one record to ".video". A strip that does
+// not fit even at the lowest quality (noise, static) is smoothed step by step
+// until it does; the job fails as too low a rate when that does not help or
+// when more than one record in kSmoothedShare of the range needed it.
+// Caller holds ImageLock().
 void EncodeRecord();
+
+inline constexpr int kSmoothedShare = 20;
+
+// Whether `smoothed` records are too many for a file of `records`.
+constexpr bool TooManySmoothed(std::int64_t smoothed, std::int64_t records) {
+  return smoothed * kSmoothedShare > records;
+}
 
 // Trial encodes of the quality search since the job's PrepareRecords.
 int TrialEncodesThisJob();

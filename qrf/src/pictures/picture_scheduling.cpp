@@ -1,6 +1,6 @@
 // What VideoCapture does with each decoded picture during a job: keep those
-// inside the window, turn the source's rate into exactly frameRate pictures
-// per second, stack them into records, and report progress.
+// inside the window, turn the source's rate into exactly the file's rate
+// (PictureSchedule), stack them into records, and report progress.
 #include <IL/il.h>
 
 #include <algorithm>
@@ -15,19 +15,22 @@
 namespace qrf {
 namespace {
 
+// Fills the slots up to `due` with frameImage. Caller holds ImageLock().
+void FillSlots(VideoCaptureObject& v, std::int64_t due) {
+  // A record that stopped the job (no room, no disk) ends the filling too,
+  // so a stop is never announced twice.
+  while (v.slotsFilled < due && g_runState.load() == Running) {
+    PlaceFrame();
+    if (v.picturesInRecord == v.job.records.picturesPerRecord) EncodeRecord();
+  }
+}
+
 // Fills every slot that has fallen due by t with the sample's picture,
 // transformed once. Caller holds ImageLock().
 void TakePicture(VideoCaptureObject& v, double t, const std::uint8_t* pixels) {
   TransformFrame(pixels, v.job.geometry);
-  const int perRecord = v.job.records.picturesPerRecord;
-  // A record that stopped the job (no room, no disk) ends the filling too,
-  // so a stop is never announced twice.
-  while (t >= v.nextDueTime && v.picturesInRecord < perRecord && g_runState.load() == Running) {
-    PlaceFrame();
-    if (v.picturesInRecord == perRecord) EncodeRecord();
-  }
+  FillSlots(v, v.schedule.SlotsDueBy(t));
   v.lastSampleTime = t;
-  ++v.acceptedCount;
 }
 
 // Posts the percentage of the window passed when it reaches the next multiple
@@ -61,10 +64,12 @@ HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
     lastSampleTime = sampleTime;
     return kOk;
   }
+  if (schedule.started()) pictureSpacing = sampleTime - lastPictureTime;
+  lastPictureTime = sampleTime;
 
   // Only a due picture is fetched, so one the schedule skips costs no
   // conversion of its pixels.
-  if (nextDueTime < 0.0 || sampleTime >= nextDueTime) {
+  if (!schedule.started() || schedule.SlotsDueBy(sampleTime) > slotsFilled) {
     std::uint8_t* pixels = nullptr;
     const std::size_t bytes = DecodedPictureBytes(job.geometry);
     if (!sample || Failed(sample->GetPointer(&pixels)) || !pixels || bytes == 0 ||
@@ -72,14 +77,24 @@ HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
       return kOk;
     }
     std::lock_guard lock(ImageLock());
-    if (nextDueTime < 0.0) {
-      nextDueTime = sampleTime;
+    if (!schedule.started()) {
+      schedule.Start(sampleTime);
       CreateRecordStrip();
     }
-    if (sampleTime >= nextDueTime && videoFile.load()) TakePicture(*this, sampleTime, pixels);
+    if (videoFile.load()) TakePicture(*this, sampleTime, pixels);
   }
   ReportProgress(*this);
   return kOk;
+}
+
+void VideoCaptureObject::FinishSchedule() {
+  if (!schedule.started() || slotsFilled == 0 || !videoFile.load()) return;
+  // Slots due right at the end belong to the picture after it.
+  const double end = std::min(lastPictureTime + pictureSpacing, job.windowEnd) - kDueTolerance;
+  std::int64_t due = slotsFilled;
+  while (schedule.DueTime(due) < end) ++due;
+  std::lock_guard lock(ImageLock());
+  FillSlots(*this, due);
 }
 
 }  // namespace qrf

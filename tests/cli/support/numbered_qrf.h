@@ -4,20 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reader/qrf_reader.h"
 
 namespace qrfconv::testing {
 
 struct NumberedQrf {
-  int frameRate = 10;      // P
-  bool optimizer = false;  // one record a second
-  int startSeconds = 2;    // of conversion_10s.avi, 25 pictures a second
-  int endSeconds = 5;
+  int frameRate = 10;                         // P
+  bool optimizer = false;                     // one record a second
+  int startSeconds = 2;                       // of the source
+  int endSeconds = 5;                         // 0: the whole source
+  const char* source = "conversion_10s.avi";  // 25 pictures a second
+  int width = 96;  // of the target box; 85x64 shown for conversion_10s.avi
+  int height = 64;
 };
 
-// Converts conversion_10s.avi to `destination` at 96x64 (85x64 shown),
-// 22050 Hz stereo; false when the conversion fails.
+// Converts the clip to `destination`, 22050 Hz stereo; false when the
+// conversion fails.
 bool WriteNumberedQrf(const NumberedQrf& clip, const std::string& destination);
 
 // The clip's picture shown at `seconds` into the source.
@@ -25,5 +29,9 @@ inline int ClipNumberAt(double seconds) { return static_cast<int>(seconds * 25);
 
 // The number a picture of the clips carries; -1 when it shows none.
 int PictureNumber(const qrf::RgbImage& picture);
+
+// The numbers of every picture the file stores, in playing order; stops
+// with a test failure at a record that cannot be read.
+std::vector<int> StoredNumbers(const qrf::QrfReader& reader);
 
 }  // namespace qrfconv::testing

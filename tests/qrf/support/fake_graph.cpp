@@ -33,7 +33,7 @@ class FakeGraph final : public DecodingGraph {
     s_->positions.emplace_back(current, stop);
     return kOk;
   }
-  void SetPictureSchedule(double) override {}
+  void SetPictureSchedule(int) override {}
   HRESULT GetDuration(std::int64_t* duration) override {
     std::lock_guard lock(s_->mutex);
     *duration = s_->duration;

@@ -40,6 +40,7 @@ void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWind
   settings.records = PrepareRecords(records, settings.geometry.outputHeight);
   settings.windowStart = job.windowStart;
   settings.windowEnd = job.windowEnd;
+  settings.expectedRecords = job.expectedRecords;
   VideoCapture.videoFile = video;
   VideoCapture.StartJob(settings);
   g_runState = Running;
@@ -49,7 +50,7 @@ void FillFirstRecord(const std::vector<std::uint8_t>& picture) {
   PictureSample sample(picture);
   VideoCapture.SampleCB(0.0, &sample);
   const RecordLayout& records = VideoCapture.job.records;
-  VideoCapture.SampleCB((records.picturesPerRecord - 0.5) * records.pictureInterval, &sample);
+  VideoCapture.SampleCB((records.picturesPerRecord - 0.5) / records.playRate, &sample);
 }
 
 }  // namespace qrf::testing

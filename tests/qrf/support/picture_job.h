@@ -28,6 +28,7 @@ struct PictureJob {
   bool graphicOptimizer = false;
   double windowStart = 0.0;
   double windowEnd = 10.0;
+  std::int64_t expectedRecords = 100;
 };
 
 // Sets g_params and starts VideoCapture on the job (geometry, records), writes to

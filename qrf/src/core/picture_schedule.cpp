@@ -1,0 +1,28 @@
+#include "core/picture_schedule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrf {
+
+void PictureSchedule::Start(double firstTime) {
+  origin_ = firstTime;
+  started_ = true;
+}
+
+double PictureSchedule::DueTime(std::int64_t slot) const {
+  return origin_ + static_cast<double>(slot) / rate_;
+}
+
+std::int64_t PictureSchedule::SlotsDueBy(double time) const {
+  if (!started_ || time < Threshold(0)) return 0;
+  // The estimate can miss by one either way where rounding meets the
+  // threshold; the thresholds themselves settle it.
+  auto slots = static_cast<std::int64_t>(std::floor((time - origin_ + kDueTolerance) * rate_));
+  slots = std::max<std::int64_t>(slots, 0);
+  while (slots > 0 && Threshold(slots - 1) > time) --slots;
+  while (Threshold(slots) <= time) ++slots;
+  return slots;
+}
+
+}  // namespace qrf

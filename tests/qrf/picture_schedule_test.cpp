@@ -1,0 +1,110 @@
+// Which source picture each slot of a file gets, on plain times: sources
+// faster, as fast as and slower than the file's rate, with timestamps
+// rounded to a container's time base either way.
+#include "core/picture_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace qrf {
+namespace {
+
+enum class Rounding { Nearest, Down, Up };
+
+struct SourceCase {
+  const char* what;
+  double sourceRate;  // pictures a second
+  int fileRate;       // F
+  double seconds;
+  Rounding rounding;  // of each time to 100-ns units
+  double offset;      // time of the first picture
+};
+
+// The times a grabber reports: picture i at offset + i / rate, rounded to
+// 100-ns units as the decoding graph gives them.
+std::vector<double> PictureTimes(const SourceCase& c) {
+  std::vector<double> times;
+  for (int i = 0; i < c.sourceRate * c.seconds; ++i) {
+    const double units = (c.offset + i / c.sourceRate) * 1e7;
+    const double rounded = c.rounding == Rounding::Down ? std::floor(units - 0.5)
+                           : c.rounding == Rounding::Up ? std::ceil(units + 0.5)
+                                                        : std::round(units);
+    times.push_back(rounded / 1e7);
+  }
+  return times;
+}
+
+// The picture each slot gets: the callback's loop on plain times.
+std::vector<int> SlotPictures(const SourceCase& c, const std::vector<double>& times) {
+  PictureSchedule schedule(c.fileRate);
+  std::vector<int> slots;
+  for (int i = 0; i < static_cast<int>(times.size()); ++i) {
+    if (!schedule.started()) schedule.Start(times[i]);
+    while (static_cast<std::int64_t>(slots.size()) < schedule.SlotsDueBy(times[i])) {
+      slots.push_back(i);
+    }
+  }
+  return slots;
+}
+
+TEST(PictureSchedule, EachSlotShowsTheSourceAtItsTime) {
+  const SourceCase cases[] = {
+      {"25 a second to 14 (96x64 at 15)", 25, 14, 10, Rounding::Nearest, 0},
+      {"25 a second to 20 (160x120 at 24)", 25, 20, 10, Rounding::Nearest, 0.5},
+      {"25 a second to 18 (160x90 at 20)", 25, 18, 10, Rounding::Down, 0},
+      {"NTSC to 15", 30000.0 / 1001, 15, 10, Rounding::Nearest, 0},
+      {"12 a second at 12, rounded down", 12, 12, 20, Rounding::Down, 0},
+      {"12 a second at 12, rounded up", 12, 12, 20, Rounding::Up, 1.0 / 3},
+      {"30 a second at 30, rounded down", 30, 30, 20, Rounding::Down, 0},
+      {"12 a second to 15", 12, 15, 17.5, Rounding::Nearest, 0},
+      {"5 a second to 10", 5, 10, 10, Rounding::Down, 0},
+  };
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> times = PictureTimes(c);
+    const std::vector<int> slots = SlotPictures(c, times);
+    const double sourceStep = 1.0 / c.sourceRate;
+    // Every slot up to the last picture, none beyond.
+    const double span = times.back() - times.front();
+    EXPECT_NEAR(static_cast<double>(slots.size()), std::floor(span * c.fileRate) + 1, 1.0);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      // The picture shown at k / F: the latest one that has begun by then.
+      const double due = times.front() + static_cast<double>(k) / c.fileRate;
+      const double shown = times[static_cast<std::size_t>(slots[k])];
+      EXPECT_GE(shown, due - kDueTolerance) << "slot " << k;
+      EXPECT_LT(shown, due + sourceStep - kDueTolerance) << "slot " << k;
+    }
+    // A source at the file's rate keeps every one of its pictures.
+    if (c.sourceRate == c.fileRate) {
+      ASSERT_EQ(slots.size(), times.size());
+      for (std::size_t k = 0; k < slots.size(); ++k) EXPECT_EQ(slots[k], static_cast<int>(k));
+    }
+  }
+}
+
+TEST(PictureSchedule, SlotsDueByCountsTheThresholdsReached) {
+  PictureSchedule schedule(10);
+  EXPECT_EQ(schedule.SlotsDueBy(5.0), 0);  // not started
+  schedule.Start(2.0);
+  const struct {
+    double time;
+    std::int64_t slots;
+  } cases[] = {
+      {1.0, 0}, {1.999, 1}, {2.0, 1},    {2.0989, 1},    {2.099, 2},
+      {2.1, 2}, {2.15, 2},  {12.0, 101}, {11.9985, 100},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(schedule.SlotsDueBy(c.time), c.slots) << c.time;
+    // The count and the thresholds agree exactly.
+    if (c.slots > 0) {
+      EXPECT_LE(schedule.Threshold(c.slots - 1), c.time);
+    }
+    EXPECT_GT(schedule.Threshold(c.slots), c.time);
+  }
+}
+
+}  // namespace
+}  // namespace qrf
