@@ -79,7 +79,7 @@ void CMainDialog::ApplyOptions() {
   }
 
   TranscodeParams estimate;
-  FillTranscodeParams(estimate, 0);
+  FillTranscodeParams(estimate, QueueItem{});
   const std::int64_t megabytes = options::EstimateMegabytesPerHour(
       estimate.sampleRate, estimate.channels, estimate.graphicRate);
   const std::vector<std::string> names = options::ReadProfileNames(g_strConfigPath);
@@ -111,19 +111,17 @@ int CMainDialog::ProfileRotation() const {
   return m_cmbQuality->currentIndex() == m_nCustomProfile ? ComboRotation() : 0;
 }
 
-void CMainDialog::FillTranscodeParams(TranscodeParams& block, int row) const {
+void CMainDialog::FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const {
   options::JobChoices choices;
-  int start = 0;
-  int end = 0;
-  GetItemTimes(row, start, end);
+  const ItemRange range = item.range.value_or(ItemRange{});
   choices.size = options::ParseSize(m_cmbSize->currentText().toStdString());
   choices.fitWhole = m_btnFullImage->GetCheck() == 1;
   choices.rates = {options::SampleRateOfItem(m_cmbSampleRate->currentIndex()),
                    m_btnAudioStereo->GetCheck() == 1 ? 2 : 1, SelectedFrameRate(),
                    SelectedGraphicRate()};
   choices.rotation = ComboRotation();
-  choices.startSeconds = start;
-  choices.endSeconds = end;
+  choices.startSeconds = range.start;
+  choices.endSeconds = range.end;
   block = options::BuildTranscodeParams(choices, options::ReadTranscodingOptions(g_strConfigPath));
   block.hostWindow = m_hostWindow;
 }

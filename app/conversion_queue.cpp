@@ -8,7 +8,6 @@
 #include "destination_name.h"
 #include "item_times.h"
 #include "library_calls.h"
-#include "list_columns.h"
 #include "options/output_folder.h"
 #include "options/transcoding_options.h"
 #include "platform/host_dc.h"
@@ -20,6 +19,23 @@ namespace {
 
 const char16_t* Utf16(const QString& text) {
   return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+void ApplyOutcome(const options::JobOutcome& outcome, QueueItem& item) {
+  switch (outcome.Current()) {
+    case options::JobOutcome::State::Converting:
+      item.status = ItemStatus::Converting;
+      break;
+    case options::JobOutcome::State::Finished:
+      item.status = ItemStatus::Finished;
+      break;
+    case options::JobOutcome::State::Cancelled:
+      item.status = ItemStatus::Cancelled;
+      break;
+    case options::JobOutcome::State::Failed:
+      item.Fail(outcome.FailureCode(), QString::fromStdString(outcome.FailureText()));
+      break;
+  }
 }
 
 }  // namespace
@@ -40,7 +56,7 @@ bool ConversionQueue::event(QEvent* event) {
 }
 
 void ConversionQueue::OnConvertStop() {
-  if (m_bConverting) {
+  if (m_outcome) {
     StopConversion();
   } else {
     m_written = {};
@@ -50,46 +66,44 @@ void ConversionQueue::OnConvertStop() {
 
 void ConversionQueue::StartConversion() {
   emit RunningChanged(true);
-  m_bConverting = false;
   m_bStopRequested = false;
   PostWindowMessage(this, WM_CONVERT_NEXT);
 }
 
 void ConversionQueue::StopConversion() {
   emit RunningChanged(false);
-  if (!m_bConverting) return;
-  if (const int row = FindCurrentItem(); row >= 0) {
-    m_view.SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusCancel));
-  }
+  if (!m_outcome) return;
   m_library.StopTranscode();
   m_bStopRequested = true;
+  m_outcome->StopRequested();
+  if (const int row = FindCurrentItem(); row >= 0) ShowOutcome(row);
 }
 
-int ConversionQueue::FindCurrentItem() const {
-  // File names are compared as the file system does: exactly.
-  for (int row = 0; row < m_view.GetItemCount(); ++row) {
-    if (m_view.GetItemText(row, kColumnFile) == m_strCurSource) return row;
-  }
-  return -1;
+int ConversionQueue::FindCurrentItem() const { return m_outcome ? m_items.RowOf(m_currentId) : -1; }
+
+void ConversionQueue::ShowOutcome(int row) {
+  m_items.Update(row, [this](QueueItem& item) { ApplyOutcome(*m_outcome, item); });
 }
 
 void ConversionQueue::OnConvertNext() {
-  for (int row = 0; row < m_view.GetItemCount(); ++row) {
-    if (!m_view.GetCheck(row)) continue;
+  for (int row = 0; row < m_items.Count(); ++row) {
+    if (!m_items.At(row).checked) continue;
     // Refused before the source is opened, which would delete an older
     // destination of the same name.
     if (!m_view.RatesChosen()) {
-      m_view.SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusNoRates));
+      m_items.Update(row,
+                     [](QueueItem& item) { item.Fail(0, QString::fromLatin1(kStatusNoRates)); });
       continue;
     }
     // Refused before the source is opened too: the whole file would be
     // converted before its destination failed.
-    if (const std::string fault = options::OutputFolderFault(g_strOutputFolder.toStdString());
-        !fault.empty()) {
-      m_view.SetItemText(row, kColumnStatus, QString::fromStdString(fault));
+    const std::string folder = g_strOutputFolder.toStdString();
+    if (const std::string fault = options::OutputFolderFault(folder); !fault.empty()) {
+      m_items.Update(row,
+                     [&fault](QueueItem& item) { item.Fail(0, QString::fromStdString(fault)); });
       continue;
     }
-    const QString source = m_view.GetItemText(row, kColumnFile);
+    const QString source = m_items.At(row).source;
     const QString destination = QString::fromStdString(
         m_written.Unwritten(DestinationFor(g_strOutputFolder, source).toStdString()));
     std::int64_t duration = 0;
@@ -100,30 +114,33 @@ void ConversionQueue::OnConvertNext() {
     }
     emit SourceOpened();
     if (!SourceUsable(result)) {
-      m_view.SetItemText(row, kColumnStatus, OpenErrorText(result));
+      m_items.Update(row, [result](QueueItem& item) { item.Fail(result, OpenErrorText(result)); });
       continue;
     }
-    m_view.SetItemText(row, kColumnStatus, QString());
-    int start = 0;
-    int end = 0;
-    if (!m_view.GetItemTimes(row, start, end)) {
-      m_view.SetItemTimes(row, 0, static_cast<int>(duration / kUnitsPerSecond));
-    }
+    // Opening the destination replaced whatever the row wrote before.
+    m_items.Update(row, [duration](QueueItem& item) {
+      item.status = ItemStatus::None;
+      item.written.clear();
+      if (!item.range) item.range = ItemRange{0, static_cast<int>(duration / kUnitsPerSecond)};
+    });
+    const QueueItem& item = m_items.At(row);
     TranscodeParams block;
-    m_view.FillTranscodeParams(block, row);
-    if (m_view.WholeSourceSelected()) block.endTime = duration;
+    m_view.FillTranscodeParams(block, item);
+    block.endTime = options::JobEndTime(item.JobEndSeconds(), duration);
     block.hostDC = platform::GetHostDC(m_hostWindow);
-    m_bConverting = true;
-    m_strCurSource = source;
+    m_outcome.emplace(folder);
+    m_currentId = item.id;
     m_strCurDest = destination;
     if (m_library.Transcode(block) == 0) {
       // Nothing will ever report on this file: do not wait for it.
       platform::ReleaseHostDC(m_hostWindow, block.hostDC);
-      m_bConverting = false;
-      m_view.SetItemText(row, kColumnStatus, FailureText(FAIL_RESULT, QRF_E_FAIL));
+      m_outcome.reset();
+      m_items.Update(row, [](QueueItem& failed) {
+        failed.Fail(QRF_E_FAIL, FailureText(FAIL_RESULT, QRF_E_FAIL));
+      });
       continue;
     }
-    m_view.SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusConverting));
+    ShowOutcome(row);
     return;
   }
   StopConversion();
@@ -131,45 +148,48 @@ void ConversionQueue::OnConvertNext() {
 
 std::uint32_t ConversionQueue::OnTranscodeProgress(std::uintptr_t percent) {
   const std::uint32_t shown = std::min<std::uint32_t>(static_cast<std::uint32_t>(percent), 100);
-  if (shown < 100) return shown;
-  m_bConverting = false;
+  if (!m_outcome || !m_outcome->OnProgress(percent)) return shown;
+  const int row = FindCurrentItem();
   if (!m_bStopRequested) {
     PostWindowMessage(this, WM_CONVERT_NEXT);
-    if (const int row = FindCurrentItem(); row >= 0) {
-      QFile written(m_strCurDest);
-      if (written.open(QIODevice::ReadOnly)) {
-        m_view.SetItemText(row, kColumnSize,
-                           QString::asprintf("%d", static_cast<int>(written.size() / 1024)));
-      }
-      m_view.SetCheck(row, false);
-      if (m_view.GetItemText(row, kColumnStatus) == QLatin1String(kStatusConverting)) {
-        m_view.SetItemText(row, kColumnStatus, QString::fromLatin1(kStatusFinish));
-        m_view.SetItemToolTip(row, kColumnSize, m_strCurDest);
+    if (row >= 0) {
+      m_items.Update(row, [this](QueueItem& item) {
+        ApplyOutcome(*m_outcome, item);
+        item.checked = false;
+        if (QFile written(m_strCurDest); written.open(QIODevice::ReadOnly)) {
+          item.writtenKilobytes = written.size() / 1024;
+        }
+        if (item.status == ItemStatus::Finished) item.written = m_strCurDest;
+      });
+      if (m_items.At(row).status == ItemStatus::Finished) {
         m_written.Written(m_strCurDest.toStdString());
       }
     }
   }
+  m_outcome.reset();
   if (m_bRestartAfterStop) {
     m_bRestartAfterStop = false;
     StartConversion();
   }
-  return shown;
+  return 100;
 }
 
 int ConversionQueue::OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code) {
-  int row = FindCurrentItem();
-  if (row < 0) row = m_view.GetFocusedItem();
-  if (row < 0) return -1;
-  // Only the queue's own job writes into the output folder.
-  m_view.SetItemText(row, kColumnStatus,
-                     m_bConverting ? QString::fromStdString(options::JobFailureText(
-                                         kind, code, g_strOutputFolder.toStdString()))
-                                   : FailureText(kind, code));
+  if (m_outcome) {
+    // A job's failure belongs to its row, and to no other once that is gone.
+    m_outcome->OnFailure(kind, code);
+    const int row = FindCurrentItem();
+    if (row >= 0) ShowOutcome(row);
+    return row < 0 ? -1 : 0;
+  }
+  const int row = m_view.GetFocusedItem();
+  if (row < 0 || row >= m_items.Count()) return -1;
+  m_items.Update(row, [kind, code](QueueItem& item) { item.Fail(code, FailureText(kind, code)); });
   return 0;
 }
 
 void ConversionQueue::OnRowsDeleted() {
-  if (!m_bConverting) return;
+  if (!m_outcome) return;
   if (FindCurrentItem() < 0) {
     StopConversion();
     m_bRestartAfterStop = true;
@@ -179,5 +199,5 @@ void ConversionQueue::OnRowsDeleted() {
 }
 
 void ConversionQueue::OnDeletingAll() {
-  if (m_bConverting) StopConversion();
+  if (m_outcome) StopConversion();
 }

@@ -1,39 +1,32 @@
 // The conversion queue: the checked rows of the file list, converted one
-// at a time from the top through the library's exports. It owns the run's
-// state and no widgets; what it needs of the window comes through
-// QueueView, and what the window should show follows its signals.
+// at a time from the top through the library's exports. It owns the rows
+// and the run's state and no widgets; what it needs of the window comes
+// through QueueView, and what the window should show follows its signals
+// and those of its items.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
+#include "options/job_outcome.h"
 #include "options/job_params.h"
 #include "platform/host_window.h"
 #include "qrf/qrf.h"
+#include "queue_items.h"
 
 class LibraryCalls;
 
-// The file list's rows as the queue reads and writes them, and the job
-// parameters as the option controls stand.
+// The job parameters as the option controls stand, and the row in view.
 class QueueView {
  public:
-  virtual int GetItemCount() const = 0;
-  virtual QString GetItemText(int row, int column) const = 0;
-  virtual void SetItemText(int row, int column, const QString& text) = 0;
-  virtual void SetItemToolTip(int row, int column, const QString& text) = 0;
-  virtual bool GetCheck(int row) const = 0;
-  virtual void SetCheck(int row, bool checked) = 0;
   virtual int GetFocusedItem() const = 0;  // -1 when no row has the focus
-  virtual void SetItemTimes(int row, int start, int end) = 0;
-  virtual bool GetItemTimes(int row, int& start, int& end) const = 0;
 
   // False while a frame rate or a graphic rate is missing.
   virtual bool RatesChosen() const = 0;
-  virtual void FillTranscodeParams(TranscodeParams& block, int row) const = 0;
-  // True when the trim slider covers the whole source: the job then runs
-  // to the source's very end.
-  virtual bool WholeSourceSelected() const = 0;
+  // The options, and the item's own range.
+  virtual void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const = 0;
 
  protected:
   ~QueueView() = default;
@@ -45,7 +38,9 @@ class ConversionQueue : public QObject {
   ConversionQueue(LibraryCalls& library, QueueView& view, platform::HostWindow hostWindow,
                   QObject* parent = nullptr);
 
-  bool IsConverting() const { return m_bConverting; }
+  QueueItems& Items() { return m_items; }
+  const QueueItems& Items() const { return m_items; }
+  bool IsConverting() const { return m_outcome.has_value(); }
 
   // Convert / Stop: starts a run when none is converting, else stops it.
   void OnConvertStop();
@@ -75,13 +70,18 @@ class ConversionQueue : public QObject {
   bool event(QEvent* event) override;
 
  private:
+  // The converting row shows what its job's messages came to so far.
+  void ShowOutcome(int row);
+
   LibraryCalls& m_library;
   QueueView& m_view;
   platform::HostWindow m_hostWindow;
-  bool m_bConverting = false;
+  QueueItems m_items;
+  // Present while a job runs, from Transcode to its last message.
+  std::optional<options::JobOutcome> m_outcome;
   bool m_bStopRequested = false;
   bool m_bRestartAfterStop = false;
-  QString m_strCurSource;
+  std::uint64_t m_currentId = 0;
   QString m_strCurDest;
   // What this run has written, so a later source of the same name never
   // replaces it.

@@ -1,7 +1,8 @@
-// The file list: its rows as the user adds, checks and deletes them, and
-// as the conversion queue reads and marks them.
+// The file list: the queue's items as the user adds, checks and deletes
+// them, and the skinned list that shows them.
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QSignalBlocker>
 
 #include "control_ids.h"
 #include "item_times.h"
@@ -15,6 +16,7 @@
 #include "skin/skin_progress.h"
 #include "skin/skin_slider_ctrl.h"
 #include "skin/skin_static.h"
+#include "status_texts.h"
 
 namespace {
 
@@ -35,14 +37,48 @@ void CMainDialog::OnAddFiles() {
 
 void CMainDialog::AddFiles(const QStringList& paths) {
   for (const QString& path : paths) {
-    bool present = false;
-    for (int row = 0; row < m_listItems->GetItemCount() && !present; ++row) {
-      present = m_listItems->GetItemText(row, kColumnFile) == path;
-    }
-    if (present) continue;
-    m_listItems->InsertItem(0, path);
-    m_listItems->SetCheck(0, true);
+    if (!Items().Contains(path)) Items().AddOnTop(path);
   }
+}
+
+void CMainDialog::ConnectItems() {
+  QueueItems& items = Items();
+  connect(&items, &QueueItems::Added, this, [this](int row) {
+    {
+      const QSignalBlocker quiet(m_listItems);
+      m_listItems->InsertItem(row, Items().At(row).source);
+    }
+    ShowItem(row);
+  });
+  connect(&items, &QueueItems::Changed, this, &CMainDialog::ShowItem);
+  connect(&items, &QueueItems::Removed, m_listItems, &CSkinListCtrl::DeleteItem);
+  connect(&items, &QueueItems::Cleared, m_listItems, &CSkinListCtrl::DeleteAllItems);
+  connect(m_listItems, &QTableWidget::cellChanged, this, &CMainDialog::OnListCellChanged);
+}
+
+void CMainDialog::ShowItem(int row) {
+  // The list's own change signals would read the row half shown.
+  const QSignalBlocker quiet(m_listItems);
+  const QueueItem& item = Items().At(row);
+  m_listItems->SetItemText(row, kColumnStart,
+                           item.range ? FormatItemTime(item.range->start) : QString());
+  m_listItems->SetItemText(row, kColumnEnd,
+                           item.range ? FormatItemTime(item.range->end) : QString());
+  m_listItems->SetItemText(row, kColumnSize,
+                           item.writtenKilobytes
+                               ? QString::asprintf("%d", static_cast<int>(*item.writtenKilobytes))
+                               : QString());
+  // Hovering over a finished row's size names the file written.
+  if (QTableWidgetItem* size = m_listItems->item(row, kColumnSize)) size->setToolTip(item.written);
+  m_listItems->SetItemText(row, kColumnStatus, StatusText(item));
+  m_listItems->SetCheck(row, item.checked);
+}
+
+void CMainDialog::OnListCellChanged(int row, int column) {
+  // Only the check box is the user's to change.
+  if (column != kColumnFile) return;
+  const bool checked = m_listItems->GetCheck(row);
+  Items().Update(row, [checked](QueueItem& item) { item.checked = checked; });
 }
 
 void CMainDialog::ForgetPreviewPicture() {
@@ -54,8 +90,8 @@ void CMainDialog::ForgetPreviewPicture() {
 }
 
 void CMainDialog::OnDeleteChecked() {
-  for (int row = m_listItems->GetItemCount() - 1; row >= 0; --row) {
-    if (m_listItems->GetCheck(row)) m_listItems->DeleteItem(row);
+  for (int row = Items().Count() - 1; row >= 0; --row) {
+    if (Items().At(row).checked) Items().Remove(row);
   }
   ForgetPreviewPicture();
   m_queue.OnRowsDeleted();
@@ -63,13 +99,15 @@ void CMainDialog::OnDeleteChecked() {
 
 void CMainDialog::OnDeleteAll() {
   m_queue.OnDeletingAll();
-  m_listItems->DeleteAllItems();
+  Items().Clear();
   ForgetPreviewPicture();
 }
 
 void CMainDialog::CheckRows(bool check, bool highlightedOnly) {
-  for (int row = m_listItems->GetItemCount() - 1; row >= 0; --row) {
-    if (!highlightedOnly || m_listItems->IsSelected(row)) m_listItems->SetCheck(row, check);
+  for (int row = Items().Count() - 1; row >= 0; --row) {
+    if (!highlightedOnly || m_listItems->IsSelected(row)) {
+      Items().Update(row, [check](QueueItem& item) { item.checked = check; });
+    }
   }
 }
 
@@ -113,45 +151,10 @@ void CMainDialog::SetTrimControlsEnabled(bool enabled) {
   m_StaticPlayGround->update();
 }
 
-void CMainDialog::SetItemTimes(int row, int start, int end) {
-  m_listItems->SetItemText(row, kColumnStart, FormatItemTime(start));
-  m_listItems->SetItemText(row, kColumnEnd, FormatItemTime(end));
-}
-
-bool CMainDialog::GetItemTimes(int row, int& start, int& end) const {
-  start = 0;
-  end = 0;
-  if (row < 0 || row >= m_listItems->GetItemCount()) return false;
-  return ParseItemTime(m_listItems->GetItemText(row, kColumnStart), start) &&
-         ParseItemTime(m_listItems->GetItemText(row, kColumnEnd), end);
-}
-
-int CMainDialog::GetItemCount() const { return m_listItems->GetItemCount(); }
-
-QString CMainDialog::GetItemText(int row, int column) const {
-  return m_listItems->GetItemText(row, column);
-}
-
-void CMainDialog::SetItemText(int row, int column, const QString& text) {
-  m_listItems->SetItemText(row, column, text);
-}
-
-void CMainDialog::SetItemToolTip(int row, int column, const QString& text) {
-  if (QTableWidgetItem* cell = m_listItems->item(row, column)) cell->setToolTip(text);
-}
-
-bool CMainDialog::GetCheck(int row) const { return m_listItems->GetCheck(row); }
-
-void CMainDialog::SetCheck(int row, bool checked) { m_listItems->SetCheck(row, checked); }
-
 int CMainDialog::GetFocusedItem() const { return m_listItems->GetFocusedItem(); }
 
 bool CMainDialog::RatesChosen() const {
   return SelectedFrameRate() >= 1 && SelectedGraphicRate() >= 1;
-}
-
-bool CMainDialog::WholeSourceSelected() const {
-  return m_Slider->GetSelectionEnd() == m_Slider->GetRangeMax();
 }
 
 void CMainDialog::ReplacePreviewBitmap(QrfBitmap bitmap) {

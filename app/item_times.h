@@ -10,6 +10,3 @@
 inline constexpr std::int64_t kUnitsPerSecond = QRF_UNITS_PER_SECOND;
 
 QString FormatItemTime(int seconds);
-
-// False unless the text gives hours, minutes and seconds.
-bool ParseItemTime(const QString& text, int& seconds);

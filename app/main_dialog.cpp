@@ -78,6 +78,7 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   layout->setSizeConstraint(QLayout::SetFixedSize);
   PlaceControls();
   ConnectControls();
+  ConnectItems();
   qApp->installEventFilter(this);
 
   ReloadSkin();

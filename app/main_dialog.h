@@ -39,13 +39,13 @@ class CMainDialog : public QDialog, private QueueView {
 
   platform::HostWindow HostWindow() const { return m_hostWindow; }
   const ConversionQueue& Queue() const { return m_queue; }
+  // The file list's rows.
+  QueueItems& Items() { return m_queue.Items(); }
   QrfBitmap PreviewBitmap() const { return m_hPreviewBitmap; }
   // The preview picture's rectangle, in client coordinates.
   QRect PreviewArea() const { return m_rcPreview; }
 
-  void SetItemTimes(int row, int start, int end) override;
-  bool GetItemTimes(int row, int& start, int& end) const override;
-  void FillTranscodeParams(TranscodeParams& block, int row) const override;
+  void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const override;
 
  public slots:
   void SaveSettings();
@@ -94,16 +94,9 @@ class CMainDialog : public QDialog, private QueueView {
   void changeEvent(QEvent* event) override;
 
  private:
-  // QueueView: the file list's rows and the options, for the queue.
-  int GetItemCount() const override;
-  QString GetItemText(int row, int column) const override;
-  void SetItemText(int row, int column, const QString& text) override;
-  void SetItemToolTip(int row, int column, const QString& text) override;
-  bool GetCheck(int row) const override;
-  void SetCheck(int row, bool checked) override;
+  // QueueView: the row in view and the options, for the queue.
   int GetFocusedItem() const override;
   bool RatesChosen() const override;
-  bool WholeSourceSelected() const override;
 
   void CreateControls();
   void CreateMenus();
@@ -115,6 +108,11 @@ class CMainDialog : public QDialog, private QueueView {
   void ApplyMenuColours();
   void PlaceControls();
   void ConnectControls();
+  // The list shows the queue's items as they change; a check the user
+  // clicks goes back to its item.
+  void ConnectItems();
+  void ShowItem(int row);
+  void OnListCellChanged(int row, int column);
   void OnWindowMessage(WindowMessageEvent& message);
   void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
   void OpenViewer(const QString& path);
@@ -148,6 +146,8 @@ class CMainDialog : public QDialog, private QueueView {
   void ForgetPreviewPicture();
   QrfBitmap PreviewAt(int seconds, int rotation);
   void RefreshPreview(int rotation);
+  // The slider's selection becomes the row's range.
+  void StoreTrimPoints(int row);
   void DrawPreview();
 
   // Controls, named as a skin's skin.ini names them.

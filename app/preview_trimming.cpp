@@ -3,7 +3,6 @@
 
 #include "item_times.h"
 #include "library_calls.h"
-#include "list_columns.h"
 #include "main_dialog.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
@@ -29,8 +28,7 @@ void CMainDialog::OnItemShown() {
   const int row = m_listItems->GetFocusedItem();
   if (row < 0) return;
   ReplacePreviewBitmap(0);
-  const QString source = m_listItems->GetItemText(row, kColumnFile);
-  if (source.isEmpty()) return;
+  const QString source = Items().At(row).source;
   m_StaticProgress->SetRange(0, 100);
   m_StaticProgress->SetPos(0);
   std::int64_t duration = 0;
@@ -38,19 +36,21 @@ void CMainDialog::OnItemShown() {
       m_hostWindow, reinterpret_cast<const char16_t*>(source.utf16()), u"", &duration);
   m_bClearPreview = true;
   if (!SourceUsable(result)) {
-    m_listItems->SetItemText(row, kColumnStart, QString());
-    m_listItems->SetItemText(row, kColumnEnd, QString());
-    m_listItems->SetItemText(row, kColumnStatus, OpenErrorText(result));
+    Items().Update(row, [result](QueueItem& item) {
+      item.range.reset();
+      item.endSetByUser = false;
+      item.Fail(result, OpenErrorText(result));
+    });
     return;
   }
-  m_listItems->SetItemText(row, kColumnStatus, QString());
   const int seconds = static_cast<int>(duration / kUnitsPerSecond);
+  Items().Update(row, [seconds](QueueItem& item) {
+    item.status = ItemStatus::None;
+    if (!item.range) item.range = ItemRange{0, seconds};
+  });
   m_Slider->SetRangeAndSelection(0, seconds);
   m_Slider->SetTicFreq((seconds + 4) / 5);
-  int start = 0;
-  int end = 0;
-  if (!GetItemTimes(row, start, end)) SetItemTimes(row, 0, seconds);
-  GetItemTimes(row, start, end);
+  const auto [start, end] = *Items().At(row).range;
   m_Slider->SetSelection(start, end);
   m_Slider->SetPos(start);
   ReplacePreviewBitmap(PreviewAt(start, ProfileRotation()));
@@ -75,7 +75,7 @@ void CMainDialog::OnSetAsStart() {
   const int position = m_Slider->GetPos();
   const int end = m_Slider->GetSelectionEnd();
   if (position < end || end == 0) m_Slider->SetSelection(position, end);
-  SetItemTimes(row, m_Slider->GetSelectionStart(), m_Slider->GetSelectionEnd());
+  StoreTrimPoints(row);
 }
 
 void CMainDialog::OnSetAsEnd() {
@@ -84,7 +84,18 @@ void CMainDialog::OnSetAsEnd() {
   const int position = m_Slider->GetPos();
   const int start = m_Slider->GetSelectionStart();
   if (position > start || start == 0) m_Slider->SetSelection(start, position);
-  SetItemTimes(row, m_Slider->GetSelectionStart(), m_Slider->GetSelectionEnd());
+  StoreTrimPoints(row);
+}
+
+void CMainDialog::StoreTrimPoints(int row) {
+  const ItemRange range{m_Slider->GetSelectionStart(), m_Slider->GetSelectionEnd()};
+  // An end at the slider's end cuts nothing: the job runs to the source's
+  // very end.
+  const bool endSet = range.end < m_Slider->GetRangeMax();
+  Items().Update(row, [range, endSet](QueueItem& item) {
+    item.range = range;
+    item.endSetByUser = endSet;
+  });
 }
 
 void CMainDialog::DrawPreview() {

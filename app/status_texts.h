@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "options/status_texts.h"
+#include "queue_items.h"
 
 using options::kStatusCancel;
 using options::kStatusConverting;
@@ -19,4 +20,21 @@ inline QString OpenErrorText(std::int32_t result) {
 // A job that reported WM_TRANSCODE_FAILED.
 inline QString FailureText(std::uintptr_t kind, std::intptr_t code) {
   return QString::fromStdString(options::FailureText(kind, code));
+}
+
+// What a row's Status column shows.
+inline QString StatusText(const QueueItem& item) {
+  switch (item.status) {
+    case ItemStatus::Converting:
+      return QString::fromLatin1(kStatusConverting);
+    case ItemStatus::Finished:
+      return QString::fromLatin1(kStatusFinish);
+    case ItemStatus::Cancelled:
+      return QString::fromLatin1(kStatusCancel);
+    case ItemStatus::Failed:
+      return item.failureText;
+    case ItemStatus::None:
+      break;
+  }
+  return {};
 }

@@ -2,11 +2,9 @@
 // list, or any QRF file chosen from the File menu.
 #include <QFileDialog>
 
-#include "list_columns.h"
 #include "main_dialog.h"
 #include "qrf_viewer.h"
 #include "skin/skin_list_ctrl.h"
-#include "status_texts.h"
 
 void CMainDialog::OnOpenQrfFile() {
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open QRF file"),
@@ -15,10 +13,10 @@ void CMainDialog::OnOpenQrfFile() {
 }
 
 void CMainDialog::OnRowDoubleClicked(int row) {
-  // A finished row's Size cell names the file written.
-  const QTableWidgetItem* size = m_listItems->item(row, kColumnSize);
-  if (GetItemText(row, kColumnStatus) != QLatin1String(kStatusFinish) || !size) return;
-  OpenViewer(size->toolTip());
+  // The first click of the two shows the row's source and blanks its
+  // Status; what the row wrote stays with it.
+  if (row < 0 || row >= Items().Count()) return;
+  if (const QString& written = Items().At(row).written; !written.isEmpty()) OpenViewer(written);
 }
 
 void CMainDialog::OpenViewer(const QString& path) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "options/job_outcome.h"
 #include "options/job_params.h"
 #include "options/output_folder.h"
 #include "options/scale_filter.h"
@@ -28,7 +29,7 @@ struct Range {
 
 Range JobRange(const ConversionSettings& settings, std::int64_t duration) {
   return {settings.startSeconds.value_or(0) * QRF_UNITS_PER_SECOND,
-          settings.endSeconds ? *settings.endSeconds * QRF_UNITS_PER_SECOND : duration};
+          options::JobEndTime(settings.endSeconds, duration)};
 }
 
 std::string Clock(std::int64_t units) {
@@ -91,41 +92,37 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
     return {FileResult::Failed, options::FailureText(FAIL_RESULT, QRF_E_FAIL)};
   }
 
-  FileOutcome outcome{FileResult::Converted, options::kStatusFinish};
+  options::JobOutcome outcome(std::filesystem::path(destination).parent_path());
   bool stopped = false;
   for (;;) {
     if (interrupt.load() && !stopped) {
       StopTranscode();
+      outcome.StopRequested();
       stopped = true;
     }
     const std::optional<platform::HostMessage> message = host.Wait(kInterruptPoll);
     if (!message) continue;
     if (message->message == WM_TRANSCODE_FAILED) {
-      // A stop that reached the job before it began is reported as this
-      // failure: the file was stopped as asked.
-      if (stopped && message->wParam == FAIL_RESULT &&
-          static_cast<std::int32_t>(message->lParam) == QRF_E_FAIL) {
-        continue;
-      }
-      outcome = {FileResult::Failed,
-                 options::JobFailureText(message->wParam, message->lParam,
-                                         std::filesystem::path(destination).parent_path())};
+      outcome.OnFailure(message->wParam, message->lParam);
       continue;
     }
     if (message->message != WM_TRANSCODE_PROGRESS) continue;
     if (message->lParam != 0) {
       platform::DeleteHostBitmap(static_cast<platform::HostBitmap>(message->lParam));
     }
-    if (message->wParam >= 100) break;
+    if (outcome.OnProgress(message->wParam)) break;
     if (progress) progress(static_cast<int>(message->wParam));
+  }
+  if (outcome.Current() == options::JobOutcome::State::Failed) {
+    return {FileResult::Failed, outcome.FailureText()};
   }
   // A stop that came after the job had finished leaves a whole file.
   std::error_code error;
-  if (stopped && outcome.result == FileResult::Converted &&
+  if (outcome.Current() == options::JobOutcome::State::Cancelled &&
       !std::filesystem::exists(destination, error)) {
-    outcome = {FileResult::Stopped, options::kStatusCancel};
+    return {FileResult::Stopped, options::kStatusCancel};
   }
-  return outcome;
+  return {FileResult::Converted, options::kStatusFinish};
 }
 
 }  // namespace qrfconv

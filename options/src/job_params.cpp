@@ -33,6 +33,10 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   return block;
 }
 
+std::int64_t JobEndTime(std::optional<std::int64_t> endSeconds, std::int64_t duration) {
+  return endSeconds ? *endSeconds * QRF_UNITS_PER_SECOND : duration;
+}
+
 bool SourceUsable(std::int32_t opened, bool silentSound) {
   return opened == QRF_S_OK || (silentSound && opened == QRF_E_NO_AUDIO);
 }

@@ -90,7 +90,7 @@ class ConversionOptionsQrfconvTest : public QObject {
       DialogFixture f(config.constData());
       c.inProgram(f);
       TranscodeParams program;
-      f.dialog->FillTranscodeParams(program, 0);
+      f.dialog->FillTranscodeParams(program, QueueItem{});
       program.hostWindow = 0;  // the window is the program's alone
       const std::int32_t programFilter = options::ScaleFilter();
 

@@ -18,9 +18,9 @@ void Choose(CSkinComboBox* combo, int index) {
   emit combo->activated(index);
 }
 
-TranscodeParams Fill(const DialogFixture& f, int row = 0) {
+TranscodeParams Fill(const DialogFixture& f, const QueueItem& item = {}) {
   TranscodeParams block;
-  f.dialog->FillTranscodeParams(block, row);
+  f.dialog->FillTranscodeParams(block, item);
   return block;
 }
 
@@ -50,9 +50,9 @@ class ConversionOptionsTest : public QObject {
 
   void FillsTheBlockFromTheControls() {
     DialogFixture f;
-    f.AddRows({"/clips/a.avi"});
-    f.dialog->SetItemTimes(0, 12, 3723);
-    const TranscodeParams block = Fill(f);
+    QueueItem item;
+    item.range = ItemRange{12, 3723};
+    const TranscodeParams block = Fill(f, item);
     QCOMPARE(block.hostWindow, f.dialog->HostWindow());
     QCOMPARE(block.hostDC, QrfHostDC{0});
     QCOMPARE(block.startTime, std::int64_t{120'000'000});

@@ -39,7 +39,7 @@ class ConversionQueueTest : public QObject {
   void ConvertWithNothingCheckedCallsNothing() {
     QueueFixture f;
     f.AddRows({"/a.avi"});
-    f.view.SetCheck(0, false);
+    f.Check(0, false);
     f.queue.OnConvertStop();
     QCOMPARE(f.running, std::vector<bool>{true});
     DialogFixture::Pump();
@@ -59,7 +59,8 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.Status(0), QString("Converting"));
     QVERIFY(f.queue.IsConverting());
     QCOMPARE(f.queue.FindCurrentItem(), 0);
-    QCOMPARE(f.view.rows[0].times, (std::optional<std::pair<int, int>>{{0, 60}}));
+    QCOMPARE(f.Item(0).range->start, 0);
+    QCOMPARE(f.Item(0).range->end, 60);
     const TranscodeParams& job = f.library.jobs.at(0);
     QVERIFY(job.hostDC != 0);
     QCOMPARE(job.startTime, std::int64_t{0});
@@ -79,15 +80,30 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.running, (std::vector<bool>{true, false}));
   }
 
-  void KeepsTheRowsTrimPointsUnlessTheWholeSourceIsSelected() {
+  // Each row converts over its own range: to the end the user set, or else
+  // to its source's very end, past the last whole second.
+  void EachRowConvertsItsOwnRange() {
     QueueFixture f;
-    f.AddRows({"/clips/a.avi"});
-    f.view.rows[0].times = std::pair{5, 20};
-    f.view.wholeSource = false;
+    f.library.sources["/clips/b.avi"] = {0, 95 * kUnitsPerSecond + 4'000'000};
+    f.library.sources["/clips/c.avi"] = {0, 95 * kUnitsPerSecond + 4'000'000};
+    f.AddRows({"/clips/a.avi", "/clips/b.avi", "/clips/c.avi"});
+    f.queue.Items().Update(0, [](QueueItem& item) {
+      item.range = ItemRange{5, 20};
+      item.endSetByUser = true;
+    });
+    f.queue.Items().Update(2, [](QueueItem& item) { item.range = ItemRange{7, 95}; });
     f.ConvertStop();
-    QCOMPARE(f.library.jobs.at(0).startTime, 5 * kUnitsPerSecond);
-    QCOMPARE(f.library.jobs.at(0).endTime, 20 * kUnitsPerSecond);
-    QCOMPARE(f.view.rows[0].times, (std::optional<std::pair<int, int>>{{5, 20}}));
+    f.Progress(100);
+    f.Progress(100);
+    QCOMPARE(f.library.jobs.size(), std::size_t{3});
+    QCOMPARE(f.library.jobs[0].startTime, 5 * kUnitsPerSecond);
+    QCOMPARE(f.library.jobs[0].endTime, 20 * kUnitsPerSecond);
+    QCOMPARE(f.library.jobs[1].startTime, std::int64_t{0});
+    QCOMPARE(f.library.jobs[1].endTime, 95 * kUnitsPerSecond + 4'000'000);
+    QCOMPARE(f.library.jobs[2].startTime, 7 * kUnitsPerSecond);
+    QCOMPARE(f.library.jobs[2].endTime, 95 * kUnitsPerSecond + 4'000'000);
+    QCOMPARE(f.Item(0).range->end, 20);
+    QCOMPARE(f.Item(1).range->end, 95);
   }
 
   void WritesTheSizeOfTheFinishedFile() {
@@ -97,7 +113,7 @@ class ConversionQueueTest : public QObject {
     f.AddRows({"/clips/a.avi"});
     f.ConvertStop();
     f.Progress(100);
-    QCOMPARE(f.view.GetItemText(0, 3), QString("4"));
+    QCOMPARE(f.Item(0).writtenKilobytes, std::optional<qint64>{4});
   }
 
   void FailedOpenStaysCheckedAndIsRetried() {
@@ -109,12 +125,13 @@ class ConversionQueueTest : public QObject {
     QVERIFY(f.Checked(0));
     QCOMPARE(f.Status(1), QString("Converting"));
 
-    f.view.SetItemText(0, kStatus, "stale");
+    f.queue.Items().Update(0, [](QueueItem& item) { item.Fail(0, "stale"); });
     f.Progress(100);
     // The next scan opens the failing row again and then runs out of rows.
     QCOMPARE(f.library.opened.size(), std::size_t{3});
     QCOMPARE(f.library.opened[2].source, QString("/clips/bad.avi"));
     QCOMPARE(f.Status(0), OpenErrorText(static_cast<std::int32_t>(0x8004025C)));
+    QCOMPARE(f.Item(0).failureCode, qintptr{static_cast<std::int32_t>(0x8004025C)});
     QVERIFY(f.Checked(0));
     QCOMPARE(f.library.jobs.size(), std::size_t{1});
     QCOMPARE(f.running.back(), false);
@@ -133,7 +150,8 @@ class ConversionQueueTest : public QObject {
     f.Progress(100);
     QCOMPARE(f.Status(0), QString("Cancel"));
     QVERIFY(f.Checked(0));
-    QVERIFY(f.view.GetItemText(0, 3).isEmpty());
+    QVERIFY(!f.Item(0).writtenKilobytes);
+    QVERIFY(f.Item(0).written.isEmpty());
     QCOMPARE(f.library.opened.size(), std::size_t{1});
     QVERIFY(!f.queue.IsConverting());
   }
@@ -141,23 +159,59 @@ class ConversionQueueTest : public QObject {
   void DeletingTheConvertingRowRestartsAfterTheLastMessage() {
     QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
-    f.view.SetCheck(1, false);
+    f.Check(1, false);
     f.ConvertStop();
-    f.view.rows.erase(f.view.rows.begin());
+    f.queue.Items().Remove(0);
     f.queue.OnRowsDeleted();
     QCOMPARE(f.library.stops, 1);
-    f.view.SetCheck(0, true);
+    // The stopped job's failure belongs to no row that is left.
+    f.view.focused = 0;
+    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), -1);
+    QVERIFY(f.Status(0).isEmpty());
+    f.Check(0, true);
     f.Progress(100);
     QCOMPARE(f.library.opened.size(), std::size_t{2});
     QCOMPARE(f.library.opened[1].source, QString("/clips/b.avi"));
     QCOMPARE(f.Status(0), QString("Converting"));
   }
 
+  // The failure the library reports for a job stopped before it began is
+  // read as the stop; any other failure after a stop shows as itself.
+  void FailureAfterAStop_data() {
+    QTest::addColumn<quintptr>("kind");
+    QTest::addColumn<qintptr>("code");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("the stop's own failure")
+        << quintptr{FAIL_RESULT} << qintptr{kFailed} << "Cancel";
+    QTest::newRow("another result")
+        << quintptr{FAIL_RESULT} << qintptr{0x1} << "Failed result = 0x1";
+    QTest::newRow("rate too low")
+        << quintptr{FAIL_RATE_TOO_LOW} << qintptr{0}
+        << "Please select larger graphic data size or smaller frame rate.";
+  }
+  void FailureAfterAStop() {
+    QFETCH(quintptr, kind);
+    QFETCH(qintptr, code);
+    QFETCH(QString, status);
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    f.ConvertStop();
+    QCOMPARE(f.Status(0), QString("Cancel"));
+    QCOMPARE(f.queue.OnTranscodeFailed(kind, code), 0);
+    QCOMPARE(f.Status(0), status);
+    f.Progress(100);
+    QCOMPARE(f.Status(0), status);
+    QVERIFY(f.Checked(0));
+    QCOMPARE(f.library.opened.size(), std::size_t{1});
+    QVERIFY(!f.queue.IsConverting());
+  }
+
   void DeletingOtherRowsLeavesTheRunAlone() {
     QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.ConvertStop();
-    f.view.rows.pop_back();
+    f.queue.Items().Remove(1);
     f.queue.OnRowsDeleted();
     QCOMPARE(f.library.stops, 0);
     f.Progress(100);
@@ -171,7 +225,7 @@ class ConversionQueueTest : public QObject {
     f.ConvertStop();
     f.queue.OnDeletingAll();
     QCOMPARE(f.library.stops, 1);
-    f.view.rows.clear();
+    f.queue.Items().Clear();
     f.AddRows({"/clips/c.avi"});
     f.Progress(100);
     QCOMPARE(f.library.opened.size(), std::size_t{1});
@@ -261,17 +315,17 @@ class ConversionQueueTest : public QObject {
       QCOMPARE(f.library.opened[static_cast<std::size_t>(row)].destination,
                f.folder.filePath(written[row]));
     }
-    QCOMPARE(f.view.rows[0].toolTips[3], f.folder.filePath("clip.QRF"));
-    QCOMPARE(f.view.rows[1].toolTips[3], f.folder.filePath("clip (2).QRF"));
-    QCOMPARE(f.view.rows[2].toolTips[3], QString());  // nothing written
-    QCOMPARE(f.view.rows[3].toolTips[3], f.folder.filePath("clip (3).QRF"));
+    QCOMPARE(f.Item(0).written, f.folder.filePath("clip.QRF"));
+    QCOMPARE(f.Item(1).written, f.folder.filePath("clip (2).QRF"));
+    QCOMPARE(f.Item(2).written, QString());  // nothing written
+    QCOMPARE(f.Item(3).written, f.folder.filePath("clip (3).QRF"));
     for (int row : {0, 1, 3}) QCOMPARE(f.Status(row), QString("Finish"));
 
-    f.view.SetCheck(1, true);
+    f.Check(1, true);
     f.ConvertStop();
     QCOMPARE(f.library.opened.back().destination, f.folder.filePath("clip.QRF"));
     f.Progress(100);
-    QCOMPARE(f.view.rows[1].toolTips[3], f.folder.filePath("clip.QRF"));
+    QCOMPARE(f.Item(1).written, f.folder.filePath("clip.QRF"));
   }
 
   void UnwritableOutputFolderNeverReachesTheLibrary_data() {

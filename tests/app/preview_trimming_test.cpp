@@ -53,7 +53,7 @@ class PreviewTrimmingTest : public QObject {
     DialogFixture f;
     f.library.sources["/clips/a.avi"] = {0, 95 * kSecond};
     f.AddRows({"/clips/a.avi"});
-    f.dialog->SetItemTimes(0, 10, 60);
+    f.dialog->Items().Update(0, [](QueueItem& item) { item.range = ItemRange{10, 60}; });
     f.Select(0);
     QCOMPARE(f.Slider()->GetSelectionStart(), 10);
     QCOMPARE(f.Slider()->GetSelectionEnd(), 60);
@@ -72,7 +72,7 @@ class PreviewTrimmingTest : public QObject {
     DialogFixture f;
     f.library.sources["/clips/bad.avi"] = {static_cast<std::int32_t>(0x80040265), 0};
     f.AddRows({"/clips/bad.avi"});
-    f.dialog->SetItemTimes(0, 1, 2);
+    f.dialog->Items().Update(0, [](QueueItem& item) { item.range = ItemRange{1, 2}; });
     f.Select(0);
     QVERIFY(f.Text(0, 1).isEmpty());
     QVERIFY(f.Text(0, 2).isEmpty());
@@ -150,6 +150,45 @@ class PreviewTrimmingTest : public QObject {
     const TranscodeParams& job = f.library.jobs.at(0);
     QCOMPARE(job.startTime, 20 * kSecond);
     QCOMPARE(job.endTime, 50 * kSecond);
+  }
+
+  // The End button cuts the focused row only, whichever row is shown when
+  // the queue runs; a row left alone converts to its source's very end.
+  void EachRowKeepsItsOwnEnd_data() {
+    QTest::addColumn<bool>("showOtherAfter");
+    QTest::newRow("trimmed row shown last") << false;
+    QTest::newRow("other row shown last") << true;
+  }
+  void EachRowKeepsItsOwnEnd() {
+    QFETCH(bool, showOtherAfter);
+    DialogFixture f;
+    const std::int64_t duration = 95 * kSecond + 4'000'000;
+    f.library.sources["/clips/a.avi"] = {0, duration};
+    f.library.sources["/clips/b.avi"] = {0, duration};
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Select(0);
+    f.Select(1);
+    f.Slider()->SetPos(50);
+    f.dialog->OnSetAsEnd();
+    if (showOtherAfter) f.Select(0);
+    QCOMPARE(f.Text(0, 2), QString("0:01:35"));
+    QCOMPARE(f.Text(1, 2), QString("0:00:50"));
+    f.Convert();
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(f.library.jobs.size(), std::size_t{2});
+    QCOMPARE(f.library.jobs[0].endTime, duration);
+    QCOMPARE(f.library.jobs[1].endTime, 50 * kSecond);
+  }
+
+  // An end set at the slider's end cuts nothing.
+  void EndAtTheSlidersEndConvertsTheWholeSource() {
+    DialogFixture f;
+    const std::int64_t duration = 95 * kSecond + 4'000'000;
+    ShowRow(f, duration);
+    f.Slider()->SetPos(95);
+    f.dialog->OnSetAsEnd();
+    f.Convert();
+    QCOMPARE(f.library.jobs.at(0).endTime, duration);
   }
 
   void RotationFollowsTheProfile() {

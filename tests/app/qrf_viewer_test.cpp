@@ -21,6 +21,7 @@
 
 #include "list_columns.h"
 #include "media_clips.h"
+#include "program_globals.h"
 #include "status_texts.h"
 #include "support/dialog_fixture.h"
 
@@ -177,17 +178,33 @@ class QrfViewerTest : public QObject {
     QCOMPARE(ViewerCount(), 1);
   }
 
+  // A double-click on a finished row opens what it wrote, whatever row was
+  // selected before, though its first click shows the row's source again.
   void AFinishedRowOpensWhatItWrote() {
     DialogFixture f;
-    f.AddRows({QStringLiteral(QRF_TEST_MEDIA "/conversion_10s.avi"),
-               QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
-    // As the queue leaves them: the first written, the second not yet.
-    for (int row : {0, 1}) f.List().item(row, kColumnSize)->setToolTip(m_path);
-    f.List().SetItemText(0, kColumnStatus, QString::fromLatin1(kStatusFinish));
+    g_strOutputFolder = m_folder.path() + "/";
+    const QString source = QStringLiteral(QRF_TEST_MEDIA "/conversion_10s.avi");
+    f.AddRows({source, QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
+    f.Check(1, false);
+    f.Convert();
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(f.Text(0, kColumnStatus), QString::fromLatin1(kStatusFinish));
+    f.dialog->show();
+    f.Pump();
+    const auto doubleClick = [&f](int row) {
+      CSkinListCtrl& list = f.List();
+      const QPoint at = list.visualRect(list.model()->index(row, kColumnSize)).center();
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+      f.Pump();
+    };
 
-    emit f.List().cellDoubleClicked(1, kColumnFile);
+    doubleClick(1);
+    QCOMPARE(f.List().GetFocusedItem(), 1);
     QCOMPARE(ViewerCount(), 0);
-    emit f.List().cellDoubleClicked(0, kColumnFile);
+    doubleClick(0);
+    QCOMPARE(f.library.opened.back().source, source);
+    QVERIFY(f.library.opened.back().destination.isEmpty());
     QCOMPARE(ViewerCount(), 1);
     QrfViewer* viewer = Viewers().constFirst();
     QCOMPARE(viewer->Path(), m_path);
@@ -228,7 +245,7 @@ class QrfViewerTest : public QObject {
     const Step steps[] = {
         {0, false, 0, 0},
         {40'000, false, 40'000, 40'000},
-        {40'000, false, 300'000, 40'000},   // an underrun holds the pictures
+        {40'000, false, 300'000, 40'000},  // an underrun holds the pictures
         {90'000, false, 350'000, 90'000},
         {120'000, true, 380'000, 120'000},  // the buffered end still playing
         {150'000, true, 410'000, 150'000},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -29,6 +30,11 @@ struct JobChoices {
 // chooses the filter that hook applies, by "Compression Threshold". The
 // host adds its window and device context, and may move the end.
 TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config);
+
+// Where a job ends: at the end the user set, in whole seconds; with none,
+// at the source's very end (duration), which its last whole second would
+// cut short.
+std::int64_t JobEndTime(std::optional<std::int64_t> endSeconds, std::int64_t duration);
 
 // Whether a source NewTranscoder opened with this result can be shown and
 // converted: one without sound can when silent sound is on.

@@ -3,37 +3,15 @@
 #include "item_times.h"
 #include "platform/host_window.h"
 #include "program_globals.h"
+#include "status_texts.h"
 #include "support/dialog_fixture.h"
 
-QString FakeQueueView::GetItemText(int row, int column) const {
-  if (row < 0 || row >= GetItemCount()) return QString();
-  return rows[static_cast<std::size_t>(row)].texts[column];
-}
-
-void FakeQueueView::SetItemText(int row, int column, const QString& text) {
-  rows.at(static_cast<std::size_t>(row)).texts[column] = text;
-}
-
-void FakeQueueView::SetItemTimes(int row, int start, int end) {
-  rows.at(static_cast<std::size_t>(row)).times = std::pair{start, end};
-}
-
-bool FakeQueueView::GetItemTimes(int row, int& start, int& end) const {
-  start = 0;
-  end = 0;
-  if (row < 0 || row >= GetItemCount() || !rows[static_cast<std::size_t>(row)].times) return false;
-  std::tie(start, end) = *rows[static_cast<std::size_t>(row)].times;
-  return true;
-}
-
-void FakeQueueView::FillTranscodeParams(TranscodeParams& block, int row) const {
+void FakeQueueView::FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const {
   block = TranscodeParams{};
   block.hostWindow = hostWindow;
-  int start = 0;
-  int end = 0;
-  GetItemTimes(row, start, end);
-  block.startTime = start * kUnitsPerSecond;
-  block.endTime = end * kUnitsPerSecond;
+  const ItemRange range = item.range.value_or(ItemRange{});
+  block.startTime = range.start * kUnitsPerSecond;
+  block.endTime = range.end * kUnitsPerSecond;
 }
 
 QueueFixture::QueueFixture()
@@ -54,11 +32,14 @@ QueueFixture::~QueueFixture() {
 }
 
 void QueueFixture::AddRows(const QStringList& paths) {
-  for (const QString& path : paths) {
-    FakeQueueView::Row row;
-    row.texts[0] = path;
-    view.rows.push_back(row);
-  }
+  // Each added file lands on top, so add them bottom first.
+  for (auto it = paths.rbegin(); it != paths.rend(); ++it) queue.Items().AddOnTop(*it);
+}
+
+QString QueueFixture::Status(int row) const { return StatusText(Item(row)); }
+
+void QueueFixture::Check(int row, bool checked) {
+  queue.Items().Update(row, [checked](QueueItem& item) { item.checked = checked; });
 }
 
 void QueueFixture::ConvertStop() {

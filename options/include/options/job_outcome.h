@@ -1,0 +1,40 @@
+// What the messages a job posts come to, read the same way by the program
+// and by qrfconv: finished, failed (with the code and the status words) or
+// cancelled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace options {
+
+class JobOutcome {
+ public:
+  enum class State { Converting, Finished, Failed, Cancelled };
+
+  // outputFolder: where the job writes, named by a failure that finds it
+  // gone or read-only by then.
+  explicit JobOutcome(std::string outputFolder);
+
+  // The host asked the library to stop the job.
+  void StopRequested();
+  // A WM_TRANSCODE_FAILED message.
+  void OnFailure(std::uintptr_t kind, std::intptr_t code);
+  // A WM_TRANSCODE_PROGRESS message; true when it is the job's last.
+  bool OnProgress(std::uintptr_t percent);
+
+  // The reading so far; final once OnProgress returned true.
+  State Current() const { return state_; }
+  // What the last failure that counted said; meaningful while Failed.
+  std::intptr_t FailureCode() const { return failureCode_; }
+  const std::string& FailureText() const { return failureText_; }
+
+ private:
+  std::string outputFolder_;
+  State state_ = State::Converting;
+  bool stopRequested_ = false;
+  std::intptr_t failureCode_ = 0;
+  std::string failureText_;
+};
+
+}  // namespace options
