@@ -106,6 +106,10 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
       outcome.OnFailure(message->wParam, message->lParam);
       continue;
     }
+    if (message->message == WM_TRANSCODE_SMOOTHED) {
+      outcome.OnSmoothed(message->wParam);
+      continue;
+    }
     if (message->message != WM_TRANSCODE_PROGRESS) continue;
     if (message->lParam != 0) {
       platform::DeleteHostBitmap(static_cast<platform::HostBitmap>(message->lParam));
@@ -122,7 +126,12 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
       !std::filesystem::exists(destination, error)) {
     return {FileResult::Stopped, options::kStatusCancel};
   }
-  return {FileResult::Converted, options::kStatusFinish};
+  std::string status = options::kStatusFinish;
+  if (const std::int64_t smoothed = outcome.SmoothedRecords(); smoothed > 0) {
+    status += " (" + std::to_string(smoothed) + (smoothed == 1 ? " record" : " records") +
+              " of noise smoothed to fit)";
+  }
+  return {FileResult::Converted, status};
 }
 
 }  // namespace qrfconv

@@ -88,8 +88,11 @@ Other:
   --version             the version
 
 Each file ends with one line: destination, size in KB and the outcome in the
-program's status words ("Finish" or the failure text). A run never replaces a
-file it wrote itself: a later FILE of the same NAME becomes NAME (2).QRF, then
+program's status words ("Finish" or the failure text). When a few records of
+static or noise fitted their room only blurred, "Finish" says how many; more
+than one record in twenty fails the file, as too low a rate for it. A run
+never replaces a file it wrote itself: a later FILE of the same NAME becomes
+NAME (2).QRF, then
 NAME (3).QRF, and so on; with -j above 1 the names are settled before the
 first file starts, so a name is taken even when its file fails. Ctrl-C stops
 the running files; nothing of them is left behind.

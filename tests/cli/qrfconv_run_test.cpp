@@ -221,6 +221,41 @@ TEST_F(QrfconvRun, RangeWithoutPicturesFailsAndWritesNothing) {
   }
 }
 
+// A few records that no quality fits (static, noise) are smoothed and the
+// file is kept; a rate too low for the video itself still fails it.
+TEST_F(QrfconvRun, AFewRecordsOfStaticAreSmoothedTooManyFailTheFile) {
+  const std::string rateTooLow = "Please select larger graphic data size or smaller frame rate.";
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    const char* clip;
+    bool converts;
+  } cases[] = {
+      {"a second of static in 30", {}, "static_1s.mp4", true},
+      {"the static in a short range", {"--start", "13", "--end", "16"}, "static_1s.mp4", false},
+      {"a rate far too low for any picture", {"--rate", "2"}, "conversion_10s.avi", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = scratch_ / fs::path(c.what).filename();
+    fs::create_directory(out);
+    std::vector<std::string> args{"-o", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(TestClip(c.clip));
+    const std::string qrf = out + "/" + fs::path(c.clip).stem().string() + ".QRF";
+    if (!c.converts) {
+      EXPECT_EQ(Run(args), kExitSomeFailed);
+      EXPECT_EQ(out_, qrf + "  -  " + rateTooLow + "\n");
+      EXPECT_FALSE(fs::exists(qrf));
+      continue;
+    }
+    ASSERT_EQ(Run(args), kExitConverted) << out_ << err_;
+    EXPECT_NE(out_.find(" KB  Finish ("), std::string::npos) << out_;
+    EXPECT_NE(out_.find(" records of noise smoothed to fit)\n"), std::string::npos) << out_;
+    EXPECT_EQ(Run({"--inspect", qrf}), kExitConverted) << out_;
+  }
+}
+
 TEST_F(QrfconvRun, QuietShowsOnlyFailures) {
   const std::string out = scratch_ / "out";
   fs::create_directory(out);
