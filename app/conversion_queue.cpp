@@ -9,6 +9,7 @@
 #include "item_times.h"
 #include "library_calls.h"
 #include "options/output_folder.h"
+#include "options/status_texts.h"
 #include "options/transcoding_options.h"
 #include "platform/host_dc.h"
 #include "program_globals.h"
@@ -127,6 +128,12 @@ void ConversionQueue::OnConvertNext() {
     TranscodeParams block;
     m_view.FillTranscodeParams(block, item);
     block.endTime = options::JobEndTime(item.JobEndSeconds(), duration);
+    if (const std::string empty = options::EmptyRangeText(block.startTime, block.endTime, duration);
+        !empty.empty()) {
+      m_items.Update(
+          row, [&empty](QueueItem& refused) { refused.Fail(0, QString::fromStdString(empty)); });
+      continue;
+    }
     block.hostDC = platform::GetHostDC(m_hostWindow);
     m_outcome.emplace(folder);
     m_currentId = item.id;

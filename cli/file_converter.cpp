@@ -32,22 +32,6 @@ Range JobRange(const ConversionSettings& settings, std::int64_t duration) {
           options::JobEndTime(settings.endSeconds, duration)};
 }
 
-std::string Clock(std::int64_t units) {
-  return FormatDuration(std::chrono::seconds(units / QRF_UNITS_PER_SECOND));
-}
-
-// The library would write a file of no pictures for such a range, and call
-// it a success.
-std::optional<std::string> EmptyRangeText(const Range& range, std::int64_t duration) {
-  if (range.start >= duration) {
-    return "The start lies after the end of the file (" + Clock(duration) + ").";
-  }
-  if (range.end <= range.start) {
-    return "The end does not lie after the start (" + Clock(range.start) + ").";
-  }
-  return std::nullopt;
-}
-
 TranscodeParams JobParams(const ConversionSettings& settings, const Range& range,
                           platform::HostWindow window) {
   TranscodeParams p = settings.params;
@@ -82,8 +66,9 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
   if (interrupt.load()) return {FileResult::Stopped, options::kStatusCancel};
 
   const Range range = JobRange(settings, duration);
-  if (std::optional<std::string> empty = EmptyRangeText(range, duration)) {
-    return {FileResult::Failed, std::move(*empty)};
+  if (std::string empty = options::EmptyRangeText(range.start, range.end, duration);
+      !empty.empty()) {
+    return {FileResult::Failed, std::move(empty)};
   }
 
   const TranscodeParams params = JobParams(settings, range, host.window());

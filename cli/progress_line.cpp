@@ -1,5 +1,7 @@
 #include "progress_line.h"
 
+#include "options/status_texts.h"
+
 namespace qrfconv {
 namespace {
 
@@ -8,10 +10,7 @@ constexpr const char* kEraseLine = "\r\033[K";
 }  // namespace
 
 std::string FormatDuration(std::chrono::seconds duration) {
-  const long long s = duration.count();
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  return text;
+  return options::ClockText(duration.count());
 }
 
 void ProgressLine::Start(const std::string& name) {

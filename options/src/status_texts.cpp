@@ -52,4 +52,21 @@ std::string FailureText(std::uintptr_t kind, std::intptr_t code) {
   }
 }
 
+std::string ClockText(std::int64_t seconds) {
+  return Format("%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+}
+
+std::string EmptyRangeText(std::int64_t start, std::int64_t end, std::int64_t duration) {
+  if (start >= duration) {
+    return "The start lies after the end of the file (" +
+           ClockText(duration / QRF_UNITS_PER_SECOND) + ").";
+  }
+  if (end <= start) {
+    return "The end does not lie after the start (" + ClockText(start / QRF_UNITS_PER_SECOND) +
+           ").";
+  }
+  return {};
+}
+
 }  // namespace options

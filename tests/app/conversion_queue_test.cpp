@@ -106,6 +106,24 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.Item(1).range->end, 95);
   }
 
+  // The library would write a file without pictures for such a range and
+  // call it a success.
+  void RangeWithoutPicturesFailsItsRow() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi", "/clips/c.avi"});
+    f.queue.Items().Update(0, [](QueueItem& item) { item.range = ItemRange{60, 60}; });
+    f.queue.Items().Update(1, [](QueueItem& item) {
+      item.range = ItemRange{30, 20};
+      item.endSetByUser = true;
+    });
+    f.ConvertStop();
+    QCOMPARE(f.Status(0), QString("The start lies after the end of the file (0:01:00)."));
+    QCOMPARE(f.Status(1), QString("The end does not lie after the start (0:00:30)."));
+    QCOMPARE(f.Status(2), QString("Converting"));
+    QCOMPARE(f.library.jobs.size(), std::size_t{1});
+    QCOMPARE(f.library.jobs[0].startTime, std::int64_t{0});
+  }
+
   void WritesTheSizeOfTheFinishedFile() {
     QueueFixture f;
     g_strOutputFolder = f.folder.path() + "/";

@@ -18,4 +18,12 @@ std::string OpenErrorText(std::int32_t result);
 // What a WM_TRANSCODE_FAILED message said.
 std::string FailureText(std::uintptr_t kind, std::intptr_t code);
 
+// Whole seconds as H:MM:SS, as trim points and remaining times are shown.
+std::string ClockText(std::int64_t seconds);
+
+// Why a job over start to end (100-ns units) of a source `duration` long
+// would hold no picture; empty when it holds some. The library would write
+// a file without pictures for such a range and call it a success.
+std::string EmptyRangeText(std::int64_t start, std::int64_t end, std::int64_t duration);
+
 }  // namespace options
