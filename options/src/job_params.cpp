@@ -34,7 +34,8 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
 }
 
 bool SourceUsable(std::int32_t opened, bool silentSound) {
-  return opened == QRF_S_OK || (silentSound && opened == QRF_E_NO_AUDIO);
+  return opened == QRF_S_OK ||
+         (silentSound && (opened == QRF_E_NO_SOUND || opened == QRF_E_NO_AUDIO));
 }
 
 std::string DestinationFor(const std::string& source, const std::string& outputFolder) {
