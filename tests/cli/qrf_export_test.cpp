@@ -266,7 +266,7 @@ TEST_F(QrfExport, VideoErrorsNameTheVideoAsGiven) {
     std::string error;
   };
   const std::string notMatroska = scratch_ / "out.mp4";
-  const std::string unreachable = scratch_ / "missing" / "out.mkv";
+  const std::string unreachable = scratch_ / "missing/out.mkv";
   const Case cases[] = {
       {notMatroska, kExitUsage,
        "qrfconv: --export-video: '" + notMatroska +
