@@ -95,6 +95,7 @@ class SkinnedControlsTest : public QObject {
 
   void ProgressRangeAndPositionAreKeptInOrder() {
     CSkinProgress progress;
+    QCOMPARE(progress.GetPos(), 0u);
     progress.SetPos(150);
     QCOMPARE(progress.GetPos(), 100u);
     progress.SetRange(100, 0);
