@@ -66,6 +66,8 @@ class CMainDialog : public QDialog, private QueueView {
   void OnAddFiles();
   void AddFiles(const QStringList& paths);
   void OnDeleteChecked();
+  // Removes the highlighted rows (the Delete key).
+  void OnDeleteSelected();
   void OnDeleteAll();
   void CheckRows(bool check, bool highlightedOnly);
   void OnConvertStop();
@@ -132,6 +134,14 @@ class CMainDialog : public QDialog, private QueueView {
   void OnSize();
   bool PaintClient();
   void OnClientMouse(QMouseEvent& event);
+
+  // Choices kept in config.ini for the next start.
+  void RestoreOutputFolder();
+  void SaveOutputFolder();
+  void RestoreChoices();
+  // The editable profile's rates as last chosen.
+  void RestoreCustomRates();
+  void SaveChoices();
 
   // Options.
   void InitOptionControls();
