@@ -9,15 +9,6 @@
 
 namespace {
 
-QAction* MenuCommand(const DialogFixture& f, int id) {
-  for (QAction* menu : f.dialog->findChild<QMenuBar*>()->actions()) {
-    for (QAction* item : menu->menu()->actions()) {
-      if (item->data().toInt() == id) return item;
-    }
-  }
-  return nullptr;
-}
-
 // Shown and active, as a window must be for its keys, with its menu bar
 // hidden: the keys work without it.
 void ShowActive(DialogFixture& f) {
@@ -45,7 +36,7 @@ class KeyboardTest : public QObject {
     QFETCH(int, id);
     QFETCH(QKeySequence, keys);
     DialogFixture f;
-    QAction* command = MenuCommand(f, id);
+    QAction* command = f.MenuCommand(id);
     QVERIFY(command != nullptr);
     QCOMPARE(command->shortcut(), keys);
     QVERIFY(f.dialog->actions().contains(command));
