@@ -38,6 +38,8 @@ void CMainDialog::OnItemShown() {
       m_hostWindow, reinterpret_cast<const char16_t*>(source.utf16()), u"", &duration);
   m_bClearPreview = true;
   if (!SourceUsable(result)) {
+    // No picture of the row shown before stays as if it were this one's.
+    ForgetPreviewPicture();
     m_listItems->SetItemText(row, kColumnStart, QString());
     m_listItems->SetItemText(row, kColumnEnd, QString());
     m_listItems->SetItemText(row, kColumnStatus, OpenErrorText(result));
