@@ -150,6 +150,30 @@ class SkinnedControlsTest : public QObject {
     QCOMPARE(slider.GetPos(), position);
   }
 
+  // The position under the pointer, reported once, when the button is let go.
+  void ClickOnTheTrackJumpsThere_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("position");
+    QTest::newRow("ahead") << 158 << 75;
+    QTest::newRow("behind") << 58 << 25;
+    QTest::newRow("track's end") << 208 << 100;
+  }
+  void ClickOnTheTrackJumpsThere() {
+    QFETCH(int, x);
+    QFETCH(int, position);
+    CSkinSliderCtrl slider;
+    slider.resize(216, 20);
+    slider.SetRangeAndSelection(0, 100);
+    slider.SetPos(50);
+    QSignalSpy scrolled(&slider, &CSkinSliderCtrl::Scrolled);
+    QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+    QCOMPARE(slider.GetPos(), position);
+    QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+    QCoreApplication::processEvents();
+    QCOMPARE(slider.GetPos(), position);
+    QCOMPARE(scrolled.count(), 1);
+  }
+
   void SliderWithAnEmptyRangeDrawsItsSelectionAtTheStart() {
     SkinFixture skin;
     skin.Put("SliderAxis.bmp", Solid(216, 20, kTrack));
