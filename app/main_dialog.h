@@ -158,6 +158,9 @@ class CMainDialog : public QDialog, private QueueView {
   void ForgetPreviewPicture();
   QrfBitmap PreviewAt(int seconds, int rotation);
   void RefreshPreview(int rotation);
+  // The slider's position as H:MM:SS, in its tooltip and beside the thumb
+  // while it is dragged.
+  void ShowSliderTime();
   void DrawPreview();
 
   // Controls, named as a skin's skin.ini names them.

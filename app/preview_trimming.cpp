@@ -1,5 +1,7 @@
 // Still pictures of the focused row's source, and its trim points.
+#include <QCursor>
 #include <QImage>
+#include <QToolTip>
 
 #include "item_times.h"
 #include "library_calls.h"
@@ -55,6 +57,7 @@ void CMainDialog::OnItemShown() {
   GetItemTimes(row, start, end);
   m_Slider->SetSelection(start, end);
   m_Slider->SetPos(start);
+  ShowSliderTime();
   ReplacePreviewBitmap(PreviewAt(start, ProfileRotation()));
   DrawPreview();
 }
@@ -67,7 +70,16 @@ void CMainDialog::RefreshPreview(int rotation) {
   DrawPreview();
 }
 
-void CMainDialog::OnSliderScrolled() { RefreshPreview(ProfileRotation()); }
+void CMainDialog::OnSliderScrolled() {
+  ShowSliderTime();
+  RefreshPreview(ProfileRotation());
+}
+
+void CMainDialog::ShowSliderTime() {
+  const QString time = FormatItemTime(m_Slider->GetPos());
+  m_Slider->setToolTip(time);
+  if (m_Slider->isSliderDown()) QToolTip::showText(QCursor::pos(), time, m_Slider);
+}
 
 void CMainDialog::OnRotateChanged() { RefreshPreview(ComboRotation()); }
 

@@ -39,6 +39,7 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(slider.GetSelectionEnd(), 95);
     QCOMPARE(f.Text(0, 1), QString("0:00:00"));
     QCOMPARE(f.Text(0, 2), QString("0:01:35"));
+    QCOMPARE(slider.toolTip(), QString("0:00:00"));
     QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->GetPos(), 0u);
     QCOMPARE(f.library.previews.size(), std::size_t{1});
     const auto& preview = f.library.previews[0];
@@ -191,6 +192,7 @@ class PreviewTrimmingTest : public QObject {
     f.Slider()->SetPos(42);
     f.dialog->OnSliderScrolled();
     QCOMPARE(f.library.previews.back().position, 42 * kSecond);
+    QCOMPARE(f.Slider()->toolTip(), QString("0:00:42"));
   }
 
   void PlacesThePictureInTheRectangle_data() {
