@@ -59,7 +59,7 @@ void CMainDialog::InitOptionControls() {
     m_btnFullScreen->setEnabled(false);
   }
   SelectItem(m_cmbQuality, o.defaultProfile);
-  ApplyOptions();
+  RestoreChoices();
 }
 
 void CMainDialog::ApplyOptions() {
@@ -76,6 +76,7 @@ void CMainDialog::ApplyOptions() {
     SelectItem(m_cmbFrameRate, p.frameRateItem);
     CheckPair(p.channels == 2 ? m_btnAudioStereo : m_btnAudioMono,
               p.channels == 2 ? m_btnAudioMono : m_btnAudioStereo);
+    if (custom) RestoreCustomRates();
   }
 
   TranscodeParams estimate;

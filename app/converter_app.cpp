@@ -24,8 +24,8 @@ int CConverterApp::InitInstance() {
   files.removeFirst();
   for (QString& file : files) file = QFileInfo(file).absoluteFilePath();
   dialog.AddFiles(files);
-  // Not exec(): showing or hiding the window frame re-creates the window,
-  // and a modal loop would end when it hides.
+  // Not exec(): the main window is no modal dialog; the program's own loop
+  // runs it.
   setQuitOnLastWindowClosed(false);
   connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
   dialog.show();

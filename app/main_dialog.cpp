@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUrl>
@@ -58,9 +59,10 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
       })),
       m_queue(library, *this, m_hostWindow) {
   setWindowTitle(QStringLiteral("QRF Transcoder"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  // A window of its own for the window manager and the task bar, owned by
+  // no other; the skin draws its frame, title bar and buttons, so the
+  // manager draws none.
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   m_client = new QWidget(this);
@@ -81,6 +83,8 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   ConnectItems();
   qApp->installEventFilter(this);
 
+  // Once: a skin change keeps the folder chosen since.
+  RestoreOutputFolder();
   ReloadSkin();
 
   m_listItems->InsertColumn(0, QStringLiteral("Files"), 250);
@@ -184,22 +188,33 @@ void CMainDialog::CreateMenus() {
   const auto item = [this](QMenu* menu, const char* text, int id, auto slot) {
     return AddMenuCommand(menu, text, id, this, slot);
   };
+  // The dialog holds the keyed commands too, so their keys work while the
+  // menu bar is hidden.
+  const auto keyed = [this](QAction* action, const QKeySequence& keys) {
+    action->setShortcut(keys);
+    addAction(action);
+    return action;
+  };
   QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-  item(file, "&Add", ids::kFileAdd, &CMainDialog::OnAddFiles);
+  keyed(item(file, "&Add", ids::kFileAdd, &CMainDialog::OnAddFiles), QKeySequence::Open);
   item(file, "&Open QRF file...", ids::kOpenQrfFile, &CMainDialog::OnOpenQrfFile);
   file->addSeparator();
-  m_actConvert = item(file, "&Convert", ids::kConvert, &CMainDialog::OnConvertStop);
+  m_actConvert = keyed(item(file, "&Convert", ids::kConvert, &CMainDialog::OnConvertStop),
+                       QKeySequence(Qt::CTRL | Qt::Key_Return));
   m_actStop = item(file, "&Stop", ids::kStop, &CMainDialog::OnConvertStop);
   m_actStop->setEnabled(false);
   file->addSeparator();
   item(file, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   file->addSeparator();
-  item(file, "E&xit", ids::kExit, &CMainDialog::OnExit);
+  // Not QKeySequence::Quit: some desktops give it no keys.
+  keyed(item(file, "E&xit", ids::kExit, &CMainDialog::OnExit), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
   item(edit, "&Check all", ids::kCheckAll, [this] { CheckRows(true, false); });
   item(edit, "&Uncheck all", ids::kUncheckAll, [this] { CheckRows(false, false); });
   edit->addSeparator();
+  keyed(item(edit, "Delete &selected", ids::kDeleteSelected, &CMainDialog::OnDeleteSelected),
+        QKeySequence::Delete);
   item(edit, "&Delete all", ids::kDeleteAll, &CMainDialog::OnDeleteAll);
 
   m_menuTools = m_menuBar->addMenu(QStringLiteral("&Tools"));
@@ -311,6 +326,15 @@ void CMainDialog::ConnectControls() {
     connect(combo, &QComboBox::activated, this, &CMainDialog::ApplyOptions);
   }
   connect(m_cmbRotate, &QComboBox::activated, this, &CMainDialog::OnRotateChanged);
+  // After the handlers above, so what they changed is kept too.
+  for (CSkinComboBox* combo :
+       {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate, m_cmbFrameRate, m_cmbRotate}) {
+    connect(combo, &QComboBox::activated, this, &CMainDialog::SaveChoices);
+  }
+  for (CSkinToggleButton* toggle :
+       {m_btnFullImage, m_btnFullScreen, m_btnAudioMono, m_btnAudioStereo}) {
+    connect(toggle, &QAbstractButton::clicked, this, &CMainDialog::SaveChoices);
+  }
   connect(m_listItems, &CSkinListCtrl::ItemShown, this, &CMainDialog::OnItemShown);
   connect(m_listItems, &CSkinListCtrl::KeyDown, this, &CMainDialog::OnListKeyDown);
   connect(m_listItems, &CSkinListCtrl::FilesDropped, this, &CMainDialog::AddFiles);
@@ -322,6 +346,14 @@ void CMainDialog::ConnectControls() {
     SetTrimControlsEnabled(!running);
   });
   connect(&m_queue, &ConversionQueue::SourceOpened, this, [this] { m_bClearPreview = true; });
+}
+
+void CMainDialog::OnDeleteSelected() {
+  for (int row = m_listItems->GetItemCount() - 1; row >= 0; --row) {
+    if (m_listItems->IsSelected(row)) m_listItems->DeleteItem(row);
+  }
+  ForgetPreviewPicture();
+  m_queue.OnRowsDeleted();
 }
 
 void CMainDialog::OnSkinChosen(int commandId) {
@@ -423,14 +455,16 @@ void CMainDialog::changeEvent(QEvent* event) {
 
 void CMainDialog::SaveSettings() {
   WriteShowMenuBar(CurrentSkin().iniPath, CurrentSkin().showMenuBar);
-  platform::WriteProfileString(g_strConfigPath, "Saved Directory", "Dir",
-                               g_strOutputFolder.toStdString());
+  SaveOutputFolder();
 }
 
 void CMainDialog::ChooseOutputFolder() {
   const QString chosen = QFileDialog::getExistingDirectory(
       this, QStringLiteral("Select a folder to save destination files"), g_strOutputFolder);
-  if (!chosen.isEmpty()) g_strOutputFolder = NormaliseOutputFolder(chosen);
+  if (!chosen.isEmpty()) {
+    g_strOutputFolder = NormaliseOutputFolder(chosen);
+    SaveOutputFolder();
+  }
   ShowOutputFolder();
 }
 
@@ -451,5 +485,6 @@ void CMainDialog::OnSilentSound(bool on) {
 
 void CMainDialog::ShowAbout() {
   CAboutDialog about(this);
+  about.setPalette(m_menuBar->palette());
   about.exec();
 }

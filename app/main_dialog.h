@@ -66,6 +66,8 @@ class CMainDialog : public QDialog, private QueueView {
   void OnAddFiles();
   void AddFiles(const QStringList& paths);
   void OnDeleteChecked();
+  // Removes the highlighted rows (the Delete key).
+  void OnDeleteSelected();
   void OnDeleteAll();
   void CheckRows(bool check, bool highlightedOnly);
   void OnConvertStop();
@@ -131,6 +133,14 @@ class CMainDialog : public QDialog, private QueueView {
   bool PaintClient();
   void OnClientMouse(QMouseEvent& event);
 
+  // Choices kept in config.ini for the next start.
+  void RestoreOutputFolder();
+  void SaveOutputFolder();
+  void RestoreChoices();
+  // The editable profile's rates as last chosen.
+  void RestoreCustomRates();
+  void SaveChoices();
+
   // Options.
   void InitOptionControls();
   void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
@@ -148,6 +158,9 @@ class CMainDialog : public QDialog, private QueueView {
   void RefreshPreview(int rotation);
   // The slider's selection becomes the row's range.
   void StoreTrimPoints(int row);
+  // The slider's position as H:MM:SS, in its tooltip and beside the thumb
+  // while it is dragged.
+  void ShowSliderTime();
   void DrawPreview();
 
   // Controls, named as a skin's skin.ini names them.

@@ -1,5 +1,7 @@
 // Still pictures of the focused row's source, and its trim points.
+#include <QCursor>
 #include <QImage>
+#include <QToolTip>
 
 #include "item_times.h"
 #include "library_calls.h"
@@ -36,6 +38,8 @@ void CMainDialog::OnItemShown() {
       m_hostWindow, reinterpret_cast<const char16_t*>(source.utf16()), u"", &duration);
   m_bClearPreview = true;
   if (!SourceUsable(result)) {
+    // No picture of the row shown before stays as if it were this one's.
+    ForgetPreviewPicture();
     Items().Update(row, [result](QueueItem& item) {
       item.range.reset();
       item.endSetByUser = false;
@@ -53,6 +57,7 @@ void CMainDialog::OnItemShown() {
   const auto [start, end] = *Items().At(row).range;
   m_Slider->SetSelection(start, end);
   m_Slider->SetPos(start);
+  ShowSliderTime();
   ReplacePreviewBitmap(PreviewAt(start, ProfileRotation()));
   DrawPreview();
 }
@@ -65,7 +70,16 @@ void CMainDialog::RefreshPreview(int rotation) {
   DrawPreview();
 }
 
-void CMainDialog::OnSliderScrolled() { RefreshPreview(ProfileRotation()); }
+void CMainDialog::OnSliderScrolled() {
+  ShowSliderTime();
+  RefreshPreview(ProfileRotation());
+}
+
+void CMainDialog::ShowSliderTime() {
+  const QString time = FormatItemTime(m_Slider->GetPos());
+  m_Slider->setToolTip(time);
+  if (m_Slider->isSliderDown()) QToolTip::showText(QCursor::pos(), time, m_Slider);
+}
 
 void CMainDialog::OnRotateChanged() { RefreshPreview(ComboRotation()); }
 

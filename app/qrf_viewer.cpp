@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -95,6 +96,15 @@ QrfViewer::QrfViewer(const QString& path, std::unique_ptr<qrf::QrfReader> reader
   connect(m_position, &QSlider::valueChanged, this, &QrfViewer::SeekSecond);
   connect(m_zoomChoice, &QComboBox::currentIndexChanged, this,
           [this](int index) { SetZoom(index + 1); });
+  // A player's keys: Space plays and pauses, the arrows step a second, Esc
+  // closes.
+  const auto key = [this](QKeySequence keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  key(QKeySequence(Qt::Key_Space), [this] { m_playPause->toggle(); });
+  key(QKeySequence(Qt::Key_Left), [this] { m_position->setValue(m_position->value() - 1); });
+  key(QKeySequence(Qt::Key_Right), [this] { m_position->setValue(m_position->value() + 1); });
+  key(QKeySequence(Qt::Key_Escape), [this] { close(); });
   SetZoom(1);
   ShowClockPosition();
 }

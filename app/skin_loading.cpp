@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::size_t kSettingBufferLength = 300;
 // Without an outline the window keeps a client area of this size.
 constexpr int kClientSizeWithoutOutline = 200;
 
@@ -37,11 +36,6 @@ int SkinIndex(int commandId) { return commandId - ids::kSkin1; }
 }  // namespace
 
 void CMainDialog::ChooseSkin() {
-  // Every call, so a skin change also brings back the saved output folder.
-  g_strOutputFolder = QString::fromStdString(platform::ReadProfileString(
-      g_strConfigPath, "Saved Directory", "Dir", "", kSettingBufferLength));
-  ShowOutputFolder();
-
   Skin& skin = CurrentSkin();
   const std::array<std::string, kSkinCount> names = ReadSkinNames(g_strConfigPath);
   for (int i = 0; i < kSkinCount; ++i) {
@@ -103,6 +97,8 @@ void CMainDialog::LoadSkinBitmaps() {
   // The title-bar buttons have no hover look and show "_N" when disabled.
   m_btnMenuMin->LoadBitmaps("min_N.bmp", "min_N.bmp", "", "min_P.bmp");
   m_btnMenuMax->LoadBitmaps("max_N.bmp", "max_N.bmp", "", "max_P.bmp");
+  // The window keeps one size: there is nothing to maximise.
+  m_btnMenuMax->hide();
   m_btnMenuClose->LoadBitmaps("close_N.bmp", "close_N.bmp", "", "close_P.bmp");
   m_btnMenuBar->LoadBitmaps("showmenu_N.bmp", "showmenu_N.bmp", "", "showmenu_P.bmp");
 

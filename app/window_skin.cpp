@@ -30,13 +30,6 @@ void CMainDialog::ApplyWindowShape() {
   m_btnMenuBar->SetToolTipText(skin.showMenuBar ? QStringLiteral("Hide menu bar")
                                                 : QStringLiteral("Show menu bar"));
   m_menuBar->setVisible(skin.showMenuBar);
-  if (windowFlags().testFlag(Qt::FramelessWindowHint) == skin.showMenuBar) {
-    // Changing the frame re-creates the native window, which hides it.
-    const bool shown = isVisible();
-    setWindowFlag(Qt::FramelessWindowHint, !skin.showMenuBar);
-    if (shown) show();
-    m_btnIdleFocus->setFocus();
-  }
   if (skin.showMenuBar) {
     clearMask();
     return;

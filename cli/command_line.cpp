@@ -151,8 +151,14 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
                   "a QRF file")},
       {"--export", TextOption([](const std::string& v, CommandLine& l) { l.exportFolder = v; },
                               "a folder for the pictures and the sound")},
-      {"--export-video", TextOption([](const std::string& v, CommandLine& l) { l.exportVideo = v; },
-                                    "a video file to write")},
+      // Matroska is all it writes; another ending would mislead players.
+      {"--export-video", Checked(
+                             [](const std::string& t) {
+                               return t.size() > 4 && t.ends_with(".mkv") ? std::optional(t)
+                                                                          : std::nullopt;
+                             },
+                             [](const std::string& v, CommandLine& l) { l.exportVideo = v; },
+                             "a video file name ending in .mkv")},
   };
   return options;
 }

@@ -60,7 +60,7 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
                                             platform::Utf8ToUtf16(destination).c_str(), &duration);
   std::this_thread::sleep_for(std::chrono::milliseconds(settings.readyTimeMs));
   if (!options::SourceUsable(opened, settings.params.silentSound != 0)) {
-    return {FileResult::Failed, options::OpenErrorText(opened)};
+    return {FileResult::Failed, options::OpenErrorText(opened, options::Host::Qrfconv)};
   }
   // A job stopped before it begins reports a failure; this one never starts.
   if (interrupt.load()) return {FileResult::Stopped, options::kStatusCancel};

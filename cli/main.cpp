@@ -16,8 +16,14 @@ int main(int argc, char** argv) {
   struct sigaction action {};
   action.sa_handler = [](int) { g_interrupted.store(true); };
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // Each stop lets the files in progress go: Ctrl-C, kill, a closed
+  // terminal (SIGHUP) and Ctrl-\ (SIGQUIT).
+  for (const int stop : {SIGINT, SIGTERM, SIGQUIT}) sigaction(stop, &action, nullptr);
+  // Under nohup a closed terminal is not a stop.
+  struct sigaction hangUp {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) {
+    sigaction(SIGHUP, &action, nullptr);
+  }
 
   qrfconv::Console console;
   console.terminal = isatty(STDERR_FILENO) == 1;

@@ -77,6 +77,7 @@ int Spawn(const std::string& program, std::vector<std::string> args, Child* chil
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGQUIT);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &stops);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -124,7 +125,8 @@ Ending EndingOf(const Child& child, int waitStatus, const std::string& destinati
   // It ended before it could say: stopped before its handler was in place,
   // or a fault.
   const int signal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
-  if (code == kExitInterrupted || signal == SIGINT || signal == SIGTERM) {
+  if (code == kExitInterrupted || signal == SIGINT || signal == SIGTERM || signal == SIGHUP ||
+      signal == SIGQUIT) {
     return {ResultLine(destination, options::kStatusCancel), false};
   }
   const std::string how = signal != 0 ? "was ended by signal " + std::to_string(signal)

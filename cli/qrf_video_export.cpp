@@ -12,6 +12,7 @@ extern "C" {
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "reader/qrf_reader.h"
@@ -44,8 +45,9 @@ struct Lane {
 
 class VideoWriter {
  public:
-  explicit VideoWriter(const qrf::QrfReader& reader, qrf::QrfSound& sound)
-      : reader_(reader), sound_(sound) {}
+  // Messages name the file as the user named it, never the one written.
+  VideoWriter(const qrf::QrfReader& reader, qrf::QrfSound& sound, std::string shownName)
+      : reader_(reader), sound_(sound), shownName_(std::move(shownName)) {}
   ~VideoWriter() {
     av_packet_free(&packet_);
     if (format_) {
@@ -69,6 +71,7 @@ class VideoWriter {
 
   const qrf::QrfReader& reader_;
   qrf::QrfSound& sound_;
+  const std::string shownName_;
   AVFormatContext* format_ = nullptr;
   AVPacket* packet_ = nullptr;
   Lane video_;
@@ -129,7 +132,7 @@ std::optional<std::string> VideoWriter::Open(const std::string& path) {
   if (auto problem = OpenLane(audio_, AV_CODEC_ID_PCM_S16LE)) return problem;
   error = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (error >= 0) error = avformat_write_header(format_, nullptr);
-  if (error < 0) return "cannot write " + path + ": " + AvError(error);
+  if (error < 0) return "cannot write " + shownName_ + ": " + AvError(error);
   return std::nullopt;
 }
 
@@ -209,7 +212,7 @@ std::optional<std::string> VideoWriter::Write(const std::string& path,
   if (auto problem = Encode(audio_, nullptr)) return problem;
   const int error = av_write_trailer(format_);
   if (error >= 0 && avio_closep(&format_->pb) >= 0) return std::nullopt;
-  return "cannot finish " + path + ": " + AvError(error);
+  return "cannot finish " + shownName_ + ": " + AvError(error);
 }
 
 }  // namespace
@@ -237,7 +240,7 @@ ExportOutcome ExportVideo(const std::string& qrfPath, const std::string& video,
        ("." + target.filename().string() + "." + std::to_string(getpid()) + ".part"))
           .string();
   {
-    VideoWriter writer(reader, *sound);
+    VideoWriter writer(reader, *sound, video);
     outcome.error = writer.Write(temporary, interrupt, &outcome.stopped);
   }
   if (!outcome.error) {

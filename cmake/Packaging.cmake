@@ -1,8 +1,9 @@
 # Manual pages and the Debian package made by `cpack -G DEB` (scripts/package).
 include(GNUInstallDirs)
 
-# Both programs load these from $ORIGIN/../lib.
-install(TARGETS qrf platform LIBRARY DESTINATION lib)
+# Both programs load these from $ORIGIN/../lib/qrf_transcode: names such as
+# libplatform.so are no one else's business in the system's folder.
+install(TARGETS qrf platform LIBRARY DESTINATION lib/qrf_transcode)
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/man/qrfconv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(QRF_BUILD_APP)

@@ -38,7 +38,8 @@ std::int64_t JobEndTime(std::optional<std::int64_t> endSeconds, std::int64_t dur
 }
 
 bool SourceUsable(std::int32_t opened, bool silentSound) {
-  return opened == QRF_S_OK || (silentSound && opened == QRF_E_NO_AUDIO);
+  return opened == QRF_S_OK ||
+         (silentSound && (opened == QRF_E_NO_SOUND || opened == QRF_E_NO_AUDIO));
 }
 
 std::string DestinationFor(const std::string& source, const std::string& outputFolder) {

@@ -20,8 +20,15 @@ unsigned Hex32(std::intptr_t value) {
 
 }  // namespace
 
-std::string OpenErrorText(std::int32_t result) {
+std::string OpenErrorText(std::int32_t result, Host host) {
   switch (result) {
+    case QRF_E_NOT_MEDIA:
+      return "This is not a video file.";
+    case QRF_E_NO_SOUND:
+      return host == Host::Program ? "This file has no sound. Turn on Tools > Silent sound to "
+                                     "convert it with silence."
+                                   : "This file has no sound. Use --silent-sound to convert it "
+                                     "with silence.";
     case QRF_E_CANNOT_RENDER:
       return "No codec is available for this video format. Please install the codec and the "
              "latest FFmpeg libraries";

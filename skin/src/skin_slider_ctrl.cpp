@@ -117,13 +117,14 @@ void CSkinSliderCtrl::mousePressEvent(QMouseEvent* event) {
     ReportScroll();
   } else {
     m_stepTimer.stop();
+    // On the thumb it is dragged from where it was taken; elsewhere on the
+    // track it jumps under the pointer and is dragged from there.
     const QRect thumb = ThumbRect();
-    if (thumb.contains(x, thumb.center().y())) {
-      m_nDragOffset = x - thumb.center().x();
-      setSliderDown(true);
-    } else {
-      triggerAction(x < thumb.left() ? SliderPageStepSub : SliderPageStepAdd);
-    }
+    const bool onThumb = thumb.contains(x, thumb.center().y());
+    m_nDragOffset = onThumb ? x - thumb.center().x() : 0;
+    // Not a move the preview follows: the release reports it.
+    if (!onThumb) setValue(ValueAtX(x));
+    setSliderDown(true);
   }
   event->accept();
   repaint();

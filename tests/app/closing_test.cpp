@@ -28,15 +28,6 @@ struct BoxAnswer {
   }
 };
 
-QAction* MenuCommand(const DialogFixture& f, int id) {
-  for (QAction* menu : f.dialog->findChild<QMenuBar*>()->actions()) {
-    for (QAction* item : menu->menu()->actions()) {
-      if (item->data().toInt() == id) return item;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 class ClosingTest : public QObject {
@@ -75,7 +66,7 @@ class ClosingTest : public QObject {
     BoxAnswer box;
     box.Arm(static_cast<QMessageBox::StandardButton>(answer));
     if (exit) {
-      QAction* command = MenuCommand(f, ids::kExit);
+      QAction* command = f.MenuCommand(ids::kExit);
       QVERIFY(command != nullptr);
       command->trigger();
     } else {

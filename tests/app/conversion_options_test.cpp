@@ -189,10 +189,70 @@ class ConversionOptionsTest : public QObject {
     Choose(f.Combo("m_cmbSize"), 0);
     QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 3);
     QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 1);
-    // Back to a fixed profile and again to the editable one: loaded afresh.
+    // Back to a fixed profile and again to the editable one: the rates last
+    // chosen for it.
     Choose(f.Combo("m_cmbQuality"), 1);
+    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 2);
     Choose(f.Combo("m_cmbQuality"), 3);
-    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 1);
+    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 3);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 1);
+  }
+
+  // Each choice is kept as it is made, so the next start shows it however
+  // the program ended.
+  void ChoicesComeBackAtTheNextStart() {
+    DialogFixture f;
+    Choose(f.Combo("m_cmbSize"), 3);
+    Choose(f.Combo("m_cmbQuality"), 3);
+    Choose(f.Combo("m_cmbSampleRate"), 0);
+    Choose(f.Combo("m_cmbGraphicRate"), 2);
+    Choose(f.Combo("m_cmbFrameRate"), 4);
+    f.Toggle("m_btnAudioStereo")->click();
+    Choose(f.Combo("m_cmbRotate"), 3);
+    f.Toggle("m_btnFullScreen")->click();
+    TranscodeParams chosen = Fill(f);
+
+    f.dialog.reset();
+    f.dialog = std::make_unique<CMainDialog>(f.library);
+    QCOMPARE(f.Combo("m_cmbSize")->currentIndex(), 3);
+    QCOMPARE(f.Combo("m_cmbQuality")->currentIndex(), 3);
+    QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 0);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 2);
+    QCOMPARE(f.Combo("m_cmbFrameRate")->currentIndex(), 4);
+    QCOMPARE(f.Toggle("m_btnAudioStereo")->GetCheck(), 1);
+    QCOMPARE(f.Combo("m_cmbRotate")->currentIndex(), 3);
+    QCOMPARE(f.Toggle("m_btnFullScreen")->GetCheck(), 1);
+    QVERIFY(f.Combo("m_cmbSampleRate")->isEnabled());
+    TranscodeParams restored = Fill(f);
+    chosen.hostWindow = restored.hostWindow = 0;  // each window has its own
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&restored), sizeof restored),
+             QByteArray(reinterpret_cast<const char*>(&chosen), sizeof chosen));
+  }
+
+  // A fixed profile's rates are config.ini's; the editable one's rates are
+  // the user's, even when another profile was chosen last.
+  void EditableRatesOutliveAnotherProfile() {
+    DialogFixture f;
+    Choose(f.Combo("m_cmbQuality"), 3);
+    Choose(f.Combo("m_cmbGraphicRate"), 0);
+    Choose(f.Combo("m_cmbQuality"), 0);
+    f.dialog.reset();
+    f.dialog = std::make_unique<CMainDialog>(f.library);
+    QCOMPARE(f.Combo("m_cmbQuality")->currentIndex(), 0);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 2);  // Good's at 160x120
+    Choose(f.Combo("m_cmbQuality"), 3);
+    QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 0);
+  }
+
+  // Items config.ini no longer lists, and controls it locks, keep the
+  // defaults.
+  void RememberedChoicesGiveWayToConfig() {
+    const QByteArray config = QByteArray(kTestConfig) +
+                              "Disable Rotation=1\n[Last Choices]\nSize=9\nQuality=2\nRotation=2\n";
+    DialogFixture f(config.constData());
+    QCOMPARE(f.Combo("m_cmbSize")->currentIndex(), 2);
+    QCOMPARE(f.Combo("m_cmbQuality")->currentIndex(), 2);
+    QCOMPARE(f.Combo("m_cmbRotate")->currentIndex(), 0);
   }
 
   void LabelsTheSelectedProfileWithItsSize_data() {

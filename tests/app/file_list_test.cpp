@@ -96,6 +96,7 @@ class FileListTest : public QObject {
                                "E&xit 57665",
                                "&Check all 32789",
                                "&Uncheck all 32790",
+                               "Delete &selected 32805",
                                "&Delete all 32796",
                                "Save &Directory... 32788",
                                "Open output folder 32802",

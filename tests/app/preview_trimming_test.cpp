@@ -2,6 +2,7 @@
 
 #include "platform/host_dc.h"
 #include "preview_placement.h"
+#include "preview_surface.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_progress.h"
@@ -38,6 +39,7 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(slider.GetSelectionEnd(), 95);
     QCOMPARE(f.Text(0, 1), QString("0:00:00"));
     QCOMPARE(f.Text(0, 2), QString("0:01:35"));
+    QCOMPARE(slider.toolTip(), QString("0:00:00"));
     QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->GetPos(), 0u);
     QCOMPARE(f.library.previews.size(), std::size_t{1});
     const auto& preview = f.library.previews[0];
@@ -78,6 +80,25 @@ class PreviewTrimmingTest : public QObject {
     QVERIFY(f.Text(0, 2).isEmpty());
     QCOMPARE(f.Text(0, 4), OpenErrorText(static_cast<std::int32_t>(0x80040265)));
     QVERIFY(f.library.previews.empty());
+  }
+
+  void RowThatFailsToOpenClearsThePicture() {
+    DialogFixture f;
+    f.library.sources["/clips/a.avi"] = {0, 95 * kSecond};
+    f.library.sources["/clips/bad.avi"] = {QRF_E_NOT_MEDIA, 0};
+    f.AddRows({"/clips/a.avi", "/clips/bad.avi"});
+    auto* surface = f.dialog->findChild<PreviewSurface*>();
+    // What the surface itself paints over the window's background.
+    const auto painted = [surface] {
+      QImage drawn(surface->size(), QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      surface->render(&drawn, {}, {}, QWidget::RenderFlags());
+      return drawn.pixelColor(drawn.rect().center()).alpha();
+    };
+    f.Select(0);
+    QCOMPARE(painted(), 255);
+    f.Select(1);
+    QCOMPARE(painted(), 0);
   }
 
   void RowsAreNotOpenedDuringAConversion() {
@@ -210,6 +231,7 @@ class PreviewTrimmingTest : public QObject {
     f.Slider()->SetPos(42);
     f.dialog->OnSliderScrolled();
     QCOMPARE(f.library.previews.back().position, 42 * kSecond);
+    QCOMPARE(f.Slider()->toolTip(), QString("0:00:42"));
   }
 
   void PlacesThePictureInTheRectangle_data() {

@@ -166,6 +166,30 @@ class QrfViewerTest : public QObject {
     QCOMPARE(clock->position, std::int64_t{0});
   }
 
+  // A player's keys, wherever the focus is in the viewer.
+  void KeysPlayStepAndClose() {
+    HandClock* clock = nullptr;
+    QPointer<QrfViewer> viewer = Open(&clock);
+    QVERIFY(viewer);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    auto* slider = Child<QSlider>(viewer, "position");
+    QTest::keyClick(viewer, Qt::Key_Space);
+    QVERIFY(clock->playing);
+    QTest::keyClick(viewer, Qt::Key_Space);
+    QVERIFY(!clock->playing);
+    QTest::keyClick(viewer, Qt::Key_Right);
+    QTest::keyClick(viewer, Qt::Key_Right);
+    QCOMPARE(slider->value(), 2);
+    QCOMPARE(clock->position, 2 * kSecond);
+    QTest::keyClick(viewer, Qt::Key_Right);  // the last second stays
+    QCOMPARE(slider->value(), 2);
+    QTest::keyClick(viewer, Qt::Key_Left);
+    QCOMPARE(clock->position, kSecond);
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QTRY_VERIFY(viewer.isNull());
+  }
+
   void ASecondOpenRaisesTheFirst() {
     QPointer<QrfViewer> first = Open();
     QVERIFY(first);

@@ -259,6 +259,29 @@ TEST_F(QrfExport, VideoRefusalsAndFailuresLeaveNothing) {
   }
 }
 
+TEST_F(QrfExport, VideoErrorsNameTheVideoAsGiven) {
+  struct Case {
+    std::string video;
+    int status;
+    std::string error;
+  };
+  const std::string notMatroska = scratch_ / "out.mp4";
+  const std::string unreachable = scratch_ / "missing/out.mkv";
+  const Case cases[] = {
+      {notMatroska, kExitUsage,
+       "qrfconv: --export-video: '" + notMatroska +
+           "' is not valid; expected a video file name ending in .mkv\n"},
+      {unreachable, kExitSomeFailed,
+       "qrfconv: " + qrf_ + ": cannot write " + unreachable + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.video);
+    EXPECT_EQ(Run({"--export-video", c.video, qrf_}), c.status);
+    EXPECT_EQ(err_, c.error);
+    EXPECT_EQ(Names(scratch_.path()), std::vector<std::string>{"numbered.QRF"});
+  }
+}
+
 TEST(QrfExportNames, SortInPlayingOrder) {
   struct Case {
     std::int64_t number, count;
@@ -284,7 +307,11 @@ TEST(QrfExportCommandLine, TakesOneFolderAndOneFile) {
       {{"--export", "out", "a.QRF", "b.QRF"}, "--export takes one QRF file"},
       {{"--export", "out", "--inspect", "a.QRF"}, "--inspect and --export do not go together"},
       {{"a.QRF", "--export"}, "--export needs a value"},
-      {{"--export-video", "out", "a.QRF", "b.QRF"}, "--export-video takes one QRF file"},
+      {{"--export-video", "out.mkv", "a.QRF", "b.QRF"}, "--export-video takes one QRF file"},
+      {{"--export-video", "out.mp4", "a.QRF"},
+       "--export-video: 'out.mp4' is not valid; expected a video file name ending in .mkv"},
+      {{"--export-video", ".mkv", "a.QRF"},
+       "--export-video: '.mkv' is not valid; expected a video file name ending in .mkv"},
       {{"--export-video", "v.mkv", "--inspect", "a.QRF"},
        "--inspect and --export-video do not go together"},
       {{"--export", "out", "--export-video", "v.mkv", "a.QRF"},

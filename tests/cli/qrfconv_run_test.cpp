@@ -44,6 +44,18 @@ class QrfconvRun : public ::testing::Test {
     return status;
   }
 
+  // The shipped config.ini with "Silent Sound" off, as a user may set it.
+  std::string ConfigWithoutSilentSound() {
+    std::string text = testing::ReadAll(std::string(QRF_BINARY_DIR) + "/bin/config.ini");
+    const std::string on = "Silent Sound=1";
+    const std::size_t at = text.find(on);
+    EXPECT_NE(at, std::string::npos) << "the shipped config.ini turns silent sound on";
+    if (at != std::string::npos) text.replace(at, on.size(), "Silent Sound=0");
+    const std::string path = scratch_ / "silent_sound_off.ini";
+    testing::WriteText(path, text);
+    return path;
+  }
+
   ScratchFolder scratch_;
   std::string out_;
   std::string err_;
@@ -102,8 +114,7 @@ TEST_F(QrfconvRun, AFileThatFailsAmongGoodOnesFailsTheRunOnly) {
   ASSERT_EQ(results.size(), 3u) << out_;
   EXPECT_EQ(results[0].rfind(out + "/clip.QRF  ", 0), 0u) << results[0];
   EXPECT_TRUE(results[0].ends_with(" KB  Finish")) << results[0];
-  EXPECT_EQ(results[1].rfind(out + "/not_video.QRF  -  No codec is available", 0), 0u)
-      << results[1];
+  EXPECT_EQ(results[1], out + "/not_video.QRF  -  This is not a video file.");
   EXPECT_TRUE(results[2].ends_with(" KB  Finish")) << results[2];
 
   // Both good files became whole QRF files; the failed one left nothing.
@@ -173,15 +184,15 @@ TEST_F(QrfconvRun, FilesAtOnceWriteWhatOneAtATimeWrites) {
 TEST_F(QrfconvRun, QuietFilesAtOnceShowOnlyFailuresInOrder) {
   const std::string out = scratch_ / "out";
   fs::create_directory(out);
-  EXPECT_EQ(Run({"-q", "-j", "2", "-o", out, TestClip("clip.mp4"), TestClip("video_only.mp4"),
-                 TestClip("clip.avi"), TestClip("not_video.avi")}),
-            kExitSomeFailed);
+  EXPECT_EQ(
+      Run({"-q", "-j", "2", "--config", ConfigWithoutSilentSound(), "-o", out, TestClip("clip.mp4"),
+           TestClip("video_only.mp4"), TestClip("clip.avi"), TestClip("not_video.avi")}),
+      kExitSomeFailed);
   const std::vector<std::string> results = SplitLines(out_);
   ASSERT_EQ(results.size(), 2u) << out_;
-  EXPECT_EQ(results[0].rfind(out + "/video_only.QRF  -  No audio codec is available", 0), 0u)
+  EXPECT_EQ(results[0].rfind(out + "/video_only.QRF  -  This file has no sound.", 0), 0u)
       << results[0];
-  EXPECT_EQ(results[1].rfind(out + "/not_video.QRF  -  No codec is available", 0), 0u)
-      << results[1];
+  EXPECT_EQ(results[1], out + "/not_video.QRF  -  This is not a video file.");
   EXPECT_EQ(err_, "");
   EXPECT_TRUE(fs::exists(out + "/clip.QRF"));
 }
@@ -193,9 +204,8 @@ TEST_F(QrfconvRun, SourcesThatAreNoReadableFilesSaySo) {
   const std::pair<std::string, std::string> cases[] = {
       {scratch_ / "missing.avi", "/missing.QRF  -  The file cannot be found."},
       {scratch_ / "folder.avi", "/folder.QRF  -  This is a folder, not a video file."},
-      {TestClip("not_video.avi"),
-       "/not_video.QRF  -  No codec is available for this video format. Please install the codec "
-       "and the latest FFmpeg libraries"},
+      {TestClip("not_video.avi"), "/not_video.QRF  -  This is not a video file."},
+      {TestClip("empty.mp4"), "/empty.QRF  -  This is not a video file."},
   };
   for (const auto& [source, line] : cases) {
     EXPECT_EQ(Run({"-o", out, source}), kExitSomeFailed);
@@ -261,8 +271,10 @@ TEST_F(QrfconvRun, QuietShowsOnlyFailures) {
   fs::create_directory(out);
   EXPECT_EQ(Run({"-q", "-o", out, TestClip("clip.mp4")}), kExitConverted);
   EXPECT_EQ(out_, "");
-  EXPECT_EQ(Run({"-q", "-o", out, TestClip("video_only.mp4")}), kExitSomeFailed);
-  EXPECT_NE(out_.find("No audio codec is available"), std::string::npos) << out_;
+  EXPECT_EQ(
+      Run({"-q", "--config", ConfigWithoutSilentSound(), "-o", out, TestClip("video_only.mp4")}),
+      kExitSomeFailed);
+  EXPECT_NE(out_.find("This file has no sound."), std::string::npos) << out_;
 }
 
 // Silence codes as a data chunk of zero bytes: every block starts from 0 at
@@ -279,10 +291,15 @@ TEST_F(QrfconvRun, VideoWithoutSoundConvertsWithSilenceOnlyWhenAsked) {
   const std::string out = scratch_ / "out";
   fs::create_directory(out);
   const std::string qrf = out + "/video_only.QRF";
-  EXPECT_EQ(Run({"-o", out, TestClip("video_only.mp4")}), kExitSomeFailed);
-  EXPECT_EQ(out_, qrf + "  -  No audio codec is available for this file. Please install a " +
-                      "correct codec\n");
+  const std::string silenceOff = ConfigWithoutSilentSound();
+  EXPECT_EQ(Run({"--config", silenceOff, "-o", out, TestClip("video_only.mp4")}), kExitSomeFailed);
+  EXPECT_EQ(out_, qrf + "  -  This file has no sound. Use --silent-sound to convert it with " +
+                      "silence.\n");
   EXPECT_FALSE(fs::exists(qrf));
+
+  // The shipped config.ini asks for it.
+  ASSERT_EQ(Run({"-o", out, TestClip("video_only.mp4")}), kExitConverted) << out_ << err_;
+  EXPECT_TRUE(SilentSoundPart(qrf, InspectQrf(qrf).audioBytes));
 
   struct Case {
     std::vector<std::string> options;
@@ -297,7 +314,7 @@ TEST_F(QrfconvRun, VideoWithoutSoundConvertsWithSilenceOnlyWhenAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sampleRate);
-    std::vector<std::string> args{"--silent-sound", "-o", out};
+    std::vector<std::string> args{"--config", silenceOff, "--silent-sound", "-o", out};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(TestClip("video_only.mp4"));
     ASSERT_EQ(Run(args), kExitConverted) << out_ << err_;
@@ -390,26 +407,32 @@ TEST_F(QrfconvRun, SourceThatWouldBeItsOwnDestinationIsLeftAlone) {
                       " KB  Not converted: the destination is the source itself\n");
 }
 
-TEST_F(QrfconvRun, CtrlCStopsTheRunningFileAndLeavesNothing) {
-  const std::string out = scratch_ / "out";
-  fs::create_directory(out);
-  // A long job: many large pictures a second.
-  QrfconvProcess program(scratch_, {"-o", out, "--size", "320x240", "--fps", "30", "--rate", "200",
-                                    TestClip("conversion_10s.avi"), TestClip("clip.mp4")});
-  while (!program.CaptureRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  program.Interrupt();
-  EXPECT_EQ(program.Wait(), kExitInterrupted);
-  EXPECT_NE(program.Out().find("conversion_10s.QRF  -  Cancel"), std::string::npos)
-      << program.Out();
-  EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator())
-      << "no destination, no next file";
-  EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
+// Ctrl-C, kill, a closed terminal and Ctrl-\ alike.
+TEST_F(QrfconvRun, StopSignalStopsTheRunningFileAndLeavesNothing) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    const std::string out = scratch_ / ("out" + std::to_string(signal));
+    fs::create_directory(out);
+    // A long job: many large pictures a second.
+    QrfconvProcess program(scratch_,
+                           {"-o", out, "--size", "320x240", "--fps", "30", "--rate", "200",
+                            TestClip("conversion_10s.avi"), TestClip("clip.mp4")},
+                           "qrfconv" + std::to_string(signal));
+    while (!program.CaptureRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    program.Interrupt(signal);
+    EXPECT_EQ(program.Wait(), kExitInterrupted);
+    EXPECT_NE(program.Out().find("conversion_10s.QRF  -  Cancel"), std::string::npos)
+        << program.Out();
+    EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator())
+        << "no destination, no next file";
+    EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
+  }
 }
 
 // The signal goes to qrfconv alone, as `kill` sends it: it stops each
 // running file itself, and starts no other.
 TEST_F(QrfconvRun, StopWithFilesAtOnceStopsEveryFileAndLeavesNothing) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     const std::string out = scratch_ / ("out" + std::to_string(signal));
     fs::create_directory(out);

@@ -18,10 +18,23 @@ TEST(StatusText, OpenErrors) {
       {QRF_E_FILE_NOT_FOUND, "The file cannot be found."},
       {QRF_E_ACCESS_DENIED, "The file cannot be read: permission denied."},
       {QRF_E_IS_FOLDER, "This is a folder, not a video file."},
+      {QRF_E_NOT_MEDIA, "This is not a video file."},
+      {QRF_E_NO_SOUND,
+       "This file has no sound. Turn on Tools > Silent sound to convert it with silence."},
       {QRF_E_FAIL, "Unknown error = 0x80004005"},
       {static_cast<std::int32_t>(0x8007000E), "Unknown error = 0x8007000e"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(OpenErrorText(code), text);
+}
+
+// qrfconv names its option where the program names its menu item; every
+// other text is the same.
+TEST(StatusText, QrfconvNamesItsOwnSwitch) {
+  EXPECT_EQ(OpenErrorText(QRF_E_NO_SOUND, Host::Qrfconv),
+            "This file has no sound. Use --silent-sound to convert it with silence.");
+  for (const std::int32_t code : {QRF_E_NO_AUDIO, QRF_E_NOT_MEDIA, QRF_E_CANNOT_RENDER}) {
+    EXPECT_EQ(OpenErrorText(code, Host::Qrfconv), OpenErrorText(code)) << code;
+  }
 }
 
 TEST(StatusText, JobFailures) {

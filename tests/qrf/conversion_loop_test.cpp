@@ -218,7 +218,7 @@ class FeedingGraph final : public DecodingGraph {
 
   void FeedAudio() {
     // A graph without sound delivers none.
-    if (Call("GetConnectedAudioType") == kNoAudio) {
+    if (SoundMissing(Call("GetConnectedAudioType"))) {
       Delivered();
       return;
     }
@@ -507,23 +507,29 @@ TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
 }
 
 TEST_F(ConversionLoopTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
-  script_->failingCalls = {{"GetConnectedAudioType", kNoAudio}};
-  const JobEnd refused = Convert();
-  EXPECT_EQ(refused.failures, std::vector<std::int64_t>{kNoAudio});
-  ExpectNothingLeft();
+  // No sound stream, and sound that no decoder takes: each fails with its
+  // own code.
+  for (const HRESULT missing : {kNoSound, kNoAudio}) {
+    script_->failingCalls = {{"GetConnectedAudioType", missing}};
+    const JobEnd refused = Convert();
+    EXPECT_EQ(refused.failures, std::vector<std::int64_t>{missing});
+    ExpectNothingLeft();
+  }
 
   struct Case {
+    HRESULT missing;
     std::int32_t sampleRate;
     std::int32_t channels;
     std::int64_t endTime;
     double seconds;  // the range's, up to the end of the source
   };
-  const Case cases[] = {{8000, 1, 2 * kUnitsPerSecond, 2.0},
-                        {44100, 2, 2 * kUnitsPerSecond, 2.0},
-                        {11025, 2, 10 * kUnitsPerSecond, 4.0}};
+  const Case cases[] = {{kNoSound, 8000, 1, 2 * kUnitsPerSecond, 2.0},
+                        {kNoSound, 44100, 2, 2 * kUnitsPerSecond, 2.0},
+                        {kNoAudio, 11025, 2, 10 * kUnitsPerSecond, 4.0}};
   params_.silentSound = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sampleRate);
+    script_->failingCalls = {{"GetConnectedAudioType", c.missing}};
     params_.sampleRate = c.sampleRate;
     params_.channels = c.channels;
     params_.endTime = c.endTime;

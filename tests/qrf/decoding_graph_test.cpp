@@ -193,24 +193,24 @@ TEST_P(UnopenableSource, FailsWithItsCodeInBothModes) {
 
 INSTANTIATE_TEST_SUITE_P(Clips, UnopenableSource,
                          ::testing::Values(FailureCase{"audio_only.mp3", kNoVideo},
-                                           FailureCase{"not_video.avi", kCannotRender},
-                                           FailureCase{"empty.mp4", kCannotRender},
+                                           FailureCase{"not_video.avi", kNotMedia},
+                                           FailureCase{"empty.mp4", kNotMedia},
                                            FailureCase{"no_such_clip.avi", kFileNotFound},
                                            FailureCase{"clip.avi/inside.avi", kFileNotFound},
                                            FailureCase{".", kIsFolder}));
 
 // Reported as such, yet ready for its pictures: a job may convert them with
 // silence.
-TEST(SourceWithoutSound, OpensWithNoAudioAndDeliversItsPictures) {
+TEST(SourceWithoutSound, OpensWithNoSoundAndDeliversItsPictures) {
   for (bool conversion : {false, true}) {
     SCOPED_TRACE(conversion ? "conversion" : "preview");
     HRESULT status = kOk;
     std::unique_ptr<DecodingGraph> graph =
         RenderSourceFile(MediaPath("video_only.mp4"), conversion, &status);
-    EXPECT_EQ(status, kNoAudio);
+    EXPECT_EQ(status, kNoSound);
     ASSERT_TRUE(graph);
     AudioMediaType sound;
-    EXPECT_EQ(graph->GetConnectedAudioType(&sound), kNoAudio);
+    EXPECT_EQ(graph->GetConnectedAudioType(&sound), kNoSound);
     SampleRecorder pictures({kClipWidth, kClipHeight});
     graph->SetCallback(Grabber::Video, &pictures);
     std::int64_t duration = 0;
@@ -226,7 +226,7 @@ TEST(OpenError, FileErrorsHaveCodesOfTheirOwn) {
   const std::pair<int, HRESULT> cases[] = {
       {AVERROR(ENOENT), kFileNotFound}, {AVERROR(ENOTDIR), kFileNotFound},
       {AVERROR(EACCES), kAccessDenied}, {AVERROR(EPERM), kAccessDenied},
-      {AVERROR(EISDIR), kIsFolder},     {AVERROR_INVALIDDATA, kCannotRender},
+      {AVERROR(EISDIR), kIsFolder},     {AVERROR_INVALIDDATA, kNotMedia},
       {AVERROR(EIO), kCannotRender},
   };
   for (const auto& [error, status] : cases) {

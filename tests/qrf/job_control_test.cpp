@@ -227,6 +227,8 @@ TEST_F(JobControl, OpenReportsBuildFailuresAndAZeroDurationButKeepsTheSource) {
       {kOk, 0, QRF_E_FAIL},
       {kCannotRender, 10'000'000, QRF_E_CANNOT_RENDER},
       {kNoAudio, 10'000'000, QRF_E_NO_AUDIO},
+      {kNoSound, 10'000'000, QRF_E_NO_SOUND},
+      {kNotMedia, 0, QRF_E_NOT_MEDIA},
       {kNoVideo, 10'000'000, QRF_E_NO_VIDEO},
   };
   for (const Case& c : cases) {

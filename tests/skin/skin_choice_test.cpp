@@ -140,7 +140,8 @@ class SkinChoiceTest : public QObject {
     QVERIFY(w.InSkinMenu(1));
     QVERIFY(!w.InSkinMenu(2));
 
-    g_strOutputFolder = QStringLiteral("/chosen/but/not/saved/");
+    QCOMPARE(g_strOutputFolder, QString("/saved/"));
+    g_strOutputFolder = QStringLiteral("/chosen/since/");
     w.SkinAction(1)->trigger();
     Window::Pump();
     QCOMPARE(w.Config("Skin Check", "Skin1"), std::string("Unselected"));
@@ -151,10 +152,10 @@ class SkinChoiceTest : public QObject {
     QCOMPARE(CurrentSkin().name, QString("B"));
     QCOMPARE(w.Client(), QSize(320, 240));
     QCOMPARE(w.Button("m_btnAddItem")->pos(), QPoint(30, 40));
-    // The new skin's menu-bar state, and the folder last saved.
+    // The new skin's menu-bar state; the folder chosen stays.
     QVERIFY(CurrentSkin().showMenuBar);
     QVERIFY(!w.MenuBar()->isHidden());
-    QCOMPARE(g_strOutputFolder, QString("/saved/"));
+    QCOMPARE(g_strOutputFolder, QString("/chosen/since/"));
   }
 
   void PositionsNeedTwoIntegers_data() {
@@ -222,6 +223,30 @@ class SkinChoiceTest : public QObject {
     w.dialog->SaveSettings();
     QCOMPARE(platform::ReadProfileString(CurrentSkin().iniPath, "MenuBar", "Hide", "", 300),
              std::string("TRUE"));
+  }
+
+  // The skin draws the frame: the window manager draws none, with the menu
+  // bar shown or not, and treats the window as a main window of its own.
+  // The fixed-size window shows no maximise button.
+  void WindowIsAFramelessMainWindow() {
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), "[MenuBar]\nHide=TRUE\n");
+    skins.Put("max_N.bmp", Solid(20, 20, Qt::gray));
+    skins.Put("min_N.bmp", Solid(20, 20, Qt::gray));
+    Window w(skins, kTwoSkins);
+    w.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.dialog.get()));
+    for (bool menuBar : {false, true}) {
+      QCOMPARE(CurrentSkin().showMenuBar, menuBar);
+      QCOMPARE(w.dialog->windowType(), Qt::Window);
+      QVERIFY(w.dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+      QVERIFY(w.dialog->parentWidget() == nullptr);
+      QVERIFY(w.dialog->windowHandle()->transientParent() == nullptr);
+      QVERIFY(w.dialog->isVisible());
+      QVERIFY(w.Button("m_btnMenuMax")->isHidden());
+      QVERIFY(!w.Button("m_btnMenuMin")->isHidden());
+      w.dialog->OnMenuBar();
+    }
   }
 
   void WindowSurfaceTakesTheHoverLookAway() {

@@ -95,6 +95,7 @@ class SkinnedControlsTest : public QObject {
 
   void ProgressRangeAndPositionAreKeptInOrder() {
     CSkinProgress progress;
+    QCOMPARE(progress.GetPos(), 0u);
     progress.SetPos(150);
     QCOMPARE(progress.GetPos(), 100u);
     progress.SetRange(100, 0);
@@ -127,15 +128,22 @@ class SkinnedControlsTest : public QObject {
     QCOMPARE(ColumnsOf(Rendered(slider), 10, kThumb), (QList<int>{6, 7, 8, 9}));
   }
 
-  void PressInAnEndZoneStepsOnce_data() {
+  // An end zone steps once, reported at once and again at the release; a
+  // press elsewhere on the track jumps there, reported at the release.
+  void PressMovesThePosition_data() {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("position");
-    QTest::newRow("left") << 3 << 49;
-    QTest::newRow("right") << 213 << 51;
+    QTest::addColumn<bool>("endZone");
+    QTest::newRow("left end zone") << 3 << 49 << true;
+    QTest::newRow("right end zone") << 213 << 51 << true;
+    QTest::newRow("track ahead") << 158 << 75 << false;
+    QTest::newRow("track behind") << 58 << 25 << false;
+    QTest::newRow("track's end") << 208 << 100 << false;
   }
-  void PressInAnEndZoneStepsOnce() {
+  void PressMovesThePosition() {
     QFETCH(int, x);
     QFETCH(int, position);
+    QFETCH(bool, endZone);
     CSkinSliderCtrl slider;
     slider.resize(216, 20);
     slider.SetRangeAndSelection(0, 100);
@@ -144,9 +152,11 @@ class SkinnedControlsTest : public QObject {
     QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
     QCOMPARE(slider.GetPos(), position);
     QCoreApplication::processEvents();
-    QCOMPARE(scrolled.count(), 1);
+    QCOMPARE(scrolled.count(), endZone ? 1 : 0);
     QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, 10));
+    QCoreApplication::processEvents();
     QCOMPARE(slider.GetPos(), position);
+    QCOMPARE(scrolled.count(), endZone ? 2 : 1);
   }
 
   void SliderWithAnEmptyRangeDrawsItsSelectionAtTheStart() {

@@ -12,8 +12,11 @@ inline constexpr const char* kStatusFinish = "Finish";
 inline constexpr const char* kStatusCancel = "Cancel";
 inline constexpr const char* kStatusNoRates = "Please select a frame rate and a graphic data rate.";
 
+// Who shows a text: the program names its menu item, qrfconv its option.
+enum class Host { Program, Qrfconv };
+
 // Why NewTranscoder could not open a source.
-std::string OpenErrorText(std::int32_t result);
+std::string OpenErrorText(std::int32_t result, Host host = Host::Program);
 
 // What a WM_TRANSCODE_FAILED message said.
 std::string FailureText(std::uintptr_t kind, std::intptr_t code);

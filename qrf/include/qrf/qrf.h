@@ -59,7 +59,9 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
 #define QRF_E_FAIL ((int32_t)0x80004005)          /* failure without a code of its own */
 #define QRF_E_ABORT ((int32_t)0x80004004)         /* a wait timed out */
 #define QRF_E_CANNOT_RENDER ((int32_t)0x80040265) /* no decodable stream at all, or unreadable */
-#define QRF_E_NO_AUDIO ((int32_t)0x8004025C)      /* no audio stream a decoder accepts */
+#define QRF_E_NO_AUDIO ((int32_t)0x8004025C)      /* sound streams, none a decoder accepts */
+#define QRF_E_NO_SOUND ((int32_t)0x80040280)      /* no sound stream at all */
+#define QRF_E_NOT_MEDIA ((int32_t)0x80040281)     /* not a media file the library knows */
 #define QRF_E_NO_VIDEO ((int32_t)0x8004025D)      /* no video stream a decoder accepts */
 /* A source that cannot be opened as a file at all: a user mends these
  * without any codec. */
@@ -70,8 +72,9 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
  * (FFmpeg's) own error number, passed on unchanged: minus errno for a system
  * error (-12: out of memory) or a negated four-character tag for its own
  * errors (-0x41444E49, "INDA": invalid data). These never equal the codes
- * above. A source file that exists and can be read but that the decoding
- * library cannot open is QRF_E_CANNOT_RENDER. */
+ * above. A source file that exists and can be read but whose bytes the
+ * decoding library recognises as no media at all is QRF_E_NOT_MEDIA; one it
+ * cannot open for any other reason is QRF_E_CANNOT_RENDER. */
 
 /* Times across this interface (range, duration, preview position) count
  * 100-ns units. */
@@ -99,7 +102,8 @@ typedef struct TranscodeParams {
   int32_t previewInterval;     /* 0x40 progress thumbnail step, percent */
   uint8_t graphicOptimizer;    /* 0x44 nonzero: one record per second */
   uint8_t silentSound;         /* 0x45 nonzero: a source without sound converts with
-                                  silence; 0: it fails with QRF_E_NO_AUDIO */
+                                  silence; 0: it fails with QRF_E_NO_SOUND
+                                  or QRF_E_NO_AUDIO */
   uint8_t padding1[2];         /* 0x46 */
   QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
 } TranscodeParams;
@@ -131,10 +135,11 @@ _Static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
 /* Opens source for preview (empty or null destination) or for conversion
  * (an existing destination file is deleted at once). Writes the duration in
  * 100-ns units. Returns 0, the build failure (QRF_E_FILE_NOT_FOUND,
- * QRF_E_ACCESS_DENIED, QRF_E_IS_FOLDER, QRF_E_CANNOT_RENDER, QRF_E_NO_AUDIO,
- * QRF_E_NO_VIDEO, a decoder error) or QRF_E_FAIL when the duration is 0.
- * The source stays open in every case. A source without sound (QRF_E_NO_AUDIO)
- * is still ready for Preview, and for a Transcode whose silentSound is set. */
+ * QRF_E_ACCESS_DENIED, QRF_E_IS_FOLDER, QRF_E_NOT_MEDIA, QRF_E_CANNOT_RENDER,
+ * QRF_E_NO_SOUND, QRF_E_NO_AUDIO, QRF_E_NO_VIDEO, a decoder error) or
+ * QRF_E_FAIL when the duration is 0. The source stays open in every case. A
+ * source without sound it can decode (QRF_E_NO_SOUND, QRF_E_NO_AUDIO) is still
+ * ready for Preview, and for a Transcode whose silentSound is set. */
 QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
                               const char16_t* destinationPath, int64_t* duration);
 

@@ -78,8 +78,8 @@ class DecodingGraph {
   virtual HRESULT SetOneShot(Grabber grabber, bool oneShot) = 0;
   virtual HRESULT SetBufferSamples(Grabber grabber, bool buffer) = 0;
   virtual HRESULT GetConnectedVideoType(VideoMediaType* type) = 0;
-  // kNoAudio when no sound reaches a grabber (a preview graph, a source
-  // without sound).
+  // kNoSound or kNoAudio, as opening said, for a source without sound it
+  // can decode; kNoAudio for a preview graph, which has no sound grabber.
   virtual HRESULT GetConnectedAudioType(AudioMediaType* type) = 0;
 
   virtual HRESULT SetPositions(std::int64_t current, std::int64_t stop) = 0;
@@ -109,9 +109,9 @@ class DecodingGraph {
 
 // Opens the source and readies its decoders (nothing runs yet). Conversion
 // mode adds the audio grabber. On failure returns null and sets *status to
-// kFileNotFound, kAccessDenied, kIsFolder, kCannotRender, kNoVideo or a
-// mapped decoder error. A source without sound gives a graph of its pictures
-// alone and kNoAudio.
+// kFileNotFound, kAccessDenied, kIsFolder, kNotMedia, kCannotRender, kNoVideo or a
+// mapped decoder error. A source without sound it can decode gives a graph
+// of its pictures alone and kNoSound or kNoAudio.
 std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, bool conversionMode,
                                                 HRESULT* status);
 

@@ -97,6 +97,8 @@ class FfmpegGraph final : public DecodingGraph {
   OpenedSource source_;
   std::int64_t origin_ = 0;
   std::optional<PictureConverter> pictures_;
+  // What opening the source said: why a job gets no sound.
+  HRESULT opened_ = kOk;
   std::optional<SoundConverter> sound_;
   std::optional<StreamLane> video_;
   std::optional<StreamLane> audio_;
@@ -120,7 +122,8 @@ class FfmpegGraph final : public DecodingGraph {
 HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   path_ = path;
   const HRESULT opened = OpenSource(path, conversionMode, Interrupt(), &source_);
-  if (Failed(opened) && opened != kNoAudio) return opened;
+  if (Failed(opened) && !SoundMissing(opened)) return opened;
+  opened_ = opened;
   const AVFormatContext& format = *source_.format;
   if (format.start_time != AV_NOPTS_VALUE) {
     origin_ = av_rescale_q(format.start_time, AV_TIME_BASE_Q, kUnitTimeBase);
@@ -156,7 +159,7 @@ HRESULT FfmpegGraph::GetConnectedVideoType(VideoMediaType* type) {
 HRESULT FfmpegGraph::GetConnectedAudioType(AudioMediaType* type) {
   if (!type) return kPointer;
   // A preview graph has no audio grabber.
-  if (!sound_) return kNoAudio;
+  if (!sound_) return Failed(opened_) ? opened_ : kNoAudio;
   *type = sound_->MediaType();
   return kOk;
 }
@@ -392,7 +395,7 @@ std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, boo
     auto graph = std::make_unique<FfmpegGraph>();
     const HRESULT opened = graph->Open(utf8Path, conversionMode);
     *status = opened;
-    if (Failed(opened) && opened != kNoAudio) return nullptr;
+    if (Failed(opened) && !SoundMissing(opened)) return nullptr;
     return graph;
   } catch (const std::bad_alloc&) {
     *status = FromAvError(AVERROR(ENOMEM));

@@ -34,6 +34,13 @@ DecodableStream FindDecodable(AVFormatContext& format, AVMediaType type) {
   return {};
 }
 
+bool HasStream(const AVFormatContext& format, AVMediaType type) {
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    if (format.streams[i]->codecpar->codec_type == type) return true;
+  }
+  return false;
+}
+
 // MPEG program streams stamp only some sound packets with a time, and
 // FFmpeg's length, taken from the last stamp, misses the packets after it.
 // Reads the tail of the file counting them in.
@@ -122,6 +129,9 @@ HRESULT FromOpenError(int error) {
       return kAccessDenied;
     case AVERROR(EISDIR):
       return kIsFolder;
+    // No demuxer recognised the bytes.
+    case AVERROR_INVALIDDATA:
+      return kNotMedia;
     default:
       return kCannotRender;
   }
@@ -158,7 +168,7 @@ HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB inte
   if (!source->video.stream && !source->audio.stream) return kCannotRender;
   if (!source->video.stream) return kNoVideo;
   // The pictures alone are ready: a job may still convert them with silence.
-  if (!source->audio.stream) return kNoAudio;
+  if (!source->audio.stream) return HasStream(*format, AVMEDIA_TYPE_AUDIO) ? kNoAudio : kNoSound;
   if (format->duration_estimation_method == AVFMT_DURATION_FROM_PTS) {
     CountInUnstampedTail(*format, *source->audio.stream);
   }

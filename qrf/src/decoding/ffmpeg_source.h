@@ -41,14 +41,16 @@ PictureTurn TurnOf(const std::int32_t matrix[9]);
 PictureTurn DisplayTurn(const AVStream& stream);
 
 // Why avformat_open_input failed, as a host tells it to a user: a missing
-// file, a missing permission or a folder has a code of its own, since no
-// codec mends these; whatever else FFmpeg cannot open is kCannotRender.
+// file, a missing permission, a folder or bytes of no media format has a
+// code of its own, since no codec mends these; whatever else FFmpeg cannot
+// open is kCannotRender.
 HRESULT FromOpenError(int error);
 
 // Opens the file with `interrupt` installed before any reading, and checks,
 // in this order: a file FFmpeg can open (else FromOpenError's code),
 // something decodable at all (else kCannotRender), video (else kNoVideo),
-// audio (else kNoAudio, with the source opened for its pictures alone). The
+// audio (else kNoSound when it has no sound stream, kNoAudio when none
+// decodes, with the source opened for its pictures alone). The
 // audio decoder is closed again unless `keepAudio`.
 HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                    OpenedSource* source);

@@ -246,7 +246,7 @@ HRESULT ConversionJob::PrepareAudioCapture() {
   const HRESULT connected = graph_->GetConnectedAudioType(&audioFormat_);
   // A source without sound, when the host asked for silence instead: it is
   // made in the output's own format, so the sound conversion keeps it as is.
-  const bool silent = connected == kNoAudio && g_params.silentSound != 0;
+  const bool silent = SoundMissing(connected) && g_params.silentSound != 0;
   if (silent) {
     if (g_params.sampleRate <= 0) return kFail;
     audioFormat_ =

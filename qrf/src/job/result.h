@@ -16,11 +16,17 @@ inline constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003);
 inline constexpr HRESULT kNoInterface = static_cast<HRESULT>(0x80004002);
 inline constexpr HRESULT kCannotRender = QRF_E_CANNOT_RENDER;
 inline constexpr HRESULT kNoAudio = QRF_E_NO_AUDIO;
+inline constexpr HRESULT kNoSound = QRF_E_NO_SOUND;
+inline constexpr HRESULT kNotMedia = QRF_E_NOT_MEDIA;
 inline constexpr HRESULT kNoVideo = QRF_E_NO_VIDEO;
 inline constexpr HRESULT kFileNotFound = QRF_E_FILE_NOT_FOUND;
 inline constexpr HRESULT kAccessDenied = QRF_E_ACCESS_DENIED;
 inline constexpr HRESULT kIsFolder = QRF_E_IS_FOLDER;
 
 inline constexpr bool Failed(HRESULT hr) { return hr < 0; }
+
+// The source's pictures are ready but no sound reaches the job: a job may
+// still convert them with silence.
+inline constexpr bool SoundMissing(HRESULT hr) { return hr == kNoSound || hr == kNoAudio; }
 
 }  // namespace qrf

@@ -38,7 +38,7 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
   }
   // Still reported once the pictures are ready: the host decides whether a
   // job converts them with silence.
-  const bool soundless = buildStatus == kNoAudio;
+  const HRESULT soundless = SoundMissing(buildStatus) ? buildStatus : kOk;
   auto store = [this](HRESULT hr) {
     buildStatus = hr;
     return !Failed(hr);
@@ -60,7 +60,7 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
   // decode pictures nobody takes and cut the container's read short, to be
   // reopened before the job's run.
   if (conversion) return;
-  if (store(graph->Run()) && soundless) buildStatus = kNoAudio;
+  if (store(graph->Run()) && Failed(soundless)) buildStatus = soundless;
 }
 
 Transcoder::~Transcoder() {

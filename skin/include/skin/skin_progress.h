@@ -30,5 +30,5 @@ class CSkinProgress : public QWidget {
   CSkinImage m_imgSel;
   std::uint32_t m_nMin = 0;
   std::uint32_t m_nMax = 100;
-  std::uint32_t m_nPos = 100;
+  std::uint32_t m_nPos = 0;  // empty until something runs
 };

@@ -1,7 +1,10 @@
 #include "support/dialog_fixture.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "platform/host_window.h"
 #include "program_globals.h"
@@ -73,6 +76,15 @@ void DialogFixture::Pump() {
   // events posted during a round to the next round.
   for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+}
+
+QAction* DialogFixture::MenuCommand(int id) const {
+  for (QAction* menu : dialog->findChild<QMenuBar*>()->actions()) {
+    for (QAction* item : menu->menu()->actions()) {
+      if (item->data().toInt() == id) return item;
+    }
+  }
+  return nullptr;
 }
 
 CSkinListCtrl& DialogFixture::List() const { return *Control<CSkinListCtrl>("m_listItems"); }

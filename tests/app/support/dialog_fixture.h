@@ -43,6 +43,8 @@ class DialogFixture {
   CSkinSliderCtrl* Slider() const;
   CSkinComboBox* Combo(const char* name) const;
   CSkinToggleButton* Toggle(const char* name) const;
+  // The menu bar's item of that command id; null when there is none.
+  QAction* MenuCommand(int id) const;
 
   QString Text(int row, int column) const;
   bool Checked(int row) const;

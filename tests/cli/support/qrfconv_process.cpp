@@ -33,6 +33,8 @@ QrfconvProcess::QrfconvProcess(const ScratchFolder& scratch, std::vector<std::st
     dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
     dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
     setenv("TMPDIR", temp_.c_str(), 1);
+    // As from a terminal, even when the tests run under nohup.
+    signal(SIGHUP, SIG_DFL);
     const std::string program = std::string(QRF_BINARY_DIR) + "/bin/qrfconv";
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (std::string& a : args) argv.push_back(a.data());
