@@ -103,8 +103,7 @@ QrfViewer::~QrfViewer() = default;
 
 int QrfViewer::LastSecond() const {
   const qrf::QrfLayout& layout = m_reader->layout();
-  const std::int64_t recordsPerSecond = layout.framesPerSecond / layout.picturesPerRecord;
-  return static_cast<int>((layout.recordCount - 1) / recordsPerSecond);
+  return static_cast<int>((layout.recordCount - 1) / layout.RecordsPerSecond());
 }
 
 std::int64_t QrfViewer::End() const {
@@ -123,19 +122,16 @@ void QrfViewer::ShowClockPosition() {
   const std::int64_t index = std::clamp<std::int64_t>(
       position * layout.framesPerSecond / kMicroseconds, 0, layout.pictureCount - 1);
   if (index == m_pictureShown) return;
-  const std::int64_t record = index / layout.picturesPerRecord;
-  if (record != m_recordShown) {
-    m_recordShown = -1;
-    if (const std::optional<std::string> problem = m_reader->ReadPictures(record, &m_record)) {
-      m_playPause->setChecked(false);
-      m_time->setText(
-          QStringLiteral("record %1 %2").arg(record).arg(QString::fromStdString(*problem)));
-      return;
-    }
-    m_recordShown = record;
+  std::string problem;
+  const qrf::RgbImage* picture = m_reader->Picture(index, &problem);
+  if (!picture) {
+    m_pictureShown = -1;
+    m_playPause->setChecked(false);
+    m_time->setText(QString::fromStdString(problem));
+    return;
   }
   m_pictureShown = index;
-  ShowPicture(m_record[static_cast<std::size_t>(index % layout.picturesPerRecord)]);
+  ShowPicture(*picture);
 }
 
 void QrfViewer::ShowTime(std::int64_t position) {
@@ -180,8 +176,10 @@ void QrfViewer::SetZoom(int zoom) {
     const QSignalBlocker quiet(m_zoomChoice);
     m_zoomChoice->setCurrentIndex(zoom - 1);
   }
-  if (m_recordShown >= 0 && m_pictureShown >= 0) {
-    ShowPicture(m_record[static_cast<std::size_t>(m_pictureShown % layout.picturesPerRecord)]);
+  std::string problem;
+  if (const qrf::RgbImage* picture =
+          m_pictureShown >= 0 ? m_reader->Picture(m_pictureShown, &problem) : nullptr) {
+    ShowPicture(*picture);
   }
 }
 

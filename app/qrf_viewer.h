@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "playback_clock.h"
 #include "reader/qrf_reader.h"
@@ -52,9 +51,6 @@ class QrfViewer final : public QWidget {
   std::unique_ptr<PlaybackClock> m_clock;
   QTimer m_ticks;
   int m_zoom = 1;
-
-  std::int64_t m_recordShown = -1;
-  std::vector<qrf::RgbImage> m_record;  // the pictures of m_recordShown
   std::int64_t m_pictureShown = -1;
 
   QLabel* m_picture;

@@ -12,7 +12,6 @@ extern "C" {
 #include <filesystem>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 #include "reader/qrf_reader.h"
 
@@ -44,7 +43,7 @@ struct Lane {
 
 class VideoWriter {
  public:
-  explicit VideoWriter(const qrf::QrfReader& reader, qrf::QrfSound& sound)
+  explicit VideoWriter(qrf::QrfReader& reader, qrf::QrfSound& sound)
       : reader_(reader), sound_(sound) {}
   ~VideoWriter() {
     av_packet_free(&packet_);
@@ -67,7 +66,7 @@ class VideoWriter {
   // Sound up to `frames` sample frames from the start.
   std::optional<std::string> WriteSoundUpTo(std::int64_t frames);
 
-  const qrf::QrfReader& reader_;
+  qrf::QrfReader& reader_;
   qrf::QrfSound& sound_;
   AVFormatContext* format_ = nullptr;
   AVPacket* packet_ = nullptr;
@@ -185,20 +184,15 @@ std::optional<std::string> VideoWriter::Write(const std::string& path,
                                               const std::atomic<bool>& interrupt, bool* stopped) {
   if (auto problem = Open(path)) return problem;
   const qrf::QrfLayout& layout = reader_.layout();
-  std::vector<qrf::RgbImage> pictures;
+  std::string fault;
   for (int number = 0; number < layout.pictureCount; ++number) {
     if (interrupt.load()) {
       *stopped = true;
       return std::string("stopped");
     }
-    const int band = number % layout.picturesPerRecord;
-    if (band == 0) {
-      const std::int64_t record = number / layout.picturesPerRecord;
-      if (auto problem = reader_.ReadPictures(record, &pictures)) {
-        return "record " + std::to_string(record) + " " + *problem;
-      }
-    }
-    if (auto problem = WritePicture(pictures[static_cast<std::size_t>(band)])) return problem;
+    const qrf::RgbImage* picture = reader_.Picture(number, &fault);
+    if (!picture) return fault;
+    if (auto problem = WritePicture(*picture)) return problem;
     // The sound that plays with this picture, so the two stay interleaved.
     const std::int64_t soundEnd =
         std::int64_t{number + 1} * sound_.sampleRate() / layout.framesPerSecond;
@@ -217,7 +211,7 @@ std::optional<std::string> VideoWriter::Write(const std::string& path,
 ExportOutcome ExportVideo(const std::string& qrfPath, const std::string& video,
                           const std::atomic<bool>& interrupt) {
   ExportOutcome outcome;
-  const qrf::QrfReader reader(qrfPath);
+  qrf::QrfReader reader(qrfPath);
   std::string fault;
   const std::unique_ptr<qrf::QrfSound> sound = reader.Sound() ? reader.OpenSound(&fault) : nullptr;
   if (!sound) {

@@ -81,15 +81,14 @@ class QrfViewerTest : public QObject {
 
     // What each picture shows, as the reader gives it: the clip's pictures
     // a tenth of a second apart, each number once.
-    const qrf::QrfReader reader(m_path.toStdString());
+    qrf::QrfReader reader(m_path.toStdString());
     QVERIFY2(reader.Sound(), reader.Fault().c_str());
-    std::vector<qrf::RgbImage> record;
-    for (std::int64_t k = 0; k < reader.layout().recordCount; ++k) {
-      QVERIFY(!reader.ReadPictures(k, &record));
-      for (const qrf::RgbImage& p : record) {
-        const QImage image(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
-        m_numbers.push_back(NumberOf(image));
-      }
+    std::string problem;
+    for (std::int64_t n = 0; n < reader.layout().pictureCount; ++n) {
+      const qrf::RgbImage* p = reader.Picture(n, &problem);
+      QVERIFY2(p, problem.c_str());
+      const QImage image(p->rgb.data(), p->width, p->height, p->width * 3, QImage::Format_RGB888);
+      m_numbers.push_back(NumberOf(image));
     }
     QCOMPARE(m_numbers.size(), std::size_t{30});
     for (std::size_t i = 0; i < m_numbers.size(); ++i) {
