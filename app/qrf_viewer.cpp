@@ -18,8 +18,7 @@
 namespace {
 
 constexpr std::int64_t kMicroseconds = 1'000'000;
-// Often enough to show every picture on time at the highest frame rate.
-constexpr int kTickMilliseconds = 2;
+constexpr std::int64_t kMicrosecondsPerMillisecond = 1'000;
 
 QString MinutesSeconds(std::int64_t microseconds) {
   const std::int64_t seconds = microseconds / kMicroseconds;
@@ -55,6 +54,7 @@ QrfViewer::QrfViewer(const QString& path, std::unique_ptr<qrf::QrfReader> reader
       m_path(path),
       m_reader(std::move(reader)),
       m_clock(std::move(clock)),
+      m_nextPicture(this),
       m_picture(new QLabel(this)),
       m_playPause(new QPushButton(QStringLiteral("Play"), this)),
       m_position(new QSlider(Qt::Horizontal, this)),
@@ -89,8 +89,11 @@ QrfViewer::QrfViewer(const QString& path, std::unique_ptr<qrf::QrfReader> reader
   layout->addLayout(controls);
   layout->addWidget(m_info);
 
-  m_ticks.setInterval(kTickMilliseconds);
-  connect(&m_ticks, &QTimer::timeout, this, &QrfViewer::ShowClockPosition);
+  m_nextPicture.setObjectName(QStringLiteral("nextPicture"));
+  m_nextPicture.setSingleShot(true);
+  // A coarse timer may wake a twentieth of its wait late.
+  m_nextPicture.setTimerType(Qt::PreciseTimer);
+  connect(&m_nextPicture, &QTimer::timeout, this, &QrfViewer::ShowClockPosition);
   connect(m_playPause, &QPushButton::toggled, this, &QrfViewer::SetPlaying);
   connect(m_position, &QSlider::valueChanged, this, &QrfViewer::SeekSecond);
   connect(m_zoomChoice, &QComboBox::currentIndexChanged, this,
@@ -121,17 +124,30 @@ void QrfViewer::ShowClockPosition() {
   ShowTime(position);
   const std::int64_t index = std::clamp<std::int64_t>(
       position * layout.framesPerSecond / kMicroseconds, 0, layout.pictureCount - 1);
-  if (index == m_pictureShown) return;
-  std::string problem;
-  const qrf::RgbImage* picture = m_reader->Picture(index, &problem);
-  if (!picture) {
-    m_pictureShown = -1;
-    m_playPause->setChecked(false);
-    m_time->setText(QString::fromStdString(problem));
-    return;
+  if (index != m_pictureShown) {
+    std::string problem;
+    const qrf::RgbImage* picture = m_reader->Picture(index, &problem);
+    if (!picture) {
+      m_pictureShown = -1;
+      m_playPause->setChecked(false);
+      m_time->setText(QString::fromStdString(problem));
+      return;
+    }
+    m_pictureShown = index;
+    ShowPicture(*picture);
   }
-  m_pictureShown = index;
-  ShowPicture(*picture);
+  WakeForPictureAfter(index, position);
+}
+
+void QrfViewer::WakeForPictureAfter(std::int64_t index, std::int64_t position) {
+  if (!m_clock->Playing()) return;
+  // The clock is read again then, so the pictures keep to the sound however
+  // its device reports progress; the last picture's successor is the end.
+  const std::int64_t framesPerSecond = m_reader->layout().framesPerSecond;
+  const std::int64_t due = ((index + 1) * kMicroseconds + framesPerSecond - 1) / framesPerSecond;
+  const std::int64_t wait = std::max<std::int64_t>(due - position, 1);
+  m_nextPicture.start(
+      static_cast<int>((wait + kMicrosecondsPerMillisecond - 1) / kMicrosecondsPerMillisecond));
 }
 
 void QrfViewer::ShowTime(std::int64_t position) {
@@ -154,9 +170,9 @@ void QrfViewer::SetPlaying(bool playing) {
   if (playing && m_clock->Position() >= End()) m_clock->Seek(0);  // plays again
   m_clock->SetPlaying(playing);
   if (playing) {
-    m_ticks.start();
+    ShowClockPosition();
   } else {
-    m_ticks.stop();
+    m_nextPicture.stop();
   }
 }
 

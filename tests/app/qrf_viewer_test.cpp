@@ -164,6 +164,45 @@ class QrfViewerTest : public QObject {
     QCOMPARE(clock->position, std::int64_t{0});
   }
 
+  // While playing, the viewer wakes when the next picture is due by the
+  // clock, and not before; paused or at the end, it sleeps.
+  void TheNextPictureWakesTheViewer() {
+    struct Case {
+      std::int64_t position;
+      int shown;
+      int wait;  // milliseconds; 0: no wake set
+    };
+    const Case cases[] = {
+        {0, 0, 100},
+        {kSecond * 45 / 100, 4, 50},
+        {kSecond * 1234 / 10000, 1, 77},  // 76.6 ms, rounded up
+        {kSecond * 29 / 10, 29, 100},     // the last picture: woken at the end
+        {3 * kSecond, 29, 0},             // the end stops playing
+    };
+    HandClock* clock = nullptr;
+    QrfViewer* viewer = Open(&clock);
+    QVERIFY(viewer);
+    auto* timer = viewer->findChild<QTimer*>(QStringLiteral("nextPicture"));
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+    Child<QPushButton>(viewer, "playPause")->click();
+    QVERIFY(timer->isSingleShot());
+    for (const Case& c : cases) {
+      const QByteArray what = QByteArray::number(static_cast<qlonglong>(c.position));
+      clock->position = c.position;
+      viewer->ShowClockPosition();
+      QVERIFY2(Shown(viewer) == c.shown, what);
+      QVERIFY2(timer->isActive() == (c.wait > 0), what);
+      if (c.wait > 0) {
+        QVERIFY2(timer->interval() == c.wait, what);
+      }
+    }
+    Child<QPushButton>(viewer, "playPause")->click();  // plays again from the start
+    QCOMPARE(timer->interval(), 100);
+    Child<QPushButton>(viewer, "playPause")->click();
+    QVERIFY(!timer->isActive());
+  }
+
   void ASecondOpenRaisesTheFirst() {
     QPointer<QrfViewer> first = Open();
     QVERIFY(first);
