@@ -19,8 +19,7 @@
 namespace {
 
 constexpr std::int64_t kMicroseconds = 1'000'000;
-// Often enough to show every picture on time at the highest frame rate.
-constexpr int kTickMilliseconds = 2;
+constexpr std::int64_t kMicrosecondsPerMillisecond = 1'000;
 
 QString MinutesSeconds(std::int64_t microseconds) {
   const std::int64_t seconds = microseconds / kMicroseconds;
@@ -56,6 +55,7 @@ QrfViewer::QrfViewer(const QString& path, std::unique_ptr<qrf::QrfReader> reader
       m_path(path),
       m_reader(std::move(reader)),
       m_clock(std::move(clock)),
+      m_nextPicture(this),
       m_picture(new QLabel(this)),
       m_playPause(new QPushButton(QStringLiteral("Play"), this)),
       m_position(new QSlider(Qt::Horizontal, this)),
@@ -90,8 +90,11 @@ QrfViewer::QrfViewer(const QString& path, std::unique_ptr<qrf::QrfReader> reader
   layout->addLayout(controls);
   layout->addWidget(m_info);
 
-  m_ticks.setInterval(kTickMilliseconds);
-  connect(&m_ticks, &QTimer::timeout, this, &QrfViewer::ShowClockPosition);
+  m_nextPicture.setObjectName(QStringLiteral("nextPicture"));
+  m_nextPicture.setSingleShot(true);
+  // A coarse timer may wake a twentieth of its wait late.
+  m_nextPicture.setTimerType(Qt::PreciseTimer);
+  connect(&m_nextPicture, &QTimer::timeout, this, &QrfViewer::ShowClockPosition);
   connect(m_playPause, &QPushButton::toggled, this, &QrfViewer::SetPlaying);
   connect(m_position, &QSlider::valueChanged, this, &QrfViewer::SeekSecond);
   connect(m_zoomChoice, &QComboBox::currentIndexChanged, this,
@@ -113,8 +116,7 @@ QrfViewer::~QrfViewer() = default;
 
 int QrfViewer::LastSecond() const {
   const qrf::QrfLayout& layout = m_reader->layout();
-  const std::int64_t recordsPerSecond = layout.framesPerSecond / layout.picturesPerRecord;
-  return static_cast<int>((layout.recordCount - 1) / recordsPerSecond);
+  return static_cast<int>((layout.recordCount - 1) / layout.RecordsPerSecond());
 }
 
 std::int64_t QrfViewer::End() const {
@@ -132,20 +134,30 @@ void QrfViewer::ShowClockPosition() {
   ShowTime(position);
   const std::int64_t index = std::clamp<std::int64_t>(
       position * layout.framesPerSecond / kMicroseconds, 0, layout.pictureCount - 1);
-  if (index == m_pictureShown) return;
-  const std::int64_t record = index / layout.picturesPerRecord;
-  if (record != m_recordShown) {
-    m_recordShown = -1;
-    if (const std::optional<std::string> problem = m_reader->ReadPictures(record, &m_record)) {
+  if (index != m_pictureShown) {
+    std::string problem;
+    const qrf::RgbImage* picture = m_reader->Picture(index, &problem);
+    if (!picture) {
+      m_pictureShown = -1;
       m_playPause->setChecked(false);
-      m_time->setText(
-          QStringLiteral("record %1 %2").arg(record).arg(QString::fromStdString(*problem)));
+      m_time->setText(QString::fromStdString(problem));
       return;
     }
-    m_recordShown = record;
+    m_pictureShown = index;
+    ShowPicture(*picture);
   }
-  m_pictureShown = index;
-  ShowPicture(m_record[static_cast<std::size_t>(index % layout.picturesPerRecord)]);
+  WakeForPictureAfter(index, position);
+}
+
+void QrfViewer::WakeForPictureAfter(std::int64_t index, std::int64_t position) {
+  if (!m_clock->Playing()) return;
+  // The clock is read again then, so the pictures keep to the sound however
+  // its device reports progress; the last picture's successor is the end.
+  const std::int64_t framesPerSecond = m_reader->layout().framesPerSecond;
+  const std::int64_t due = ((index + 1) * kMicroseconds + framesPerSecond - 1) / framesPerSecond;
+  const std::int64_t wait = std::max<std::int64_t>(due - position, 1);
+  m_nextPicture.start(
+      static_cast<int>((wait + kMicrosecondsPerMillisecond - 1) / kMicrosecondsPerMillisecond));
 }
 
 void QrfViewer::ShowTime(std::int64_t position) {
@@ -168,9 +180,9 @@ void QrfViewer::SetPlaying(bool playing) {
   if (playing && m_clock->Position() >= End()) m_clock->Seek(0);  // plays again
   m_clock->SetPlaying(playing);
   if (playing) {
-    m_ticks.start();
+    ShowClockPosition();
   } else {
-    m_ticks.stop();
+    m_nextPicture.stop();
   }
 }
 
@@ -190,8 +202,10 @@ void QrfViewer::SetZoom(int zoom) {
     const QSignalBlocker quiet(m_zoomChoice);
     m_zoomChoice->setCurrentIndex(zoom - 1);
   }
-  if (m_recordShown >= 0 && m_pictureShown >= 0) {
-    ShowPicture(m_record[static_cast<std::size_t>(m_pictureShown % layout.picturesPerRecord)]);
+  std::string problem;
+  if (const qrf::RgbImage* picture =
+          m_pictureShown >= 0 ? m_reader->Picture(m_pictureShown, &problem) : nullptr) {
+    ShowPicture(*picture);
   }
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "playback_clock.h"
 #include "reader/qrf_reader.h"
@@ -30,8 +29,8 @@ class QrfViewer final : public QWidget {
   const QString& Path() const { return m_path; }
 
  public slots:
-  // Shows the picture at the clock's position; the timer calls it while
-  // playing.
+  // Shows the picture at the clock's position and, while playing, sets the
+  // timer to when the next one is due.
   void ShowClockPosition();
   void SetPlaying(bool playing);
   // Seeks to the first record of `second`.
@@ -42,6 +41,7 @@ class QrfViewer final : public QWidget {
  private:
   void ShowPicture(const qrf::RgbImage& picture);
   void ShowTime(std::int64_t position);
+  void WakeForPictureAfter(std::int64_t index, std::int64_t position);
   // Where the last picture ends, in microseconds.
   std::int64_t End() const;
   // The last second a record starts in.
@@ -50,11 +50,8 @@ class QrfViewer final : public QWidget {
   QString m_path;
   std::unique_ptr<qrf::QrfReader> m_reader;
   std::unique_ptr<PlaybackClock> m_clock;
-  QTimer m_ticks;
+  QTimer m_nextPicture;
   int m_zoom = 1;
-
-  std::int64_t m_recordShown = -1;
-  std::vector<qrf::RgbImage> m_record;  // the pictures of m_recordShown
   std::int64_t m_pictureShown = -1;
 
   QLabel* m_picture;

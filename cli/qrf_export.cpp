@@ -96,7 +96,7 @@ std::optional<std::string> WriteSound(qrf::QrfSound& sound, const fs::path& path
 }
 
 // Writes everything into `staging`; the names it wrote, in order.
-std::optional<std::string> WriteAll(const qrf::QrfReader& reader, const fs::path& staging,
+std::optional<std::string> WriteAll(qrf::QrfReader& reader, const fs::path& staging,
                                     const std::atomic<bool>& interrupt,
                                     std::vector<std::string>* names, bool* stopped) {
   std::string fault;
@@ -105,23 +105,16 @@ std::optional<std::string> WriteAll(const qrf::QrfReader& reader, const fs::path
   names->push_back(kExportSoundName);
   if (auto problem = WriteSound(*sound, staging / kExportSoundName)) return problem;
 
-  const qrf::QrfLayout& layout = reader.layout();
-  const std::int64_t count = layout.pictureCount;
-  std::vector<qrf::RgbImage> pictures;
+  const std::int64_t count = reader.layout().pictureCount;
   for (std::int64_t number = 1; number <= count; ++number) {
     if (interrupt.load()) {
       *stopped = true;
       return std::string("stopped");
     }
-    const std::int64_t record = (number - 1) / layout.picturesPerRecord;
-    const auto band = static_cast<std::size_t>((number - 1) % layout.picturesPerRecord);
-    if (band == 0) {
-      if (auto problem = reader.ReadPictures(record, &pictures)) {
-        return "record " + std::to_string(record) + " " + *problem;
-      }
-    }
+    const qrf::RgbImage* picture = reader.Picture(number - 1, &fault);
+    if (!picture) return fault;
     names->push_back(ExportPictureName(number, count));
-    if (auto problem = WritePng(pictures[band], staging / names->back())) return problem;
+    if (auto problem = WritePng(*picture, staging / names->back())) return problem;
   }
   return std::nullopt;
 }
@@ -152,7 +145,7 @@ std::string ExportPictureName(std::int64_t number, std::int64_t count) {
 ExportOutcome ExportQrf(const std::string& qrfPath, const std::string& folderText,
                         const std::atomic<bool>& interrupt) {
   ExportOutcome outcome;
-  const qrf::QrfReader reader(qrfPath);
+  qrf::QrfReader reader(qrfPath);
   if (!reader.Sound()) {
     outcome.error = reader.Fault();
     return outcome;

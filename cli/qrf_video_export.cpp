@@ -46,7 +46,7 @@ struct Lane {
 class VideoWriter {
  public:
   // Messages name the file as the user named it, never the one written.
-  VideoWriter(const qrf::QrfReader& reader, qrf::QrfSound& sound, std::string shownName)
+  VideoWriter(qrf::QrfReader& reader, qrf::QrfSound& sound, std::string shownName)
       : reader_(reader), sound_(sound), shownName_(std::move(shownName)) {}
   ~VideoWriter() {
     av_packet_free(&packet_);
@@ -69,7 +69,7 @@ class VideoWriter {
   // Sound up to `frames` sample frames from the start.
   std::optional<std::string> WriteSoundUpTo(std::int64_t frames);
 
-  const qrf::QrfReader& reader_;
+  qrf::QrfReader& reader_;
   qrf::QrfSound& sound_;
   const std::string shownName_;
   AVFormatContext* format_ = nullptr;
@@ -188,20 +188,15 @@ std::optional<std::string> VideoWriter::Write(const std::string& path,
                                               const std::atomic<bool>& interrupt, bool* stopped) {
   if (auto problem = Open(path)) return problem;
   const qrf::QrfLayout& layout = reader_.layout();
-  std::vector<qrf::RgbImage> pictures;
+  std::string fault;
   for (int number = 0; number < layout.pictureCount; ++number) {
     if (interrupt.load()) {
       *stopped = true;
       return std::string("stopped");
     }
-    const int band = number % layout.picturesPerRecord;
-    if (band == 0) {
-      const std::int64_t record = number / layout.picturesPerRecord;
-      if (auto problem = reader_.ReadPictures(record, &pictures)) {
-        return "record " + std::to_string(record) + " " + *problem;
-      }
-    }
-    if (auto problem = WritePicture(pictures[static_cast<std::size_t>(band)])) return problem;
+    const qrf::RgbImage* picture = reader_.Picture(number, &fault);
+    if (!picture) return fault;
+    if (auto problem = WritePicture(*picture)) return problem;
     // The sound that plays with this picture, so the two stay interleaved.
     const std::int64_t soundEnd =
         std::int64_t{number + 1} * sound_.sampleRate() / layout.framesPerSecond;
@@ -220,7 +215,7 @@ std::optional<std::string> VideoWriter::Write(const std::string& path,
 ExportOutcome ExportVideo(const std::string& qrfPath, const std::string& video,
                           const std::atomic<bool>& interrupt) {
   ExportOutcome outcome;
-  const qrf::QrfReader reader(qrfPath);
+  qrf::QrfReader reader(qrfPath);
   std::string fault;
   const std::unique_ptr<qrf::QrfSound> sound = reader.Sound() ? reader.OpenSound(&fault) : nullptr;
   if (!sound) {

@@ -1,15 +1,15 @@
 #include "platform/host_dc.h"
 
 #include <mutex>
-#include <unordered_map>
+
+#include "id_table.h"
 
 namespace platform {
 namespace {
 
 struct DCTable {
   std::mutex mutex;
-  std::unordered_map<HostDC, HostWindow> out;
-  HostDC next = 1;
+  IdTable<HostDC, HostWindow> out;  // each DC with the window it was got for
 };
 
 DCTable& table() {
@@ -23,18 +23,15 @@ HostDC GetHostDC(HostWindow window) {
   if (window == 0) return 0;
   DCTable& t = table();
   std::lock_guard lock(t.mutex);
-  HostDC dc = t.next++;
-  if (t.next == 0) t.next = 1;
-  t.out.emplace(dc, window);
-  return dc;
+  return t.out.Add(window);
 }
 
 int ReleaseHostDC(HostWindow window, HostDC dc) {
   DCTable& t = table();
   std::lock_guard lock(t.mutex);
-  auto it = t.out.find(dc);
-  if (it == t.out.end() || it->second != window) return 0;
-  t.out.erase(it);
+  const HostWindow* owner = t.out.Find(dc);
+  if (!owner || *owner != window) return 0;
+  t.out.Remove(dc);
   return 1;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/host_window.h"
 
 #include <mutex>
-#include <unordered_map>
 
+#include "id_table.h"
 #include "platform/bitmap.h"
 
 namespace platform {
@@ -12,8 +12,7 @@ struct Registry {
   // Held while a sink runs: that keeps one window's messages in order and
   // lets UnregisterHostWindow guarantee no sink call is still under way.
   std::recursive_mutex mutex;
-  std::unordered_map<HostWindow, HostMessageSink> sinks;
-  HostWindow next = 1;
+  IdTable<HostWindow, HostMessageSink> sinks;
 };
 
 Registry& registry() {
@@ -26,16 +25,13 @@ Registry& registry() {
 HostWindow RegisterHostWindow(HostMessageSink sink) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  HostWindow window = r.next++;
-  if (r.next == 0) r.next = 1;
-  r.sinks.emplace(window, std::move(sink));
-  return window;
+  return r.sinks.Add(std::move(sink));
 }
 
 void UnregisterHostWindow(HostWindow window) {
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
-  r.sinks.erase(window);
+  r.sinks.Remove(window);
 }
 
 bool PostHostMessage(HostWindow window, std::uint32_t message, std::uintptr_t wParam,
@@ -43,9 +39,8 @@ bool PostHostMessage(HostWindow window, std::uint32_t message, std::uintptr_t wP
   Registry& r = registry();
   {
     std::lock_guard lock(r.mutex);
-    auto it = r.sinks.find(window);
-    if (it != r.sinks.end()) {
-      it->second(HostMessage{window, message, wParam, lParam});
+    if (HostMessageSink* sink = r.sinks.Find(window)) {
+      (*sink)(HostMessage{window, message, wParam, lParam});
       return true;
     }
   }

@@ -82,15 +82,14 @@ class QrfViewerTest : public QObject {
 
     // What each picture shows, as the reader gives it: the clip's pictures
     // a tenth of a second apart, each number once.
-    const qrf::QrfReader reader(m_path.toStdString());
+    qrf::QrfReader reader(m_path.toStdString());
     QVERIFY2(reader.Sound(), reader.Fault().c_str());
-    std::vector<qrf::RgbImage> record;
-    for (std::int64_t k = 0; k < reader.layout().recordCount; ++k) {
-      QVERIFY(!reader.ReadPictures(k, &record));
-      for (const qrf::RgbImage& p : record) {
-        const QImage image(p.rgb.data(), p.width, p.height, p.width * 3, QImage::Format_RGB888);
-        m_numbers.push_back(NumberOf(image));
-      }
+    std::string problem;
+    for (std::int64_t n = 0; n < reader.layout().pictureCount; ++n) {
+      const qrf::RgbImage* p = reader.Picture(n, &problem);
+      QVERIFY2(p, problem.c_str());
+      const QImage image(p->rgb.data(), p->width, p->height, p->width * 3, QImage::Format_RGB888);
+      m_numbers.push_back(NumberOf(image));
     }
     QCOMPARE(m_numbers.size(), std::size_t{30});
     for (std::size_t i = 0; i < m_numbers.size(); ++i) {
@@ -188,6 +187,45 @@ class QrfViewerTest : public QObject {
     QCOMPARE(clock->position, kSecond);
     QTest::keyClick(viewer, Qt::Key_Escape);
     QTRY_VERIFY(viewer.isNull());
+  }
+
+  // While playing, the viewer wakes when the next picture is due by the
+  // clock, and not before; paused or at the end, it sleeps.
+  void TheNextPictureWakesTheViewer() {
+    struct Case {
+      std::int64_t position;
+      int shown;
+      int wait;  // milliseconds; 0: no wake set
+    };
+    const Case cases[] = {
+        {0, 0, 100},
+        {kSecond * 45 / 100, 4, 50},
+        {kSecond * 1234 / 10000, 1, 77},  // 76.6 ms, rounded up
+        {kSecond * 29 / 10, 29, 100},     // the last picture: woken at the end
+        {3 * kSecond, 29, 0},             // the end stops playing
+    };
+    HandClock* clock = nullptr;
+    QrfViewer* viewer = Open(&clock);
+    QVERIFY(viewer);
+    auto* timer = viewer->findChild<QTimer*>(QStringLiteral("nextPicture"));
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+    Child<QPushButton>(viewer, "playPause")->click();
+    QVERIFY(timer->isSingleShot());
+    for (const Case& c : cases) {
+      const QByteArray what = QByteArray::number(static_cast<qlonglong>(c.position));
+      clock->position = c.position;
+      viewer->ShowClockPosition();
+      QVERIFY2(Shown(viewer) == c.shown, what);
+      QVERIFY2(timer->isActive() == (c.wait > 0), what);
+      if (c.wait > 0) {
+        QVERIFY2(timer->interval() == c.wait, what);
+      }
+    }
+    Child<QPushButton>(viewer, "playPause")->click();  // plays again from the start
+    QCOMPARE(timer->interval(), 100);
+    Child<QPushButton>(viewer, "playPause")->click();
+    QVERIFY(!timer->isActive());
   }
 
   void ASecondOpenRaisesTheFirst() {

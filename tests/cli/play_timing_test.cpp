@@ -39,14 +39,14 @@ TEST(PlayTiming, EveryPictureShowsTheSourceAtTheTimeItIsPlayed) {
     SCOPED_TRACE(c.what);
     const std::string path = scratch / "timing.QRF";
     ASSERT_TRUE(testing::WriteNumberedQrf(c.clip, path));
-    const qrf::QrfReader reader(path);
+    qrf::QrfReader reader(path);
     ASSERT_TRUE(reader.Sound()) << reader.Fault();
     const qrf::QrfLayout& layout = reader.layout();
     ASSERT_EQ(layout.framesPerSecond, c.playRate);
 
     // A player plays every picture stored.
-    const std::vector<int> numbers = testing::StoredNumbers(reader);
-    ASSERT_EQ(static_cast<std::size_t>(layout.pictureCount), numbers.size());
+    ASSERT_EQ(layout.pictureCount, layout.recordCount * layout.picturesPerRecord);
+    const std::vector<int> numbers = testing::PlayedNumbers(reader);
     ASSERT_FALSE(numbers.empty());
 
     // Picture n, played at n / F, is the source's picture of that time,

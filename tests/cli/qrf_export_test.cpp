@@ -181,7 +181,7 @@ std::string ToolOutput(const std::string& command) {
 }
 
 TEST_F(QrfExport, VideoPlaysAtTheFileRateWithAllPicturesAndSound) {
-  const qrf::QrfReader reader(qrf_);
+  qrf::QrfReader reader(qrf_);
   const qrf::QrfLayout& layout = reader.layout();
   const std::string video = scratch_ / "numbered.mkv";
   ASSERT_EQ(Run({"--export-video", video, qrf_}), kExitConverted) << err_;
@@ -212,14 +212,13 @@ TEST_F(QrfExport, VideoPlaysAtTheFileRateWithAllPicturesAndSound) {
       ToolOutput("ffmpeg -v error -i '" + video + "' -f rawvideo -pix_fmt rgb24 -");
   const std::size_t pictureBytes = std::size_t(layout.width) * layout.height * 3;
   ASSERT_EQ(rgb.size(), pictureBytes * layout.pictureCount);
-  std::vector<qrf::RgbImage> pictures;
+  std::string problem;
   for (int i = 0; i < layout.pictureCount; ++i) {
-    if (i % layout.picturesPerRecord == 0) {
-      ASSERT_FALSE(reader.ReadPictures(i / layout.picturesPerRecord, &pictures));
-    }
-    const qrf::RgbImage& stored = pictures[static_cast<std::size_t>(i % layout.picturesPerRecord)];
-    EXPECT_TRUE(std::equal(stored.rgb.begin(), stored.rgb.end(), rgb.begin() + i * pictureBytes,
-                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+    const qrf::RgbImage* stored = reader.Picture(i, &problem);
+    ASSERT_TRUE(stored) << problem;
+    EXPECT_TRUE(
+        std::equal(stored->rgb.begin(), stored->rgb.end(), rgb.begin() + i * pictureBytes,
+                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
         << "picture " << i;
   }
 }

@@ -34,13 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qrfconv::QrfInspection inspection = qrfconv::InspectQrf(file);
   qrfconv::DescribeInspection(file, inspection);
 
-  // What --export and a viewer ask for: pictures by record and by second,
-  // and the sound.
-  const qrf::QrfReader reader(file);
-  std::vector<qrf::RgbImage> pictures;
-  reader.ReadPictures(0, &pictures);
-  reader.ReadPictures(reader.layout().recordCount - 1, &pictures);
-  if (const auto record = reader.RecordOfSecond(1)) reader.ReadPictures(*record, &pictures);
+  // What --export and a viewer ask for: pictures at the start, at the end
+  // and at a second, and the sound.
+  qrf::QrfReader reader(file);
+  const qrf::QrfLayout& layout = reader.layout();
+  std::string problem;
+  reader.Picture(0, &problem);
+  reader.Picture(layout.pictureCount - 1, &problem);
+  if (const auto record = reader.RecordOfSecond(1)) {
+    reader.Picture(*record * layout.picturesPerRecord, &problem);
+  }
   ReadSound(reader);
   return 0;
 }

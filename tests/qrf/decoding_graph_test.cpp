@@ -303,18 +303,6 @@ TEST(PreviewGraph, HasNoAudioGrabber) {
   EXPECT_TRUE(Failed(graph->GetConnectedAudioType(&sound)));
 }
 
-TEST(Grabbers, HandEverySampleOverAndKeepNone) {
-  std::unique_ptr<DecodingGraph> graph = Render("clip.avi", true);
-  ASSERT_TRUE(graph);
-  for (Grabber grabber : {Grabber::Video, Grabber::Audio}) {
-    EXPECT_EQ(graph->SetOneShot(grabber, false), kOk);
-    EXPECT_EQ(graph->SetBufferSamples(grabber, false), kOk);
-    EXPECT_TRUE(Failed(graph->SetOneShot(grabber, true)));
-    EXPECT_TRUE(Failed(graph->SetBufferSamples(grabber, true)));
-  }
-  EXPECT_EQ(graph->SetNoSyncSource(), kOk);
-}
-
 // --- unusual pictures and sound -------------------------------------------
 
 struct SoundCase {

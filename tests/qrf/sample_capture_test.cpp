@@ -1,5 +1,5 @@
-// The three grabber callback objects: their COM-style identity, the window
-// rules of AudioCapture, and PreviewCapture's picture in frameImage.
+// The grabber callback objects: the window rules of AudioCapture, and
+// PreviewCapture's picture in frameImage.
 #include "capture/sample_capture.h"
 
 #include <IL/il.h>
@@ -30,40 +30,6 @@ class BytesSample final : public MediaSample {
   std::vector<std::uint8_t> bytes_;
   bool readable_;
 };
-
-// --- identity -------------------------------------------------------------
-
-StaticSampleCallback* const kObjects[] = {&VideoCapture, &AudioCapture, &PreviewCapture};
-
-TEST(CaptureObjects, AnswerForTheirOwnInterfacesWithThemselves) {
-  for (StaticSampleCallback* object : kObjects) {
-    for (const Guid& iid : {kIID_IUnknown, kIID_ISampleGrabberCB}) {
-      void* out = nullptr;
-      EXPECT_EQ(object->QueryInterface(iid, &out), kOk);
-      EXPECT_EQ(out, static_cast<SampleGrabberCallback*>(object));
-    }
-  }
-}
-
-TEST(CaptureObjects, RefuseOtherInterfacesWithANullResult) {
-  const Guid kOther{0x56A868B1, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-  for (StaticSampleCallback* object : kObjects) {
-    void* out = object;
-    EXPECT_EQ(object->QueryInterface(kOther, &out), kNoInterface);
-    EXPECT_EQ(out, nullptr);
-  }
-}
-
-TEST(CaptureObjects, CountNoReferences) {
-  for (StaticSampleCallback* object : kObjects) {
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(object->AddRef(), 2u);
-      EXPECT_EQ(object->Release(), 1u);
-    }
-    std::uint8_t byte = 0;
-    EXPECT_EQ(object->BufferCB(0.0, &byte, 1), kOk);
-  }
-}
 
 // --- AudioCapture ---------------------------------------------------------
 

@@ -36,9 +36,6 @@ struct RecordGrouping {
 // height H (at least 1).
 RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer, int height);
 
-// H rounded up to a multiple of 16.
-constexpr int PaddedHeight(int height) { return (height + 15) / 16 * 16; }
-
 struct VideoHeaderFields {
   int width = 0;                  // W
   int height = 0;                 // H

@@ -1,6 +1,6 @@
 // The byte layout of a QRF file and of the ".audio" capture file, written
 // down once for the library, which writes them, and for the reader
-// (reader/qrf_reader.h), which reads them back. Constants and inline helpers
+// (qrf/reader/), which reads them back. Constants and inline helpers
 // only: nothing here is exported from libqrf.so.
 //
 // A QRF file is three parts back to back, with nothing between them and
@@ -99,6 +99,10 @@ constexpr bool IsVariableVideoByte(std::size_t offset) {
 }
 
 // ---- Record: R bytes, one JPEG picture of N stacked bands.
+
+// H16, the height of a band: H rounded up to a multiple of 16, so that each
+// picture starts on a JPEG block row. A picture fills its band's top H rows.
+constexpr int PaddedHeight(int height) { return (height + 15) / 16 * 16; }
 
 // L, the JPEG's length, at the start of a record; at most R - 3.
 inline constexpr std::size_t kRecordLengthSize = 3;

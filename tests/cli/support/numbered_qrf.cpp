@@ -43,18 +43,20 @@ int PictureNumber(const qrf::RgbImage& picture) {
   });
 }
 
-std::vector<int> StoredNumbers(const qrf::QrfReader& reader) {
+int PlayedNumber(qrf::QrfReader& reader, std::int64_t n) {
+  std::string problem;
+  const qrf::RgbImage* picture = reader.Picture(n, &problem);
+  EXPECT_TRUE(picture) << "picture " << n << ": " << problem;
+  if (!picture) return -1;
+  EXPECT_EQ(picture->width, reader.layout().width);
+  EXPECT_EQ(picture->height, reader.layout().height);
+  return PictureNumber(*picture);
+}
+
+std::vector<int> PlayedNumbers(qrf::QrfReader& reader) {
   std::vector<int> numbers;
-  std::vector<qrf::RgbImage> pictures;
-  for (std::int64_t k = 0; k < reader.layout().recordCount; ++k) {
-    const auto problem = reader.ReadPictures(k, &pictures);
-    EXPECT_FALSE(problem) << "record " << k << " " << *problem;
-    if (problem) return numbers;
-    for (const qrf::RgbImage& picture : pictures) {
-      EXPECT_EQ(picture.width, reader.layout().width);
-      EXPECT_EQ(picture.height, reader.layout().height);
-      numbers.push_back(PictureNumber(picture));
-    }
+  for (std::int64_t n = 0; n < reader.layout().pictureCount; ++n) {
+    numbers.push_back(PlayedNumber(reader, n));
   }
   return numbers;
 }

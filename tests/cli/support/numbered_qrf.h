@@ -30,8 +30,10 @@ inline int ClipNumberAt(double seconds) { return static_cast<int>(seconds * 25);
 // The number a picture of the clips carries; -1 when it shows none.
 int PictureNumber(const qrf::RgbImage& picture);
 
-// The numbers of every picture the file stores, in playing order; stops
-// with a test failure at a record that cannot be read.
-std::vector<int> StoredNumbers(const qrf::QrfReader& reader);
+// The number picture n of the file shows; -1 with a test failure when the
+// reader gives none.
+int PlayedNumber(qrf::QrfReader& reader, std::int64_t n);
+// The numbers of every picture a player plays, in playing order.
+std::vector<int> PlayedNumbers(qrf::QrfReader& reader);
 
 }  // namespace qrfconv::testing

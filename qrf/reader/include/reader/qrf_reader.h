@@ -1,7 +1,9 @@
 // Reads a QRF file back: checks its structure (the WAV audio part, the video
-// header, the record count) and gives any record's pictures and the sound as
-// 16-bit PCM. Not part of libqrf.so: qrfconv links it as a static library,
-// and it shares the writer's byte layout through container_layout.h.
+// header, the record count) and gives its pictures in playing order and the
+// sound as 16-bit PCM. Not part of libqrf.so: qrfconv (--inspect, --export,
+// --export-video) and the program's viewer link it as a static library; it
+// shares the writer's byte layout through container_layout.h, which its
+// users do not see.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,8 @@ struct QrfLayout {
   std::int64_t recordCount = 0;  // K; 0 while the header cannot be trusted
 
   bool IsImaAdpcm() const;
-  int BandHeight() const;  // H16: H rounded up to a multiple of 16
+  int BandHeight() const;        // H16: H rounded up to a multiple of 16
+  int RecordsPerSecond() const;  // b = F / N; 0 when N is 0
   double AudioSeconds() const;
   double PictureSeconds() const;  // C / F
 };
@@ -96,16 +99,19 @@ class QrfReader {
   // Why the file cannot be played, in one line; empty when Sound().
   std::string Fault() const;
 
-  // The first record of second `second` (records a second = F / N); nothing
-  // past the last record or when the structure is not sound.
+  // The first record of second `second`; nothing past the last record or
+  // when the structure is not sound.
   std::optional<std::int64_t> RecordOfSecond(std::int64_t second) const;
 
   // Record `index`'s whole picture, W x N*H16. The problem when there is one,
   // worded to follow "record K ".
   std::optional<std::string> ReadStrip(std::int64_t index, RgbImage* strip) const;
-  // Record `index`'s N pictures, W x H each, in the order they play.
-  std::optional<std::string> ReadPictures(std::int64_t index,
-                                          std::vector<RgbImage>* pictures) const;
+
+  // Picture `number` of the C the file plays, counted from 0, W x H; nothing
+  // with *problem set ("record 3 holds no whole JPEG") when it cannot be had.
+  // It stays valid until the next call. The record read last is kept, so a
+  // walk in playing order decodes each record once.
+  const RgbImage* Picture(std::int64_t number, std::string* problem);
 
   // The sound, or nothing with *error set.
   std::unique_ptr<QrfSound> OpenSound(std::string* error) const;
@@ -113,12 +119,17 @@ class QrfReader {
  private:
   void CheckAudio();
   bool CheckHeader();
+  // Record `index`'s N pictures into the kept record.
+  std::optional<std::string> ReadRecordPictures(std::int64_t index);
 
   std::string path_;
   std::FILE* file_ = nullptr;
   QrfFileKind kind_ = QrfFileKind::Qrf;
   QrfLayout layout_;
   std::vector<std::string> problems_;
+
+  std::int64_t keptRecord_ = -1;
+  std::vector<RgbImage> keptPictures_;  // keptRecord_'s, in playing order
 };
 
 }  // namespace qrf

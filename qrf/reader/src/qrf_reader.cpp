@@ -17,8 +17,7 @@ namespace qrf {
 namespace {
 
 bool ReadAt(std::FILE* file, std::int64_t offset, void* into, std::size_t length) {
-  return file && fseeko(file, offset, SEEK_SET) == 0 &&
-         std::fread(into, 1, length, file) == length;
+  return file && fseeko(file, offset, SEEK_SET) == 0 && std::fread(into, 1, length, file) == length;
 }
 
 // libsndfile reads the audio part in place: a window of the first A bytes.
@@ -110,7 +109,11 @@ Decoded DecodeJpeg(const std::uint8_t* data, std::size_t length, int width, int 
 
 bool QrfLayout::IsImaAdpcm() const { return audioFormat == (SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM); }
 
-int QrfLayout::BandHeight() const { return (height + 15) / 16 * 16; }
+int QrfLayout::BandHeight() const { return PaddedHeight(height); }
+
+int QrfLayout::RecordsPerSecond() const {
+  return picturesPerRecord > 0 ? framesPerSecond / picturesPerRecord : 0;
+}
 
 double QrfLayout::AudioSeconds() const {
   return sampleRate > 0 ? static_cast<double>(audioFrames) / sampleRate : 0.0;
@@ -264,7 +267,7 @@ std::string QrfReader::Fault() const {
 
 std::optional<std::int64_t> QrfReader::RecordOfSecond(std::int64_t second) const {
   if (!Sound() || second < 0) return std::nullopt;
-  const std::int64_t record = second * (layout_.framesPerSecond / layout_.picturesPerRecord);
+  const std::int64_t record = second * layout_.RecordsPerSecond();
   if (record >= layout_.recordCount) return std::nullopt;
   return record;
 }
@@ -291,23 +294,39 @@ std::optional<std::string> QrfReader::ReadStrip(std::int64_t index, RgbImage* st
          " picture instead of W x N*H16";
 }
 
-std::optional<std::string> QrfReader::ReadPictures(std::int64_t index,
-                                                   std::vector<RgbImage>* pictures) const {
+std::optional<std::string> QrfReader::ReadRecordPictures(std::int64_t index) {
   RgbImage strip;
   if (auto problem = ReadStrip(index, &strip)) return problem;
   // Band k holds the record's k-th picture in its top H rows; the rest of
   // the band is padding.
   const QrfLayout& r = layout_;
   const std::size_t rowBytes = std::size_t(r.width) * 3;
-  pictures->assign(static_cast<std::size_t>(r.picturesPerRecord), RgbImage{});
+  keptPictures_.assign(static_cast<std::size_t>(r.picturesPerRecord), RgbImage{});
   for (int band = 0; band < r.picturesPerRecord; ++band) {
-    RgbImage& picture = (*pictures)[band];
+    RgbImage& picture = keptPictures_[static_cast<std::size_t>(band)];
     picture.width = r.width;
     picture.height = r.height;
     const auto top = strip.rgb.begin() + std::ptrdiff_t(rowBytes * band * r.BandHeight());
     picture.rgb.assign(top, top + std::ptrdiff_t(rowBytes * r.height));
   }
+  keptRecord_ = index;
   return std::nullopt;
+}
+
+const RgbImage* QrfReader::Picture(std::int64_t number, std::string* problem) {
+  const QrfLayout& r = layout_;
+  if (number < 0 || number >= r.pictureCount || r.picturesPerRecord < 1) {
+    *problem = "picture " + std::to_string(number) + " does not exist";
+    return nullptr;
+  }
+  const std::int64_t record = number / r.picturesPerRecord;
+  if (record != keptRecord_) {
+    if (auto fault = ReadRecordPictures(record)) {
+      *problem = "record " + std::to_string(record) + " " + *fault;
+      return nullptr;
+    }
+  }
+  return &keptPictures_[static_cast<std::size_t>(number % r.picturesPerRecord)];
 }
 
 std::unique_ptr<QrfSound> QrfReader::OpenSound(std::string* error) const {
