@@ -44,7 +44,8 @@ Function Next(const char* name) {
 
 __attribute__((destructor)) void Report() {
   std::fprintf(stderr, "first picture decoded %.1f ms, converted %.1f ms\n",
-               MillisecondsAfterStart(g_decoded.load()), MillisecondsAfterStart(g_converted.load()));
+               MillisecondsAfterStart(g_decoded.load()),
+               MillisecondsAfterStart(g_converted.load()));
 }
 
 }  // namespace
@@ -59,9 +60,8 @@ extern "C" int avcodec_receive_frame(AVCodecContext* context, AVFrame* frame) {
 extern "C" int sws_scale(SwsContext* context, const std::uint8_t* const source[],
                          const int sourceStride[], int sliceY, int sliceHeight,
                          std::uint8_t* const destination[], const int destinationStride[]) {
-  static const auto next =
-      Next<int (*)(SwsContext*, const std::uint8_t* const[], const int[], int, int,
-                   std::uint8_t* const[], const int[])>("sws_scale");
+  static const auto next = Next<int (*)(SwsContext*, const std::uint8_t* const[], const int[], int,
+                                        int, std::uint8_t* const[], const int[])>("sws_scale");
   NoteFirst(g_converted);
   return next(context, source, sourceStride, sliceY, sliceHeight, destination, destinationStride);
 }

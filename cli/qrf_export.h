@@ -10,9 +10,9 @@
 namespace qrfconv {
 
 struct ExportOutcome {
-  bool stopped = false;        // `interrupt` was set; nothing was left
+  bool stopped = false;              // `interrupt` was set; nothing was left
   std::optional<std::string> error;  // nothing was left either
-  std::int64_t pictures = 0;   // written, when neither
+  std::int64_t pictures = 0;         // written, when neither
 };
 
 inline constexpr const char* kExportSoundName = "sound.wav";

@@ -105,7 +105,8 @@ std::optional<std::string> VideoWriter::OpenLane(Lane& lane, AVCodecID id) {
   if (error >= 0) error = avcodec_parameters_from_context(lane.stream->codecpar, c);
   if (error < 0) return std::string(avcodec_get_name(id)) + ": " + AvError(error);
   lane.stream->time_base = c->time_base;
-  if (id == AV_CODEC_ID_FFV1) lane.stream->avg_frame_rate = lane.stream->r_frame_rate = c->framerate;
+  if (id == AV_CODEC_ID_FFV1)
+    lane.stream->avg_frame_rate = lane.stream->r_frame_rate = c->framerate;
 
   AVFrame* f = lane.frame;
   if (id == AV_CODEC_ID_FFV1) {
@@ -230,10 +231,9 @@ ExportOutcome ExportVideo(const std::string& qrfPath, const std::string& video,
   // A name of this process's own beside the video; the muxer creates it
   // with the usual permissions.
   const fs::path target(video);
-  const std::string temporary =
-      (target.parent_path() /
-       ("." + target.filename().string() + "." + std::to_string(getpid()) + ".part"))
-          .string();
+  const std::string temporary = (target.parent_path() / ("." + target.filename().string() + "." +
+                                                         std::to_string(getpid()) + ".part"))
+                                    .string();
   {
     VideoWriter writer(reader, *sound, video);
     outcome.error = writer.Write(temporary, interrupt, &outcome.stopped);

@@ -123,13 +123,29 @@ TEST_F(QrfExport, RefusalsAndFailuresLeaveNothingOfTheExport) {
     std::string error;
   };
   const Case cases[] = {
-      {"earlier sound", {"sound.wav"}, qrf_, false, kExitSomeFailed,
+      {"earlier sound",
+       {"sound.wav"},
+       qrf_,
+       false,
+       kExitSomeFailed,
        "already holds an export (sound.wav)"},
-      {"earlier picture", {"notes.txt", "000123.png"}, qrf_, false, kExitSomeFailed,
+      {"earlier picture",
+       {"notes.txt", "000123.png"},
+       qrf_,
+       false,
+       kExitSomeFailed,
        "already holds an export (000123.png)"},
-      {"damaged file", {}, damaged, false, kExitSomeFailed,
+      {"damaged file",
+       {},
+       damaged,
+       false,
+       kExitSomeFailed,
        "the records do not fill the file in whole records of R bytes"},
-      {"damaged file, folder kept", {"notes.txt"}, damaged, false, kExitSomeFailed,
+      {"damaged file, folder kept",
+       {"notes.txt"},
+       damaged,
+       false,
+       kExitSomeFailed,
        "the records do not fill"},
       {"missing file", {}, scratch_ / "missing.QRF", false, kExitSomeFailed, "not found"},
       {"Ctrl-C", {}, qrf_, true, kExitInterrupted, ""},
@@ -191,14 +207,15 @@ TEST_F(QrfExport, VideoPlaysAtTheFileRateWithAllPicturesAndSound) {
   const std::string probe = ToolOutput(
       "ffprobe -v error -count_frames -show_entries "
       "stream=codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate,channels:"
-      "format=duration -of default=noprint_wrappers=1 '" + video + "'");
+      "format=duration -of default=noprint_wrappers=1 '" +
+      video + "'");
   const std::string rate = std::to_string(layout.framesPerSecond) + "/1";
   for (const std::string& entry : std::vector<std::string>{
            "codec_name=ffv1", "width=" + std::to_string(layout.width),
-        "height=" + std::to_string(layout.height), "r_frame_rate=" + rate,
-        "nb_read_frames=" + std::to_string(layout.pictureCount), "codec_name=pcm_s16le",
-        "sample_rate=" + std::to_string(layout.sampleRate),
-        "channels=" + std::to_string(layout.channels)}) {
+           "height=" + std::to_string(layout.height), "r_frame_rate=" + rate,
+           "nb_read_frames=" + std::to_string(layout.pictureCount), "codec_name=pcm_s16le",
+           "sample_rate=" + std::to_string(layout.sampleRate),
+           "channels=" + std::to_string(layout.channels)}) {
     EXPECT_NE(probe.find(entry + "\n"), std::string::npos) << entry << "\n" << probe;
   }
   // As long as the longer of pictures and sound.
@@ -287,8 +304,10 @@ TEST(QrfExportNames, SortInPlayingOrder) {
     const char* name;
   };
   const Case cases[] = {
-      {1, 30, "000001.png"},          {30, 30, "000030.png"},
-      {999999, 999999, "999999.png"}, {1, 1000000, "0000001.png"},
+      {1, 30, "000001.png"},
+      {30, 30, "000030.png"},
+      {999999, 999999, "999999.png"},
+      {1, 1000000, "0000001.png"},
       {1000000, 1000000, "1000000.png"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExportPictureName(c.number, c.count), c.name);

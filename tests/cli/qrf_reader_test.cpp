@@ -124,7 +124,8 @@ TEST(QrfReader, PicturesOutsideTheFileDoNotExist) {
 void Overwrite(const std::string& path, std::int64_t offset, std::vector<std::uint8_t> bytes) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekp(offset);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // A record that cannot be read costs its own pictures only, each time they

@@ -134,10 +134,11 @@ Bytes HvcRecord(int prefixBytes, const Bytes& unit) {
   record[0] = 1;
   record[21] = static_cast<std::uint8_t>(0xF0 | (prefixBytes - 1));
   record[22] = 1;
-  return Concat({record,
-                 {static_cast<std::uint8_t>(0x80 | (unit[0] >> 1)), 0, 1,
-                  static_cast<std::uint8_t>(unit.size() >> 8), static_cast<std::uint8_t>(unit.size())},
-                 unit});
+  return Concat(
+      {record,
+       {static_cast<std::uint8_t>(0x80 | (unit[0] >> 1)), 0, 1,
+        static_cast<std::uint8_t>(unit.size() >> 8), static_cast<std::uint8_t>(unit.size())},
+       unit});
 }
 
 struct Case {
@@ -298,12 +299,12 @@ const Case kCases[] = {
      {},
      Concat({{0, 0, 1}, kHevcSps, {0, 0, 1, 0x00, 0x01, 0xAF}}),
      true},
-    {"HEVC sets that differ on the highest sub-layer",
+    {"HEVC sets that differ on the highest sub-layer", AV_CODEC_ID_HEVC, kHevcAnnexB,
+     Concat({{0, 0, 1}, kHevcSps3Layers, {0, 0, 1, 0x00, 0x03, 0xAF}}), false},
+    {"hvcC TRAIL_N",
      AV_CODEC_ID_HEVC,
-     kHevcAnnexB,
-     Concat({{0, 0, 1}, kHevcSps3Layers, {0, 0, 1, 0x00, 0x03, 0xAF}}),
-     false},
-    {"hvcC TRAIL_N", AV_CODEC_ID_HEVC, HvcRecord(4, kHevcSps), {0, 0, 0, 3, 0x00, 0x01, 0xAF},
+     HvcRecord(4, kHevcSps),
+     {0, 0, 0, 3, 0x00, 0x01, 0xAF},
      true},
     {"hvcC length past the end",
      AV_CODEC_ID_HEVC,

@@ -385,31 +385,29 @@ bool ReferencePictures::NonReference(std::span<const std::uint8_t> packet) {
       int slices = 0;
       bool nonReference = true;
       // Every unit is read for the parameter sets it may carry.
-      const bool framed =
-          EveryUnit(packet, lengthSize_, [&](std::span<const std::uint8_t> unit) {
-            if ((unit[0] & 0x1F) == kH264SequenceParameterSet) ReadParameterSet(unit);
-            if (nonReference) nonReference = NonReferenceUnit(unit[0], &slices);
-            return true;
-          });
+      const bool framed = EveryUnit(packet, lengthSize_, [&](std::span<const std::uint8_t> unit) {
+        if ((unit[0] & 0x1F) == kH264SequenceParameterSet) ReadParameterSet(unit);
+        if (nonReference) nonReference = NonReferenceUnit(unit[0], &slices);
+        return true;
+      });
       return framed && nonReference && slices > 0 && kind_ == Kind::H264 && reorderStated_;
     }
     case Kind::Hevc: {
       int slices = 0;
       bool nonReference = true;
-      const bool framed =
-          EveryUnit(packet, lengthSize_, [&](std::span<const std::uint8_t> unit) {
-            ReadHevcUnit(unit);
-            const std::optional<HevcHeader> header = ReadHevcHeader(unit);
-            if (!header) return false;
-            if (header->type >= kHevcSliceTypes) return true;
-            ++slices;
-            // Only in the highest sub-layer is a sub-layer non-reference
-            // picture one that no picture refers to.
-            nonReference = nonReference && header->type <= kHevcLastSubLayerNonReference &&
-                           header->type % 2 == 0 && header->layer == 0 &&
-                           header->temporalId == highestSubLayer_;
-            return true;
-          });
+      const bool framed = EveryUnit(packet, lengthSize_, [&](std::span<const std::uint8_t> unit) {
+        ReadHevcUnit(unit);
+        const std::optional<HevcHeader> header = ReadHevcHeader(unit);
+        if (!header) return false;
+        if (header->type >= kHevcSliceTypes) return true;
+        ++slices;
+        // Only in the highest sub-layer is a sub-layer non-reference
+        // picture one that no picture refers to.
+        nonReference = nonReference && header->type <= kHevcLastSubLayerNonReference &&
+                       header->type % 2 == 0 && header->layer == 0 &&
+                       header->temporalId == highestSubLayer_;
+        return true;
+      });
       return framed && nonReference && slices > 0 && kind_ == Kind::Hevc;
     }
     case Kind::Unread:
