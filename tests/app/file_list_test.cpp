@@ -88,20 +88,12 @@ class FileListTest : public QObject {
         }
       }
     }
-    const QStringList expected{"&Add 32787",
-                               "&Open QRF file... 32804",
-                               "&Convert 32797",
-                               "&Stop 32798",
-                               "Save &Directory... 32788",
-                               "E&xit 57665",
-                               "&Check all 32789",
-                               "&Uncheck all 32790",
-                               "Delete &selected 32805",
-                               "&Delete all 32796",
-                               "Save &Directory... 32788",
-                               "Open output folder 32802",
-                               "Silent &sound 32803",
-                               "&About qrf_transcode... 32801"};
+    const QStringList expected{
+        "&Add 32787",          "&Open QRF file... 32804",      "&Convert 32797",
+        "&Stop 32798",         "Save &Directory... 32788",     "E&xit 57665",
+        "&Check all 32789",    "&Uncheck all 32790",           "Delete &selected 32805",
+        "&Delete all 32796",   "Save &Directory... 32788",     "Open output folder 32802",
+        "Silent &sound 32803", "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
 

@@ -257,8 +257,7 @@ class MemorySource final : public SoundSource {
 };
 
 TEST_F(AudioCodingTest, BlocksWorkedOffByTwoThreadsInTurnGiveTheSameFile) {
-  const Sound in =
-      Interleave(48000, {Tone(48000, 0.5, 440, 0.9), Tone(48000, 0.5, 1000, -0.7)});
+  const Sound in = Interleave(48000, {Tone(48000, 0.5, 440, 0.9), Tone(48000, 0.5, 1000, -0.7)});
   MemorySource whole(in);
   const std::string reference = Path("reference.wav");
   ASSERT_TRUE(ConvertAudio(whole, reference, 22050, 1));

@@ -87,14 +87,14 @@ TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
   const Case cases[] = {
       {2, 48000, 22050, 1, 100'000},   // the default: stereo mixed to mono
       {2, 44100, 44100, 2, 4096 * 5},  // ends on a block boundary
-      {1, 8000, 22050, 1, 4095},      {6, 48000, 11025, 2, 30'001},
-      {2, 44100, 8000, 2, 1},         {2, 44100, 22050, 1, 0},
-      {2, 8000, 22050, 1, 8000 * 12, true},
+      {1, 8000, 22050, 1, 4095},      {6, 48000, 11025, 2, 30'001},         {2, 44100, 8000, 2, 1},
+      {2, 44100, 22050, 1, 0},        {2, 8000, 22050, 1, 8000 * 12, true},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + ", " +
-                 std::to_string(c.frames) + " frames" + (c.capturedFirst ? ", captured first" : ""));
+                 std::to_string(c.frames) + " frames" +
+                 (c.capturedFirst ? ", captured first" : ""));
     const AudioMediaType format = Pcm16(c.channels, c.rate);
     const std::vector<std::int16_t> samples = Samples(c.channels, c.rate, c.frames);
     const std::string capture = Path("capture" + std::to_string(n));

@@ -129,8 +129,8 @@ AudioConversion::State AudioConversion::Step() {
   if (state_ != State::kConverting) return state_;
   Work& w = *work_;
   std::int64_t got = 0;
-  if (!w.last && !source_.Read(w.inputBlock.data() + w.carry * w.inChannels,
-                               kBlockFrames - w.carry, &got, &w.last)) {
+  if (!w.last && !source_.Read(w.inputBlock.data() + w.carry * w.inChannels, kBlockFrames - w.carry,
+                               &got, &w.last)) {
     return Fail();
   }
   const int block = static_cast<int>(got + w.carry);

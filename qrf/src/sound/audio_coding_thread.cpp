@@ -1,8 +1,8 @@
 #include "sound/audio_coding_thread.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
