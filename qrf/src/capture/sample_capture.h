@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/picture_schedule.h"
-#include "decoding/decoding_graph.h"
+#include "core/media_types.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
 

@@ -10,7 +10,7 @@
 
 #include "capture/sample_capture.h"
 #include "container/container.h"
-#include "job/host_messages.h"
+#include "core/host_messages.h"
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/frame_coding.h"

@@ -6,7 +6,7 @@
 
 #include "capture/sample_capture.h"
 #include "job/conversion_loop.h"
-#include "job/host_messages.h"
+#include "core/host_messages.h"
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/image_geometry.h"

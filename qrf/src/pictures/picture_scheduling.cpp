@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "capture/sample_capture.h"
-#include "job/host_messages.h"
+#include "core/host_messages.h"
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "decoding/decoding_graph.h"
+#include "core/media_types.h"
 #include "sound/audio_coding.h"
 
 namespace qrf {
