@@ -272,7 +272,8 @@ HRESULT ConversionJob::PrepareAudioCapture() {
   }
   audioCoding_ = std::make_unique<AudioCodingThread>(
       paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
-      AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels);
+      AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels,
+      RequestStop);
   return kOk;
 }
 
