@@ -9,6 +9,7 @@
 #include "capture/sample_capture.h"
 #include "job/library_state.h"
 #include "pictures/image_geometry.h"
+#include "pictures/image_library.h"
 #include "qrf/support/picture_fixtures.h"
 
 namespace qrf {
@@ -102,7 +103,7 @@ TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   v.lowSize = 600;
   v.progressEnabled = false;
   v.writeFailed = true;
-  VideoJobSettings settings;
+  JobContext settings;
   settings.geometry.outputHeight = 64;
   settings.records = PrepareRecords({10, 25600, false, 85}, 64);
   settings.windowStart = 1.5;
@@ -148,18 +149,18 @@ class FrameCodingTest : public testing::PictureJobTest {
   void StartWithStrip() {
     Start();
     std::lock_guard lock(ImageLock());
-    CreateRecordStrip();
+    CreateRecordStrip(VideoCapture);
   }
 
   // Transforms the picture and places it into every slot, then codes the record.
   void FillAndEncode(const testing::PictureColours& colours) {
     const auto decoded = MakeDecodedPicture(job_.decodedWidth, job_.decodedHeight, colours);
     std::lock_guard lock(ImageLock());
-    TransformFrame(decoded.data(), VideoCapture.job.geometry);
+    TransformFrame(decoded.data(), VideoCapture.job.geometry, VideoCapture.job.transform);
     while (VideoCapture.picturesInRecord < VideoCapture.job.records.picturesPerRecord) {
-      PlaceFrame();
+      PlaceFrame(VideoCapture);
     }
-    EncodeRecord();
+    EncodeRecord(VideoCapture);
   }
 
   static int RecordSize() { return VideoCapture.job.records.recordSize; }
@@ -193,8 +194,8 @@ TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
   });
   std::lock_guard lock(ImageLock());
   for (const auto* picture : {&first, &second}) {
-    TransformFrame(picture->data(), VideoCapture.job.geometry);
-    PlaceFrame();
+    TransformFrame(picture->data(), VideoCapture.job.geometry, VideoCapture.job.transform);
+    PlaceFrame(VideoCapture);
   }
   EXPECT_EQ(VideoCapture.picturesInRecord, 2);
   EXPECT_EQ(VideoCapture.slotsFilled, 2);
