@@ -18,6 +18,7 @@ extern "C" {
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_source.h"
 #include "job/library_state.h"
+#include "pictures/image_library.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_job.h"
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "container/container.h"
-#include "job/library_state.h"
 #include "sound/audio_coding.h"
 #include "support/file_contents.h"
 
@@ -52,11 +52,12 @@ class AudioCodingThreadTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
   }
-  void TearDown() override {
-    g_runState.store(Idle);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  // What the job is told of a failure.
+  std::function<void()> CountFailures() {
+    return [this] { ++failures_; };
+  }
 
   // Captures `samples` in uneven pieces, as the sound grabber does: the
   // header first, each piece flushed before it is counted.
@@ -74,6 +75,7 @@ class AudioCodingThreadTest : public ::testing::Test {
   }
 
   fs::path folder_;
+  std::atomic<int> failures_{0};
 };
 
 TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
@@ -110,7 +112,7 @@ TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
     std::atomic<std::int64_t> counted{0};
     if (c.capturedFirst) Capture(file, samples, c.channels, counted);
     AudioCodingThread thread(capture, kAudioHeaderSize, format, counted, streamed, c.outRate,
-                             c.outChannels);
+                             c.outChannels, CountFailures());
     if (!c.capturedFirst) Capture(file, samples, c.channels, counted);
     EXPECT_TRUE(thread.Finish(counted.load()));
     EXPECT_FALSE(thread.failed());
@@ -127,24 +129,23 @@ TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
 }
 
 TEST_F(AudioCodingThreadTest, GivingUpEndsTheWaitWithoutAFailure) {
-  g_runState.store(Running);
   const AudioMediaType format = Pcm16(2, 44100);
   std::FILE* file = std::fopen(Path("capture").c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::atomic<std::int64_t> counted{0};
   {
     AudioCodingThread thread(Path("capture"), kAudioHeaderSize, format, counted, Path("out.wav"),
-                             22050, 1);
+                             22050, 1, CountFailures());
     const AudioHeader header = *MakeAudioHeader(format, 0);
     std::fwrite(header.data(), 1, header.size(), file);
     Capture(file, Samples(2, 44100, 10'000), 2, counted);
     EXPECT_FALSE(thread.failed());
   }  // still waiting for more sound here
   std::fclose(file);
-  EXPECT_EQ(g_runState.load(), Running);
+  EXPECT_EQ(failures_, 0);
 }
 
-TEST_F(AudioCodingThreadTest, AFailureStopsTheJob) {
+TEST_F(AudioCodingThreadTest, AFailureIsReportedOnce) {
   struct Case {
     const char* what;
     std::string capture;
@@ -158,13 +159,13 @@ TEST_F(AudioCodingThreadTest, AFailureStopsTheJob) {
   };
   std::ofstream(Path("capture"), std::ios::binary) << std::string(kAudioHeaderSize, '\0');
   for (const Case& c : cases) {
-    g_runState.store(Running);
+    failures_ = 0;
     std::atomic<std::int64_t> counted{0};
     AudioCodingThread thread(c.capture, kAudioHeaderSize, Pcm16(2, 44100), counted, c.destination,
-                             c.outRate, 1);
+                             c.outRate, 1, CountFailures());
     EXPECT_FALSE(thread.Finish(0)) << c.what;
     EXPECT_TRUE(thread.failed()) << c.what;
-    EXPECT_EQ(g_runState.load(), StopRequested) << c.what;
+    EXPECT_EQ(failures_, 1) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -9,6 +10,9 @@
 #include "capture/sample_capture.h"
 #include "job/library_state.h"
 #include "pictures/image_geometry.h"
+#include "pictures/image_library.h"
+#include "pictures/job_context.h"
+#include "pictures/picture_recorder.h"
 #include "qrf/support/picture_fixtures.h"
 
 namespace qrf {
@@ -102,7 +106,7 @@ TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   v.lowSize = 600;
   v.progressEnabled = false;
   v.writeFailed = true;
-  VideoJobSettings settings;
+  JobContext settings;
   settings.geometry.outputHeight = 64;
   settings.records = PrepareRecords({10, 25600, false, 85}, 64);
   settings.windowStart = 1.5;
@@ -148,18 +152,18 @@ class FrameCodingTest : public testing::PictureJobTest {
   void StartWithStrip() {
     Start();
     std::lock_guard lock(ImageLock());
-    CreateRecordStrip();
+    CreateRecordStrip(VideoCapture);
   }
 
   // Transforms the picture and places it into every slot, then codes the record.
   void FillAndEncode(const testing::PictureColours& colours) {
     const auto decoded = MakeDecodedPicture(job_.decodedWidth, job_.decodedHeight, colours);
     std::lock_guard lock(ImageLock());
-    TransformFrame(decoded.data(), VideoCapture.job.geometry);
+    TransformFrame(decoded.data(), VideoCapture.job.geometry, VideoCapture.job.transform);
     while (VideoCapture.picturesInRecord < VideoCapture.job.records.picturesPerRecord) {
-      PlaceFrame();
+      PlaceFrame(VideoCapture);
     }
-    EncodeRecord();
+    EncodeRecord(VideoCapture);
   }
 
   static int RecordSize() { return VideoCapture.job.records.recordSize; }
@@ -193,8 +197,8 @@ TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
   });
   std::lock_guard lock(ImageLock());
   for (const auto* picture : {&first, &second}) {
-    TransformFrame(picture->data(), VideoCapture.job.geometry);
-    PlaceFrame();
+    TransformFrame(picture->data(), VideoCapture.job.geometry, VideoCapture.job.transform);
+    PlaceFrame(VideoCapture);
   }
   EXPECT_EQ(VideoCapture.picturesInRecord, 2);
   EXPECT_EQ(VideoCapture.slotsFilled, 2);
@@ -325,6 +329,63 @@ TEST_F(FrameCodingTest, RecordTooLargeForItsLengthFieldFailsTheJob) {
   EXPECT_TRUE(VideoCapture.writeFailed);
   EXPECT_EQ(g_runState, StopRequested);
   EXPECT_TRUE(testing::FileBytes(video_).empty());
+}
+
+// A recorder of its own on a context of plain values: it writes to its own
+// file, posts to its own window and stops only its own job, whatever the
+// library's state word and capture objects hold.
+TEST_F(FrameCodingTest, RecorderWorksOnItsContextAlone) {
+  struct Case {
+    const char* what;
+    std::int32_t graphicRate;  // bytes per second
+    std::size_t fileBytes;
+    bool rateTooLow;
+  };
+  const Case cases[] = {{"fits", 25600, 25600, false}, {"rate too low", 400, 400, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::atomic<std::int32_t> state{Running};
+    TranscodeParams params{};
+    params.targetWidth = 96;
+    params.targetHeight = 64;
+    params.fitWhole = 1;
+    JobContext context;
+    context.run = RunFlag(state);
+    context.hostWindow = host_.window();
+    context.transform = PictureTransformFor(params);
+    context.geometry = ComputeFrameGeometry(96, 64, params);
+    context.records = PrepareRecords({10, c.graphicRate, false, 80}, 64);
+    context.windowEnd = 10.0;
+    const std::int32_t libraryState = g_runState;
+    const std::int64_t captureSlots = VideoCapture.slotsFilled;
+    PictureRecorder recorder;
+    recorder.videoFile = file;
+    recorder.StartJob(context);
+
+    const auto decoded = MakeDecodedPicture(96, 64, BusyPixel);
+    {
+      std::lock_guard lock(ImageLock());
+      CreateRecordStrip(recorder);
+      TransformFrame(decoded.data(), recorder.job.geometry, recorder.job.transform);
+      while (recorder.picturesInRecord < recorder.job.records.picturesPerRecord) {
+        PlaceFrame(recorder);
+      }
+      EncodeRecord(recorder);
+    }
+    EXPECT_EQ(testing::FileBytes(file).size(), c.fileBytes);
+    EXPECT_EQ(recorder.recordsWritten, c.rateTooLow ? 0 : 1);
+    EXPECT_EQ(state, c.rateTooLow ? StopRequested : Running);
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), c.rateTooLow ? 1u : 0u);
+    if (c.rateTooLow) {
+      EXPECT_EQ(messages[0].wParam, static_cast<std::uintptr_t>(FAIL_RATE_TOO_LOW));
+    }
+    EXPECT_EQ(g_runState, libraryState);
+    EXPECT_EQ(VideoCapture.slotsFilled, captureSlots);
+    std::fclose(file);
+  }
 }
 
 TEST_F(FrameCodingTest, DefaultWriteFunctionsAreBackAfterARecord) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "job/library_state.h"
+#include "pictures/image_library.h"
 #include "platform/bitmap.h"
 #include "qrf/support/picture_fixtures.h"
 
@@ -24,23 +24,22 @@ class ImageGeometryTest : public ::testing::Test {
   static void SetUpTestSuite() { InitImageLibrary(); }
   static void TearDownTestSuite() { ShutImageLibrary(); }
 
-  void SetUp() override {
-    g_params = TranscodeParams{};
-    g_params.fitWhole = 1;
-  }
+  void SetUp() override { params_.fitWhole = 1; }
 
   // The job's geometry for a decoded picture.
   void UseGeometry(int width, int height, int targetWidth, int targetHeight) {
-    g_params.targetWidth = targetWidth;
-    g_params.targetHeight = targetHeight;
-    geometry_ = ComputeFrameGeometry(width, height, g_params);
+    params_.targetWidth = targetWidth;
+    params_.targetHeight = targetHeight;
+    geometry_ = ComputeFrameGeometry(width, height, params_);
   }
 
   void Transform(const std::vector<std::uint8_t>& decoded) {
     std::lock_guard lock(ImageLock());
-    TransformFrame(decoded.data(), geometry_);
+    TransformFrame(decoded.data(), geometry_, PictureTransformFor(params_));
   }
 
+  // The job's block, as plain values: nothing here reads the library's copy.
+  TranscodeParams params_{};
   FrameGeometry geometry_;
 };
 
@@ -90,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{320, 240, 0, true, 0, -5, 320, 240, 320, 240, 1, 1}));
 
 TEST_F(ImageGeometryTest, DecodedPictureBytesCountsPaddedRowsOfTheUnturnedPicture) {
-  g_params.rotation = 1;
+  params_.rotation = 1;
   UseGeometry(33, 10, 96, 64);                           // turned: 10 x 33
   EXPECT_EQ(DecodedPictureBytes(geometry_), 100u * 10);  // 99 bytes a row, padded to 100
-  g_params.rotation = 0;
+  params_.rotation = 0;
   UseGeometry(32, 10, 96, 64);
   EXPECT_EQ(DecodedPictureBytes(geometry_), 96u * 10);
 }
@@ -141,7 +140,7 @@ class CropTest : public ImageGeometryTest, public ::testing::WithParamInterface<
 
 TEST_P(CropTest, TakesTheCentredRegionAtTheStoredOffset) {
   const CropCase& c = GetParam();
-  g_params.fitWhole = 0;
+  params_.fitWhole = 0;
   UseGeometry(c.width, c.height, c.targetWidth, c.targetHeight);
   ASSERT_EQ(geometry_.cropWidth, c.targetWidth);  // no scaling blurs the rows
   ASSERT_EQ(geometry_.cropHeight, c.targetHeight);
@@ -169,9 +168,9 @@ void RecordingHook(std::uint32_t image) {
 }
 
 TEST_F(ImageGeometryTest, FrameHookSeesFrameImageOncePerPictureBeforeCropAndScale) {
-  g_params.frameHook = RecordingHook;
-  g_params.rotation = 1;
-  g_params.fitWhole = 0;
+  params_.frameHook = RecordingHook;
+  params_.rotation = 1;
+  params_.fitWhole = 0;
   UseGeometry(64, 48, 32, 32);
   g_hookCalls = 0;
   const auto decoded = MakeDecodedPicture(64, 48, NumberedPixel);
@@ -221,8 +220,8 @@ class TurnTest : public ImageGeometryTest, public ::testing::WithParamInterface<
 
 TEST_P(TurnTest, TransformFrameTurnsAsAViewerSeesIt) {
   const TurnCase& c = GetParam();
-  g_params.rotation = c.rotation;
-  g_params.mirror = c.mirror;
+  params_.rotation = c.rotation;
+  params_.mirror = c.mirror;
   UseGeometry(3, 2, 96, 64);
   Transform(MakeDecodedPicture(3, 2, LetterPixel));
   const auto rows = SplitRows(c.rows);

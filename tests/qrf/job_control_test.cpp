@@ -14,6 +14,7 @@
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/frame_coding.h"
+#include "pictures/image_library.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/host_message_queue.h"

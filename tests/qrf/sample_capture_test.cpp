@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "job/library_state.h"
+#include "pictures/image_library.h"
 
 namespace qrf {
 namespace {
@@ -44,6 +45,7 @@ class AudioWindow : public ::testing::Test {
     AudioCapture.windowEnd = 5.0;
     AudioCapture.writeFailed = false;
     AudioCapture.audioFile = file_;
+    AudioCapture.run = RunFlag(g_runState);
     g_runState = Running;
   }
   void TearDown() override {

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "job/library_state.h"
 #include "pictures/image_geometry.h"
+#include "pictures/image_library.h"
 
 namespace qrf {
 
@@ -24,9 +24,13 @@ HRESULT StaticSampleCallback::QueryInterface(const Guid& iid, void** out) {
   return kNoInterface;
 }
 
+HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
+  return TakeSample(sampleTime, sample);
+}
+
 HRESULT AudioCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
   std::FILE* file = audioFile.load();
-  if (!file || g_runState.load() != Running) return kOk;
+  if (!file || !run.running()) return kOk;
   // Samples past the window still move it: the conversion loop sees from it
   // that the sound has passed the stop position.
   lastSampleTime.store(sampleTime);
@@ -42,7 +46,7 @@ HRESULT AudioCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
       std::fflush(file) != 0) {
     // The job then fails rather than ending with a short file.
     writeFailed.store(true);
-    RequestStop();
+    run.RequestStop();
     return kOk;
   }
   capturedBytes += length;

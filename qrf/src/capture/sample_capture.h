@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/picture_schedule.h"
-#include "decoding/decoding_graph.h"
-#include "pictures/frame_coding.h"
-#include "pictures/image_geometry.h"
+#include "core/media_types.h"
+#include "core/result.h"
+#include "core/run_state.h"
+#include "pictures/picture_recorder.h"
 
 namespace qrf {
 
@@ -30,59 +30,18 @@ class StaticSampleCallback : public SampleGrabberCallback {
   ~StaticSampleCallback() = default;
 };
 
-// What a job fixes for VideoCapture before the graph runs.
-struct VideoJobSettings {
-  FrameGeometry geometry;
-  RecordLayout records;
-  double windowStart = 0.0;  // seconds
-  double windowEnd = 0.0;
-  // How many records the range should give, for the share of them that
-  // may be smoothed to fit; at least 1.
-  std::int64_t expectedRecords = 1;
-};
-
-class VideoCaptureObject final : public StaticSampleCallback {
+// The job's pictures: PictureRecorder takes each sample.
+class VideoCaptureObject final : public StaticSampleCallback, public PictureRecorder {
  public:
   HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
-
-  // Takes the job's settings and starts its schedule, counters and quality
-  // search afresh. Before the graph runs.
-  void StartJob(const VideoJobSettings& settings);
-  // Once the run has ended: the last picture also fills the slots due
-  // while it is shown, so the pictures last as long as the range's sound.
-  void FinishSchedule();
-
-  VideoJobSettings job;
-
-  // What changes from picture to picture and record to record.
-  PictureSchedule schedule;
-  std::int64_t slotsFilled = 0;
-  // The last picture inside the window, and how long the one before it
-  // lasted: the last one is taken to last as long.
-  double lastPictureTime = 0.0;
-  double pictureSpacing = 0.0;
-  std::atomic<double> lastSampleTime{0.0};
-  std::atomic<std::FILE*> videoFile{nullptr};
-  // Records written whole to ".video": the file plays all of them.
-  std::atomic<std::int32_t> recordsWritten{0};
-  // Records that fitted only once smoothed.
-  std::atomic<std::int32_t> smoothedRecords{0};
-  std::int32_t picturesInRecord = 0;
-  std::int32_t chosenQuality = 0;
-  std::int32_t highQuality = 0;
-  std::int32_t lowQuality = 0;
-  std::int32_t highSize = 0;
-  std::int32_t lowSize = 0;
-  std::int32_t lastPercent = 0;
-  bool progressEnabled = false;
-  // Set when writing ".video" failed; the job then fails instead of stopping.
-  std::atomic<bool> writeFailed{false};
 };
 
 class AudioCaptureObject final : public StaticSampleCallback {
  public:
   HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
 
+  // The job's, handed in before its run.
+  RunFlag run;
   std::atomic<std::FILE*> audioFile{nullptr};
   // 64 bits so a long job is noticed rather than wrapped; ".audio" holds 32.
   std::atomic<std::int64_t> capturedBytes{0};

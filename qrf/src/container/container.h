@@ -9,7 +9,7 @@
 #include <string>
 
 #include "container/container_layout.h"
-#include "decoding/decoding_graph.h"
+#include "core/media_types.h"
 
 namespace qrf {
 

@@ -12,7 +12,7 @@ extern "C" {
 #include <cstdint>
 #include <memory>
 
-#include "job/result.h"
+#include "core/result.h"
 
 namespace qrf::ffmpeg {
 

@@ -10,11 +10,12 @@
 
 #include "capture/sample_capture.h"
 #include "container/container.h"
-#include "job/host_messages.h"
+#include "core/host_messages.h"
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
+#include "pictures/job_context.h"
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "sound/audio_coding_thread.h"
@@ -224,14 +225,18 @@ HRESULT ConversionJob::OpenTemporaryFiles() {
 }
 
 void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
-  VideoJobSettings settings;
-  settings.geometry = ComputeFrameGeometry(videoType.biWidth, videoType.biHeight, g_params);
-  settings.records = PrepareRecords(recordSettings_, settings.geometry.outputHeight);
-  settings.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
-  settings.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
-  settings.expectedRecords = ExpectedRecords(settings.records.recordsPerSecond);
+  JobContext context;
+  context.run = RunFlag(g_runState);
+  context.hostWindow = window_;
+  context.transform = PictureTransformFor(g_params);
+  context.progressStep = g_params.previewInterval;
+  context.geometry = ComputeFrameGeometry(videoType.biWidth, videoType.biHeight, g_params);
+  context.records = PrepareRecords(recordSettings_, context.geometry.outputHeight);
+  context.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
+  context.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
+  context.expectedRecords = ExpectedRecords(context.records.recordsPerSecond);
   VideoCapture.videoFile.store(video_);
-  VideoCapture.StartJob(settings);
+  VideoCapture.StartJob(context);
 }
 
 std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
@@ -254,6 +259,7 @@ HRESULT ConversionJob::PrepareAudioCapture() {
   } else if (Failed(connected)) {
     return connected;
   }
+  AudioCapture.run = RunFlag(g_runState);
   AudioCapture.writeFailed.store(false);
   AudioCapture.capturedBytes.store(0);
   AudioCapture.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
@@ -272,7 +278,8 @@ HRESULT ConversionJob::PrepareAudioCapture() {
   }
   audioCoding_ = std::make_unique<AudioCodingThread>(
       paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
-      AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels);
+      AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels,
+      RequestStop);
   return kOk;
 }
 
@@ -340,7 +347,7 @@ HRESULT ConversionJob::WriteAudioPart() {
 }
 
 HRESULT ConversionJob::WriteVideoHeader() {
-  const VideoJobSettings& job = VideoCapture.job;
+  const JobContext& job = VideoCapture.job;
   const int perRecord = job.records.picturesPerRecord;
   VideoHeaderFields fields;
   fields.width = job.geometry.outputWidth;

@@ -5,11 +5,12 @@
 #include <thread>
 
 #include "capture/sample_capture.h"
+#include "core/host_messages.h"
 #include "job/conversion_loop.h"
-#include "job/host_messages.h"
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/image_geometry.h"
+#include "pictures/image_library.h"
 #include "platform/host_dc.h"
 #include "qrf/qrf.h"
 

@@ -1,54 +1,17 @@
 #include "job/library_state.h"
 
-#include <IL/ilu.h>
-
-#include <type_traits>
-
 namespace qrf {
 
 std::atomic<std::int32_t> g_runState{Idle};
 TranscodeParams g_params{};
-ImageLibrary g_images;
 
-void RequestStop() {
-  std::int32_t expected = Running;
-  g_runState.compare_exchange_strong(expected, StopRequested);
-}
+void RequestStop() { RunFlag(g_runState).RequestStop(); }
 
 void StopAndWait() {
   RequestStop();
   for (std::int32_t state = g_runState.load(); state != Idle; state = g_runState.load()) {
     g_runState.wait(state);
   }
-}
-
-namespace {
-// Constant-initialised and trivially destroyed, so usable during unload;
-// a heap mutex would stay behind after every unload.
-constinit std::mutex g_imageLock;
-static_assert(std::is_trivially_destructible_v<std::mutex>);
-}  // namespace
-
-std::mutex& ImageLock() { return g_imageLock; }
-
-void InitImageLibrary() {
-  std::lock_guard lock(ImageLock());
-  ilInit();
-  iluInit();
-  ILuint names[3];
-  ilGenImages(3, names);
-  g_images.frameImage = names[0];
-  g_images.recordImage = names[1];
-  g_images.previewImage = names[2];
-  ilEnable(IL_FILE_OVERWRITE);
-  g_images.initialised = true;
-}
-
-void ShutImageLibrary() {
-  std::lock_guard lock(ImageLock());
-  if (!g_images.initialised) return;
-  ilShutDown();
-  g_images = ImageLibrary{};
 }
 
 }  // namespace qrf

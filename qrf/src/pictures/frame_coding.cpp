@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "capture/sample_capture.h"
 #include "container/container.h"
-#include "job/host_messages.h"
-#include "job/library_state.h"
+#include "core/host_messages.h"
+#include "pictures/image_library.h"
+#include "pictures/picture_recorder.h"
 
 namespace qrf {
 namespace {
@@ -71,7 +71,7 @@ int TrialEncode(int quality) {
 // alike records cost few trial encodes.
 class QualitySearch {
  public:
-  QualitySearch(VideoCaptureObject& v, int room) : v_(v), room_(room) {}
+  QualitySearch(PictureRecorder& v, int room) : v_(v), room_(room) {}
 
   // Sets chosenQuality, or leaves it 0 when a bracket with lowSize below the
   // band and highSize above the room has been found.
@@ -151,7 +151,7 @@ class QualitySearch {
     return static_cast<int>(static_cast<double>(toRoom) / sizeSpan * kDamping * qualitySpan);
   }
 
-  VideoCaptureObject& v_;
+  PictureRecorder& v_;
   const int room_;
 };
 
@@ -200,8 +200,8 @@ RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight) {
   return layout;
 }
 
-void VideoCaptureObject::StartJob(const VideoJobSettings& settings) {
-  job = settings;
+void PictureRecorder::StartJob(const JobContext& context) {
+  job = context;
   progressEnabled = true;
   picturesInRecord = 0;
   schedule = PictureSchedule(std::max(1, job.records.playRate));
@@ -220,16 +220,14 @@ void VideoCaptureObject::StartJob(const VideoJobSettings& settings) {
   g_trialEncodes = 0;
 }
 
-void CreateRecordStrip() {
-  const VideoCaptureObject& v = VideoCapture;
+void CreateRecordStrip(const PictureRecorder& v) {
   ilBindImage(g_images.recordImage);
   ilTexImage(v.job.geometry.outputWidth,
              v.job.geometry.paddedHeight * v.job.records.picturesPerRecord, 1, 3, IL_BGR,
              IL_UNSIGNED_BYTE, nullptr);
 }
 
-void PlaceFrame() {
-  VideoCaptureObject& v = VideoCapture;
+void PlaceFrame(PictureRecorder& v) {
   const FrameGeometry& g = v.job.geometry;
   const RecordLayout& r = v.job.records;
   ilBindImage(g_images.frameImage);
@@ -259,15 +257,14 @@ void PlaceFrame() {
   ++v.slotsFilled;
 }
 
-void EncodeRecord() {
-  VideoCaptureObject& v = VideoCapture;
+void EncodeRecord(PictureRecorder& v) {
   const std::int32_t recordSize = v.job.records.recordSize;
   const int room = recordSize - static_cast<int>(kRecordLengthSize);
   if (recordSize > Limits().recordSize) {
     // No header can describe such a record, and no length field its JPEG.
     v.picturesInRecord = 0;
     v.writeFailed = true;
-    RequestStop();
+    v.job.run.RequestStop();
     return;
   }
 
@@ -287,8 +284,8 @@ void EncodeRecord() {
   const std::int32_t jpegSize = jpegBytes;
   const bool fits = jpegSize <= room;
   if (!fits || TooManySmoothed(v.smoothedRecords.load(), v.job.expectedRecords)) {
-    PostFailure(g_params.hostWindow, FAIL_RATE_TOO_LOW, 0);
-    RequestStop();
+    PostFailure(v.job.hostWindow, FAIL_RATE_TOO_LOW, 0);
+    v.job.run.RequestStop();
   }
 
   v.picturesInRecord = 0;
@@ -306,7 +303,7 @@ void EncodeRecord() {
   // can still stop the job, and not when the file is copied.
   if (!written || std::fflush(file) != 0) {
     v.writeFailed = true;
-    RequestStop();
+    v.job.run.RequestStop();
     return;
   }
   if (fits) ++v.recordsWritten;

@@ -7,6 +7,8 @@
 
 namespace qrf {
 
+struct PictureRecorder;
+
 // The block's values that decide a job's records, in the library's units.
 struct RecordSettings {
   int frameRate = 0;
@@ -38,18 +40,18 @@ struct RecordLayout {
 RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight);
 
 // Allocates recordImage's pixels for the job's strip. Caller holds ImageLock().
-void CreateRecordStrip();
+void CreateRecordStrip(const PictureRecorder& recorder);
 
 // Copies frameImage, all paddedHeight rows, into the next slot of recordImage
 // and counts the slot filled. Caller holds ImageLock().
-void PlaceFrame();
+void PlaceFrame(PictureRecorder& recorder);
 
 // Codes the full strip and appends one record to ".video". A strip that does
 // not fit even at the lowest quality (noise, static) is smoothed step by step
 // until it does; the job fails as too low a rate when that does not help or
 // when more than one record in kSmoothedShare of the range needed it.
 // Caller holds ImageLock().
-void EncodeRecord();
+void EncodeRecord(PictureRecorder& recorder);
 
 inline constexpr int kSmoothedShare = 20;
 

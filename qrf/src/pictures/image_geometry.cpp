@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "container/container.h"
-#include "job/library_state.h"
+#include "pictures/image_library.h"
 #include "pictures/picture_rotation.h"
 
 namespace qrf {
@@ -16,17 +16,6 @@ namespace {
 constexpr int kPixelBytes = 3;
 
 bool SwapsSides(int rotation) { return rotation == 1 || rotation == 3; }
-
-struct Size {
-  int width;
-  int height;
-};
-
-// The decoded picture's size: the rotated source size turned back.
-Size DecodedSize(const FrameGeometry& g) {
-  if (SwapsSides(g_params.rotation)) return {g.sourceHeight, g.sourceWidth};
-  return {g.sourceWidth, g.sourceHeight};
-}
 
 void RotateAndMirror(int rotation, int mirror) {
   RotateBoundImage(rotation);
@@ -93,6 +82,8 @@ void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height) {
 
 FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params) {
   FrameGeometry g;
+  g.decodedWidth = width;
+  g.decodedHeight = height;
   if (SwapsSides(params.rotation)) std::swap(width, height);
   g.sourceWidth = width;
   g.sourceHeight = height;
@@ -121,19 +112,22 @@ FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams&
   return g;
 }
 
-std::size_t DecodedPictureBytes(const FrameGeometry& geometry) {
-  const Size size = DecodedSize(geometry);
-  if (size.width <= 0 || size.height <= 0) return 0;
-  return DecodedStride(size.width) * static_cast<std::size_t>(size.height);
+PictureTransform PictureTransformFor(const TranscodeParams& params) {
+  return {params.rotation, params.mirror, params.frameHook};
 }
 
-void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& g) {
-  const Size decoded = DecodedSize(g);
+std::size_t DecodedPictureBytes(const FrameGeometry& geometry) {
+  if (geometry.decodedWidth <= 0 || geometry.decodedHeight <= 0) return 0;
+  return DecodedStride(geometry.decodedWidth) * static_cast<std::size_t>(geometry.decodedHeight);
+}
+
+void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& g,
+                    const PictureTransform& transform) {
   ilBindImage(g_images.frameImage);
-  LoadDecodedPicture(buffer, decoded.width, decoded.height);
-  RotateAndMirror(g_params.rotation, g_params.mirror);
-  if (g_params.frameHook) {
-    g_params.frameHook(g_images.frameImage);
+  LoadDecodedPicture(buffer, g.decodedWidth, g.decodedHeight);
+  RotateAndMirror(transform.rotation, transform.mirror);
+  if (transform.frameHook) {
+    transform.frameHook(g_images.frameImage);
     ilBindImage(g_images.frameImage);
   }
   if (g.sourceWidth != g.cropWidth || g.sourceHeight != g.cropHeight) {

@@ -13,6 +13,8 @@ namespace qrf {
 
 // The picture sizes of one job, fixed once the decoded size is known.
 struct FrameGeometry {
+  std::int32_t decodedWidth = 0;  // the picture as the grabber delivers it
+  std::int32_t decodedHeight = 0;
   std::int32_t sourceWidth = 0;  // the decoded picture after rotation
   std::int32_t sourceHeight = 0;
   std::int32_t cropWidth = 0;  // the centred region that is scaled
@@ -25,6 +27,16 @@ struct FrameGeometry {
 // The job's sizes for a decoded width x height, from the block's rotation,
 // target size and fit mode.
 FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params);
+
+// How each picture of a job is turned before it is cropped and scaled.
+struct PictureTransform {
+  int rotation = 0;  // quarter turns
+  int mirror = 0;    // 1 left to right, 2 top to bottom
+  QrfFrameHook frameHook = nullptr;
+};
+
+// The block's rotation, mirror and hook.
+PictureTransform PictureTransformFor(const TranscodeParams& params);
 
 // Bytes of one stored row of a decoded picture: B,G,R padded to 4 bytes.
 std::size_t DecodedStride(int width);
@@ -40,8 +52,9 @@ std::size_t DecodedPictureBytes(const FrameGeometry& geometry);
 
 // Loads one decoded picture (DecodedPictureBytes() long) into frameImage and
 // leaves the output picture there, 8-bit B,G,R, outputWidth x paddedHeight.
-// Rotation, mirror and hook come from g_params. Caller holds ImageLock().
-void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& geometry);
+// Caller holds ImageLock().
+void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& geometry,
+                    const PictureTransform& transform);
 
 // The Preview export's picture: frameImage rotated, mirrored and scaled to
 // width x height, as a bitmap the caller owns (0 on failure).

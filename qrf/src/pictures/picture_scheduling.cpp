@@ -1,4 +1,4 @@
-// What VideoCapture does with each decoded picture during a job: keep those
+// What PictureRecorder does with each decoded picture during a job: keep those
 // inside the window, turn the source's rate into exactly the file's rate
 // (PictureSchedule), stack them into records, and report progress.
 #include <IL/il.h>
@@ -6,42 +6,42 @@
 #include <algorithm>
 #include <mutex>
 
-#include "capture/sample_capture.h"
-#include "job/host_messages.h"
-#include "job/library_state.h"
+#include "core/host_messages.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
+#include "pictures/image_library.h"
+#include "pictures/picture_recorder.h"
 
 namespace qrf {
 namespace {
 
 // Fills the slots up to `due` with frameImage. Caller holds ImageLock().
-void FillSlots(VideoCaptureObject& v, std::int64_t due) {
+void FillSlots(PictureRecorder& v, std::int64_t due) {
   // A record that stopped the job (no room, no disk) ends the filling too,
   // so a stop is never announced twice.
-  while (v.slotsFilled < due && g_runState.load() == Running) {
-    PlaceFrame();
-    if (v.picturesInRecord == v.job.records.picturesPerRecord) EncodeRecord();
+  while (v.slotsFilled < due && v.job.run.running()) {
+    PlaceFrame(v);
+    if (v.picturesInRecord == v.job.records.picturesPerRecord) EncodeRecord(v);
   }
 }
 
 // Fills every slot that has fallen due by t with the sample's picture,
 // transformed once. Caller holds ImageLock().
-void TakePicture(VideoCaptureObject& v, double t, const std::uint8_t* pixels) {
-  TransformFrame(pixels, v.job.geometry);
+void TakePicture(PictureRecorder& v, double t, const std::uint8_t* pixels) {
+  TransformFrame(pixels, v.job.geometry, v.job.transform);
   FillSlots(v, v.schedule.SlotsDueBy(t));
   v.lastSampleTime = t;
 }
 
 // Posts the percentage of the window passed when it reaches the next multiple
 // of previewInterval, with a thumbnail of the current picture.
-void ReportProgress(VideoCaptureObject& v) {
+void ReportProgress(PictureRecorder& v) {
   const double span = v.job.windowEnd - v.job.windowStart;
   if (!v.progressEnabled || !(span > 0.0)) return;  // a window of no length has no percentages
   const double fraction = (v.lastSampleTime.load() - v.job.windowStart) / span;
   if (!(fraction > 0.0 && fraction <= 1.0)) return;
   int percent = static_cast<int>(fraction * 100.0);
-  const int step = std::max(1, g_params.previewInterval);
+  const int step = std::max(1, v.job.progressStep);
   if (percent <= v.lastPercent || percent % step != 0) return;
 
   // The job's last message is the conversion loop's 100.
@@ -52,14 +52,14 @@ void ReportProgress(VideoCaptureObject& v) {
     ilBindImage(g_images.frameImage);
     thumbnail = BoundImageBitmap();
   }
-  PostProgress(g_params.hostWindow, percent, thumbnail);
+  PostProgress(v.job.hostWindow, percent, thumbnail);
   v.lastPercent = percent;
 }
 
 }  // namespace
 
-HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
-  if (g_runState.load() != Running) return kOk;
+HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
+  if (!job.run.running()) return kOk;
   if (sampleTime < job.windowStart || sampleTime > job.windowEnd) {
     lastSampleTime = sampleTime;
     return kOk;
@@ -79,7 +79,7 @@ HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
     std::lock_guard lock(ImageLock());
     if (!schedule.started()) {
       schedule.Start(sampleTime);
-      CreateRecordStrip();
+      CreateRecordStrip(*this);
     }
     if (videoFile.load()) TakePicture(*this, sampleTime, pixels);
   }
@@ -87,7 +87,7 @@ HRESULT VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
   return kOk;
 }
 
-void VideoCaptureObject::FinishSchedule() {
+void PictureRecorder::FinishSchedule() {
   if (!schedule.started() || slotsFilled == 0 || !videoFile.load()) return;
   // Slots due right at the end belong to the picture after it.
   const double end = std::min(lastPictureTime + pictureSpacing, job.windowEnd) - kDueTolerance;

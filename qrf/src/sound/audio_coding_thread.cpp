@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "job/library_state.h"
 #include "sound/audio_coding.h"
 
 namespace qrf {
@@ -114,11 +114,12 @@ AudioCodingThread::AudioCodingThread(const std::string& capturePath, std::int64_
                                      const AudioMediaType& format,
                                      const std::atomic<std::int64_t>& capturedBytes,
                                      const std::string& destinationPath, int sampleRate,
-                                     int channels)
+                                     int channels, std::function<void()> onFailure)
     : capturePath_(capturePath),
       headerSize_(headerSize),
       format_(format),
-      capturedBytes_(capturedBytes) {
+      capturedBytes_(capturedBytes),
+      onFailure_(std::move(onFailure)) {
   if (format_.wBitsPerSample == 16 && format_.nChannels > 0) {
     source_ = std::make_unique<CaptureSource>(*this);
     if (source_->IsOpen()) {
@@ -182,7 +183,7 @@ void AudioCodingThread::ReportFailure() {
   if (givenUp_) return;
   // Capturing on would be wasted: the job cannot end well any more.
   failed_.store(true);
-  RequestStop();
+  if (onFailure_) onFailure_();
 }
 
 bool AudioCodingThread::Finish(std::int64_t totalBytes) {

@@ -10,12 +10,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "decoding/decoding_graph.h"
+#include "core/media_types.h"
 #include "sound/audio_coding.h"
 
 namespace qrf {
@@ -25,10 +26,12 @@ class AudioCodingThread {
   // The capture appends 16-bit PCM of `format` to capturePath after a
   // header of headerSize bytes; capturedBytes counts the sample bytes it has
   // flushed there. The output is what ConvertAudio makes of the finished
-  // capture, byte for byte.
+  // capture, byte for byte. onFailure runs once, on a conversion thread,
+  // when the conversion fails before the capture ends.
   AudioCodingThread(const std::string& capturePath, std::int64_t headerSize,
                     const AudioMediaType& format, const std::atomic<std::int64_t>& capturedBytes,
-                    const std::string& destinationPath, int sampleRate, int channels);
+                    const std::string& destinationPath, int sampleRate, int channels,
+                    std::function<void()> onFailure);
   // Gives the conversion up (a stopped or failed job) and waits for it.
   ~AudioCodingThread();
   AudioCodingThread(const AudioCodingThread&) = delete;
@@ -37,8 +40,7 @@ class AudioCodingThread {
   // The capture ended with totalBytes sample bytes: converts the rest at
   // normal priority and waits. False when the conversion failed.
   bool Finish(std::int64_t totalBytes);
-  // The conversion failed before the capture ended; it has asked the job
-  // to stop.
+  // The conversion failed before the capture ended; onFailure has run.
   bool failed() const { return failed_.load(); }
 
  private:
@@ -53,6 +55,7 @@ class AudioCodingThread {
   const std::int64_t headerSize_;
   const AudioMediaType format_;
   const std::atomic<std::int64_t>& capturedBytes_;
+  const std::function<void()> onFailure_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -6,6 +6,7 @@
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
+#include "pictures/image_library.h"
 
 namespace qrf::testing {
 

@@ -24,25 +24,27 @@ class PictureSample final : public MediaSample {
 }  // namespace
 
 void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window) {
-  g_params = TranscodeParams{};
-  g_params.hostWindow = window;
-  g_params.targetWidth = job.targetWidth;
-  g_params.targetHeight = job.targetHeight;
-  g_params.fitWhole = job.fitWhole ? 1 : 0;
-  g_params.rotation = job.rotation;
-  g_params.mirror = job.mirror;
-  g_params.previewInterval = job.previewInterval;
+  TranscodeParams params{};
+  params.targetWidth = job.targetWidth;
+  params.targetHeight = job.targetHeight;
+  params.fitWhole = job.fitWhole ? 1 : 0;
+  params.rotation = job.rotation;
+  params.mirror = job.mirror;
 
-  VideoJobSettings settings;
-  settings.geometry = ComputeFrameGeometry(job.decodedWidth, job.decodedHeight, g_params);
+  JobContext context;
+  context.run = RunFlag(g_runState);
+  context.hostWindow = window;
+  context.transform = PictureTransformFor(params);
+  context.progressStep = job.previewInterval;
+  context.geometry = ComputeFrameGeometry(job.decodedWidth, job.decodedHeight, params);
   const RecordSettings records{job.frameRate, job.graphicRate, job.graphicOptimizer,
                                job.compressionAccuracy};
-  settings.records = PrepareRecords(records, settings.geometry.outputHeight);
-  settings.windowStart = job.windowStart;
-  settings.windowEnd = job.windowEnd;
-  settings.expectedRecords = job.expectedRecords;
+  context.records = PrepareRecords(records, context.geometry.outputHeight);
+  context.windowStart = job.windowStart;
+  context.windowEnd = job.windowEnd;
+  context.expectedRecords = job.expectedRecords;
   VideoCapture.videoFile = video;
-  VideoCapture.StartJob(settings);
+  VideoCapture.StartJob(context);
   g_runState = Running;
 }
 

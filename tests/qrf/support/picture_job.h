@@ -10,9 +10,9 @@
 
 namespace qrf::testing {
 
-// A job as the conversion loop sets it up before the graph runs: fields of
-// g_params the picture pipeline reads, the worker's record settings, and the
-// loop's part of VideoCapture.
+// A job as the conversion loop sets it up before the graph runs: the job's
+// context for its pictures, the worker's record settings, and the loop's
+// part of VideoCapture.
 struct PictureJob {
   int decodedWidth = 32;
   int decodedHeight = 32;
@@ -31,7 +31,7 @@ struct PictureJob {
   std::int64_t expectedRecords = 100;
 };
 
-// Sets g_params and starts VideoCapture on the job (geometry, records), writes to
+// Starts VideoCapture on the job (geometry, records), writes to
 // video, posts to window and leaves RunState at Running.
 void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWindow window);
 

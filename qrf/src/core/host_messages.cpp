@@ -1,4 +1,4 @@
-#include "job/host_messages.h"
+#include "core/host_messages.h"
 
 namespace qrf {
 

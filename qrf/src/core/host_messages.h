@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "job/result.h"
+#include "core/result.h"
 #include "platform/bitmap.h"
 #include "platform/host_window.h"
 

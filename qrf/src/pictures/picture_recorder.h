@@ -1,0 +1,54 @@
+// A job's pictures from the decoded samples to the records of ".video":
+// the schedule at the file's play rate, the strip, the quality search and
+// the progress posts. Everything it needs of the job is in its JobContext.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/media_types.h"
+#include "core/picture_schedule.h"
+#include "core/result.h"
+#include "pictures/job_context.h"
+
+namespace qrf {
+
+struct PictureRecorder {
+  // Takes the job's context and starts its schedule, counters and quality
+  // search afresh. Before the graph runs.
+  void StartJob(const JobContext& context);
+  // One decoded picture of the graph's video stream.
+  HRESULT TakeSample(double sampleTime, MediaSample* sample);
+  // Once the run has ended: the last picture also fills the slots due
+  // while it is shown, so the pictures last as long as the range's sound.
+  void FinishSchedule();
+
+  JobContext job;
+
+  // What changes from picture to picture and record to record.
+  PictureSchedule schedule;
+  std::int64_t slotsFilled = 0;
+  // The last picture inside the window, and how long the one before it
+  // lasted: the last one is taken to last as long.
+  double lastPictureTime = 0.0;
+  double pictureSpacing = 0.0;
+  std::atomic<double> lastSampleTime{0.0};
+  std::atomic<std::FILE*> videoFile{nullptr};
+  // Records written whole to ".video": the file plays all of them.
+  std::atomic<std::int32_t> recordsWritten{0};
+  // Records that fitted only once smoothed.
+  std::atomic<std::int32_t> smoothedRecords{0};
+  std::int32_t picturesInRecord = 0;
+  std::int32_t chosenQuality = 0;
+  std::int32_t highQuality = 0;
+  std::int32_t lowQuality = 0;
+  std::int32_t highSize = 0;
+  std::int32_t lowSize = 0;
+  std::int32_t lastPercent = 0;
+  bool progressEnabled = false;
+  // Set when writing ".video" failed; the job then fails instead of stopping.
+  std::atomic<bool> writeFailed{false};
+};
+
+}  // namespace qrf
