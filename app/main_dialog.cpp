@@ -197,6 +197,7 @@ void CMainDialog::CreateMenus() {
   };
   QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
   keyed(item(file, "&Add", ids::kFileAdd, &CMainDialog::OnAddFiles), QKeySequence::Open);
+  item(file, "Add &folder...", ids::kAddFolder, &CMainDialog::OnAddFolder);
   item(file, "&Open QRF file...", ids::kOpenQrfFile, &CMainDialog::OnOpenQrfFile);
   file->addSeparator();
   m_actConvert = keyed(item(file, "&Convert", ids::kConvert, &CMainDialog::OnConvertStop),

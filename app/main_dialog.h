@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "conversion_queue.h"
+#include "media_probe.h"
 #include "platform/host_window.h"
 #include "qrf/qrf.h"
 #include "skin/window_frame.h"
@@ -64,6 +65,9 @@ class CMainDialog : public QDialog, private QueueView {
 
   // File list and queue.
   void OnAddFiles();
+  // Adds the video files of a chosen folder.
+  void OnAddFolder();
+  // A folder among the paths adds the video files inside it, not itself.
   void AddFiles(const QStringList& paths);
   void OnDeleteChecked();
   // Removes the highlighted rows (the Delete key).
@@ -210,6 +214,8 @@ class CMainDialog : public QDialog, private QueueView {
   LibraryCalls& m_library;
   platform::HostWindow m_hostWindow;
   ConversionQueue m_queue;
+  // Reads each added file's length for the list.
+  DurationProber m_prober;
   bool m_bClearPreview = false;
   QrfBitmap m_hPreviewBitmap = 0;
 
