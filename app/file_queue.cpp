@@ -211,6 +211,8 @@ void CMainDialog::OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitm
   ReplacePreviewBitmap(static_cast<QrfBitmap>(bitmap));
   const std::uint32_t shown = m_queue.OnTranscodeProgress(percent);
   m_StaticProgress->SetPos(shown);
+  // At 100 the file counts among those done.
+  if (m_batchRunning && shown < 100) ShowBatchProgress(shown / 100.0);
   if (shown == 100) ReplacePreviewBitmap(0);
   DrawPreview();
 }

@@ -1,5 +1,6 @@
 #include "skin/skin_progress.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -27,6 +28,12 @@ void CSkinProgress::SetPos(std::uint32_t position) {
   update();
 }
 
+void CSkinProgress::SetText(const QString& text) {
+  if (text == m_text) return;
+  m_text = text;
+  update();
+}
+
 int CSkinProgress::FilledWidth(int width) const {
   if (m_nMax == m_nMin) return 0;  // an empty range has nothing to fill
   return static_cast<int>(static_cast<double>(m_nPos - m_nMin) / (m_nMax - m_nMin) * (width - 8));
@@ -38,4 +45,17 @@ void CSkinProgress::paintEvent(QPaintEvent*) {
   const QRect r = rect();
   DrawTransparent(painter, r, m_imgBar, 0);
   DrawTransparent(painter, QRect(4, r.top(), FilledWidth(r.width()), r.height()), m_imgSel, 0);
+  if (m_text.isEmpty()) return;
+  // The bar keeps the skin's size: the font shrinks to the bar, down to
+  // a size still read.
+  QFont font = painter.font();
+  font.setPixelSize(std::max(r.height() - 4, 8));
+  const int room = r.width() - 8;
+  while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(m_text) > room) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  painter.setFont(font);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                   QFontMetrics(font).elidedText(m_text, Qt::ElideRight, room));
 }
