@@ -45,7 +45,7 @@ QStringList VideoFilesIn(const QString& folder) {
       QString::fromLatin1(kVideoPatterns).split(QLatin1Char(' '), Qt::SkipEmptyParts);
   QStringList found;
   QDirIterator it(folder, patterns, QDir::Files | QDir::Readable | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+                  QDirIterator::Subdirectories);
   while (it.hasNext()) found << it.next();
   std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;

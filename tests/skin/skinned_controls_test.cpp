@@ -93,6 +93,33 @@ class SkinnedControlsTest : public QObject {
     QCOMPARE(filled.size(), lastFilled - 3);
   }
 
+  // A line over the bar stays inside it, a long one in a smaller font or
+  // cut, and the bar keeps its skin's size; none draws nothing.
+  void ProgressTextStaysInsideTheBar_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QString();
+    QTest::newRow("short") << QString("2 of 5");
+    QTest::newRow("long") << QString("12 converted, 3 failed, 1 cancelled, and then some more");
+  }
+  void ProgressTextStaysInsideTheBar() {
+    QFETCH(QString, text);
+    SkinFixture skin;
+    skin.Put("ProgressBar.bmp", Solid(148, 16, kTrack));
+    skin.Put("ProgressSel.bmp", Solid(6, 16, kFill));
+    CSkinProgress progress;
+    progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+    progress.SetText(text);
+    QCOMPARE(progress.Text(), text);
+    QCOMPARE(progress.size(), QSize(148, 16));
+    const auto [left, right] = InkSpan(Rendered(progress), progress.rect(), kTrack);
+    if (text.isEmpty()) {
+      QCOMPARE(right, -1);
+      return;
+    }
+    QVERIFY(right >= 0);
+    QVERIFY2(left >= 4 && right < 148 - 4, qPrintable(QString("%1..%2").arg(left).arg(right)));
+  }
+
   void ProgressRangeAndPositionAreKeptInOrder() {
     CSkinProgress progress;
     QCOMPARE(progress.GetPos(), 0u);
