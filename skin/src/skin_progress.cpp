@@ -2,9 +2,22 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
+#include <utility>
 
 #include "skin/skin_drawing.h"
+
+namespace {
+
+// Black or white, whichever reads on the image's middle.
+QColor InkOn(const QImage& image) {
+  if (image.isNull()) return Qt::black;
+  return image.pixelColor(image.width() / 2, image.height() / 2).lightness() < 128 ? Qt::white
+                                                                                   : Qt::black;
+}
+
+}  // namespace
 
 CSkinProgress::CSkinProgress(QWidget* parent) : QWidget(parent) {
   // A static control: the mouse reaches the window beneath.
@@ -55,7 +68,15 @@ void CSkinProgress::paintEvent(QPaintEvent*) {
     font.setPixelSize(font.pixelSize() - 1);
   }
   painter.setFont(font);
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                   QFontMetrics(font).elidedText(m_text, Qt::ElideRight, room));
+  const QString shown = QFontMetrics(font).elidedText(m_text, Qt::ElideRight, room);
+  // Skins are light or dark, and so are their fills: the line is drawn
+  // in black or white against what lies under each part of it.
+  const QRect filled(r.left(), r.top(), 4 + FilledWidth(r.width()), r.height());
+  const std::pair<QRegion, const CSkinImage*> parts[] = {
+      {QRegion(filled), &m_imgSel}, {QRegion(r).subtracted(QRegion(filled)), &m_imgBar}};
+  for (const auto& [part, under] : parts) {
+    painter.setClipRegion(part);
+    painter.setPen(InkOn(under->Image()));
+    painter.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine, shown);
+  }
 }

@@ -94,7 +94,8 @@ class SkinnedControlsTest : public QObject {
   }
 
   // A line over the bar stays inside it, a long one in a smaller font or
-  // cut, and the bar keeps its skin's size; none draws nothing.
+  // cut, and the bar keeps its skin's size; none draws nothing. On a dark
+  // trough it is drawn in white, on a light fill in black.
   void ProgressTextStaysInsideTheBar_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << QString();
@@ -111,13 +112,21 @@ class SkinnedControlsTest : public QObject {
     progress.SetText(text);
     QCOMPARE(progress.Text(), text);
     QCOMPARE(progress.size(), QSize(148, 16));
-    const auto [left, right] = InkSpan(Rendered(progress), progress.rect(), kTrack);
+    const QImage trough = Rendered(progress);
+    const auto [left, right] = InkSpan(trough, progress.rect(), kTrack);
     if (text.isEmpty()) {
       QCOMPARE(right, -1);
       return;
     }
     QVERIFY(right >= 0);
     QVERIFY2(left >= 4 && right < 148 - 4, qPrintable(QString("%1..%2").arg(left).arg(right)));
+    QVERIFY(ClosestTo(trough, Qt::white) < 200);
+    QVERIFY(ClosestTo(trough, Qt::black) > 150);
+
+    skin.Put("ProgressSel.bmp", Solid(6, 16, QColor(200, 230, 200)));
+    progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+    progress.SetPos(100);
+    QVERIFY(ClosestTo(Rendered(progress), Qt::black) < 200);
   }
 
   void ProgressRangeAndPositionAreKeptInOrder() {
