@@ -58,6 +58,13 @@ std::pair<int, int> InkSpan(const QImage& image, const QRect& area, const QColor
   return {left, right};
 }
 
+// A progress bar of that trough width and fill, loaded as from a skin.
+void LoadProgressSkin(SkinFixture& skin, CSkinProgress& progress, int width, const QColor& fill) {
+  skin.Put("ProgressBar.bmp", Solid(width, 16, kTrack));
+  skin.Put("ProgressSel.bmp", Solid(6, 16, fill));
+  progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+}
+
 }  // namespace
 
 class SkinnedControlsTest : public QObject {
@@ -80,10 +87,8 @@ class SkinnedControlsTest : public QObject {
     QFETCH(uint, position);
     QFETCH(int, lastFilled);
     SkinFixture skin;
-    skin.Put("ProgressBar.bmp", Solid(208, 16, kTrack));
-    skin.Put("ProgressSel.bmp", Solid(6, 16, kFill));
     CSkinProgress progress;
-    progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+    LoadProgressSkin(skin, progress, 208, kFill);
     QCOMPARE(progress.size(), QSize(208, 16));
     progress.SetRange(minimum, maximum);
     progress.SetPos(position);
@@ -105,10 +110,8 @@ class SkinnedControlsTest : public QObject {
   void ProgressTextStaysInsideTheBar() {
     QFETCH(QString, text);
     SkinFixture skin;
-    skin.Put("ProgressBar.bmp", Solid(148, 16, kTrack));
-    skin.Put("ProgressSel.bmp", Solid(6, 16, kFill));
     CSkinProgress progress;
-    progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+    LoadProgressSkin(skin, progress, 148, kFill);
     progress.SetText(text);
     QCOMPARE(progress.Text(), text);
     QCOMPARE(progress.size(), QSize(148, 16));
@@ -123,8 +126,7 @@ class SkinnedControlsTest : public QObject {
     QVERIFY(ClosestTo(trough, Qt::white) < 200);
     QVERIFY(ClosestTo(trough, Qt::black) > 150);
 
-    skin.Put("ProgressSel.bmp", Solid(6, 16, QColor(200, 230, 200)));
-    progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+    LoadProgressSkin(skin, progress, 148, QColor(200, 230, 200));
     progress.SetPos(100);
     QVERIFY(ClosestTo(Rendered(progress), Qt::black) < 200);
   }
