@@ -1,5 +1,6 @@
 #include "media_probe.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QThreadPool>
@@ -11,7 +12,7 @@ extern "C" {
 
 std::optional<int> ProbeDurationSeconds(const QString& path) {
   AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0) {
+  if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
     return std::nullopt;
   }
   std::optional<int> seconds;
