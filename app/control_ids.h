@@ -54,6 +54,7 @@ inline constexpr int kOpenOutputFolder = 32802;
 inline constexpr int kSilentSound = 32803;
 inline constexpr int kOpenQrfFile = 32804;
 inline constexpr int kDeleteSelected = 32805;
+inline constexpr int kAddFolder = 32806;
 inline constexpr int kExit = 57665;
 
 }  // namespace ids

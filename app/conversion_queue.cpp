@@ -61,6 +61,7 @@ void ConversionQueue::OnConvertStop() {
     StopConversion();
   } else {
     m_written = {};
+    emit BatchStarted();
     StartConversion();
   }
 }
@@ -86,22 +87,25 @@ void ConversionQueue::ShowOutcome(int row) {
   m_items.Update(row, [this](QueueItem& item) { ApplyOutcome(*m_outcome, item); });
 }
 
+void ConversionQueue::Refuse(int row, std::intptr_t code, const QString& text) {
+  m_items.Update(row, [code, &text](QueueItem& item) { item.Fail(code, text); });
+  emit RowEnded(m_items.At(row).id, ItemStatus::Failed);
+}
+
 void ConversionQueue::OnConvertNext() {
   for (int row = 0; row < m_items.Count(); ++row) {
     if (!m_items.At(row).checked) continue;
     // Refused before the source is opened, which would delete an older
     // destination of the same name.
     if (!m_view.RatesChosen()) {
-      m_items.Update(row,
-                     [](QueueItem& item) { item.Fail(0, QString::fromLatin1(kStatusNoRates)); });
+      Refuse(row, 0, QString::fromLatin1(kStatusNoRates));
       continue;
     }
     // Refused before the source is opened too: the whole file would be
     // converted before its destination failed.
     const std::string folder = g_strOutputFolder.toStdString();
     if (const std::string fault = options::OutputFolderFault(folder); !fault.empty()) {
-      m_items.Update(row,
-                     [&fault](QueueItem& item) { item.Fail(0, QString::fromStdString(fault)); });
+      Refuse(row, 0, QString::fromStdString(fault));
       continue;
     }
     const QString source = m_items.At(row).source;
@@ -115,7 +119,7 @@ void ConversionQueue::OnConvertNext() {
     }
     emit SourceOpened();
     if (!SourceUsable(result)) {
-      m_items.Update(row, [result](QueueItem& item) { item.Fail(result, OpenErrorText(result)); });
+      Refuse(row, result, OpenErrorText(result));
       continue;
     }
     // Opening the destination replaced whatever the row wrote before.
@@ -130,8 +134,7 @@ void ConversionQueue::OnConvertNext() {
     block.endTime = options::JobEndTime(item.JobEndSeconds(), duration);
     if (const std::string empty = options::EmptyRangeText(block.startTime, block.endTime, duration);
         !empty.empty()) {
-      m_items.Update(
-          row, [&empty](QueueItem& refused) { refused.Fail(0, QString::fromStdString(empty)); });
+      Refuse(row, 0, QString::fromStdString(empty));
       continue;
     }
     block.hostDC = platform::GetHostDC(m_hostWindow);
@@ -142,15 +145,14 @@ void ConversionQueue::OnConvertNext() {
       // Nothing will ever report on this file: do not wait for it.
       platform::ReleaseHostDC(m_hostWindow, block.hostDC);
       m_outcome.reset();
-      m_items.Update(row, [](QueueItem& failed) {
-        failed.Fail(QRF_E_FAIL, FailureText(FAIL_RESULT, QRF_E_FAIL));
-      });
+      Refuse(row, QRF_E_FAIL, FailureText(FAIL_RESULT, QRF_E_FAIL));
       continue;
     }
     ShowOutcome(row);
     return;
   }
   StopConversion();
+  emit BatchEnded();
 }
 
 std::uint32_t ConversionQueue::OnTranscodeProgress(std::uintptr_t percent) {
@@ -174,9 +176,13 @@ std::uint32_t ConversionQueue::OnTranscodeProgress(std::uintptr_t percent) {
     }
   }
   m_outcome.reset();
+  // A stopped row already shows how it ended; a deleted one counts no more.
+  if (row >= 0) emit RowEnded(m_items.At(row).id, m_items.At(row).status);
   if (m_bRestartAfterStop) {
     m_bRestartAfterStop = false;
     StartConversion();
+  } else if (m_bStopRequested) {
+    emit BatchEnded();
   }
   return 100;
 }

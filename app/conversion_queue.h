@@ -63,6 +63,14 @@ class ConversionQueue : public QObject {
  signals:
   // A run began (true) or ended or was stopped (false).
   void RunningChanged(bool running);
+  // The user started a batch: the checked rows, from the top.
+  void BatchStarted();
+  // A row of the batch came to its end: converted, failed or cancelled.
+  // A row that cannot be opened stays checked and is tried again before
+  // each next file, so it may end more than once.
+  void RowEnded(std::uint64_t itemId, ItemStatus status);
+  // Nothing of the batch is left to convert or to wait for.
+  void BatchEnded();
   // A source was opened for a job; its picture replaces the preview.
   void SourceOpened();
 
@@ -72,6 +80,8 @@ class ConversionQueue : public QObject {
  private:
   // The converting row shows what its job's messages came to so far.
   void ShowOutcome(int row);
+  // The row fails before its job starts, and the batch moves on.
+  void Refuse(int row, std::intptr_t code, const QString& text);
 
   LibraryCalls& m_library;
   QueueView& m_view;

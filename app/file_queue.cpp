@@ -1,8 +1,12 @@
 // The file list: the queue's items as the user adds, checks and deletes
 // them, and the skinned list that shows them.
+#include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "control_ids.h"
 #include "item_times.h"
@@ -20,24 +24,57 @@
 
 namespace {
 
-const char* const kOpenFilter =
-    "Media File (*.avi *.mpg *.flv *.wmv *.rm *.ram *.rmvb *.mov *.vob *.mp4 *.m4v *.mkv *.webm "
-    "*.ogv *.mpeg *.ts *.m2ts *.mts *.3gp *.asf *.divx *.m2v);;"
-    "AVI File (*.avi);;MPG File (*.mpg);;WMV File (*.wmv);;"
-    "Real Player file (*.rm *.ram *.rmvb);;QuickTime file (*.mov);;DVD file (*.vob);;"
-    "MP4 file (*.mp4 *.m4v);;FLV file (*.flv);;QRF File (*.qrf);;All (*.*)";
+// The video files the file dialog offers first; a folder added adds these.
+const char* const kVideoPatterns =
+    "*.avi *.mpg *.flv *.wmv *.rm *.ram *.rmvb *.mov *.vob *.mp4 *.m4v *.mkv *.webm "
+    "*.ogv *.mpeg *.ts *.m2ts *.mts *.3gp *.asf *.divx *.m2v";
+
+QString OpenFilter() {
+  return QStringLiteral("Media File (%1);;").arg(QLatin1String(kVideoPatterns)) +
+         QStringLiteral(
+             "AVI File (*.avi);;MPG File (*.mpg);;WMV File (*.wmv);;"
+             "Real Player file (*.rm *.ram *.rmvb);;QuickTime file (*.mov);;DVD file (*.vob);;"
+             "MP4 file (*.mp4 *.m4v);;FLV file (*.flv);;QRF File (*.qrf);;All (*.*)");
+}
+
+// The folder's video files and those of its subfolders, in name order so a
+// folder always lands the same way. Extensions match in any case, as
+// cameras write them in capitals.
+QStringList VideoFilesIn(const QString& folder) {
+  const QStringList patterns =
+      QString::fromLatin1(kVideoPatterns).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QStringList found;
+  QDirIterator it(folder, patterns, QDir::Files | QDir::Readable | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) found << it.next();
+  std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  });
+  return found;
+}
 
 }  // namespace
 
 void CMainDialog::OnAddFiles() {
-  const QStringList paths =
-      QFileDialog::getOpenFileNames(this, QString(), QString(), QString::fromLatin1(kOpenFilter));
+  const QStringList paths = QFileDialog::getOpenFileNames(this, QString(), QString(), OpenFilter());
   AddFiles(paths);
 }
 
+void CMainDialog::OnAddFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(this);
+  if (!folder.isEmpty()) AddFiles({folder});
+}
+
 void CMainDialog::AddFiles(const QStringList& paths) {
-  for (const QString& path : paths) {
+  const auto add = [this](const QString& path) {
     if (!Items().Contains(path)) Items().AddOnTop(path);
+  };
+  for (const QString& path : paths) {
+    if (!QFileInfo(path).isDir()) {
+      add(path);
+      continue;
+    }
+    for (const QString& video : VideoFilesIn(path)) add(QDir::cleanPath(video));
   }
 }
 
@@ -49,6 +86,13 @@ void CMainDialog::ConnectItems() {
       m_listItems->InsertItem(row, Items().At(row).source);
     }
     ShowItem(row);
+    m_prober.Probe(Items().At(row).id, Items().At(row).source);
+  });
+  connect(&m_prober, &DurationProber::Probed, this, [this](std::uint64_t id, int seconds) {
+    // The row may have moved or gone while its file was read.
+    if (const int row = Items().RowOf(id); row >= 0) {
+      Items().Update(row, [seconds](QueueItem& item) { item.probedSeconds = seconds; });
+    }
   });
   connect(&items, &QueueItems::Changed, this, &CMainDialog::ShowItem);
   connect(&items, &QueueItems::Removed, m_listItems, &CSkinListCtrl::DeleteItem);
@@ -60,10 +104,11 @@ void CMainDialog::ShowItem(int row) {
   // The list's own change signals would read the row half shown.
   const QSignalBlocker quiet(m_listItems);
   const QueueItem& item = Items().At(row);
-  m_listItems->SetItemText(row, kColumnStart,
-                           item.range ? FormatItemTime(item.range->start) : QString());
-  m_listItems->SetItemText(row, kColumnEnd,
-                           item.range ? FormatItemTime(item.range->end) : QString());
+  // Until the source is opened, its length as read when it was added.
+  std::optional<ItemRange> shown = item.range;
+  if (!shown && item.probedSeconds) shown = ItemRange{0, *item.probedSeconds};
+  m_listItems->SetItemText(row, kColumnStart, shown ? FormatItemTime(shown->start) : QString());
+  m_listItems->SetItemText(row, kColumnEnd, shown ? FormatItemTime(shown->end) : QString());
   m_listItems->SetItemText(row, kColumnSize,
                            item.writtenKilobytes
                                ? QString::asprintf("%d", static_cast<int>(*item.writtenKilobytes))
@@ -166,6 +211,8 @@ void CMainDialog::OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitm
   ReplacePreviewBitmap(static_cast<QrfBitmap>(bitmap));
   const std::uint32_t shown = m_queue.OnTranscodeProgress(percent);
   m_StaticProgress->SetPos(shown);
+  // At 100 the file counts among those done.
+  if (m_batchRunning && shown < 100) ShowBatchProgress(shown / 100.0);
   if (shown == 100) ReplacePreviewBitmap(0);
   DrawPreview();
 }

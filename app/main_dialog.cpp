@@ -58,7 +58,7 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
         QCoreApplication::postEvent(this, new HostMessageEvent(message));
       })),
       m_queue(library, *this, m_hostWindow) {
-  setWindowTitle(QStringLiteral("QRF Transcoder"));
+  setWindowTitle(kWindowTitle);
   // A window of its own for the window manager and the task bar, owned by
   // no other; the skin draws its frame, title bar and buttons, so the
   // manager draws none.
@@ -81,6 +81,7 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   PlaceControls();
   ConnectControls();
   ConnectItems();
+  ConnectBatch();
   qApp->installEventFilter(this);
 
   // Once: a skin change keeps the folder chosen since.
@@ -197,6 +198,7 @@ void CMainDialog::CreateMenus() {
   };
   QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
   keyed(item(file, "&Add", ids::kFileAdd, &CMainDialog::OnAddFiles), QKeySequence::Open);
+  item(file, "Add &folder...", ids::kAddFolder, &CMainDialog::OnAddFolder);
   item(file, "&Open QRF file...", ids::kOpenQrfFile, &CMainDialog::OnOpenQrfFile);
   file->addSeparator();
   m_actConvert = keyed(item(file, "&Convert", ids::kConvert, &CMainDialog::OnConvertStop),
@@ -430,7 +432,7 @@ bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
 bool CMainDialog::ConfirmClose() {
   if (!m_queue.IsConverting()) return true;
   return QMessageBox::question(
-             this, windowTitle(), QStringLiteral("A file is being converted. Stop it and close?"),
+             this, kWindowTitle, QStringLiteral("A file is being converted. Stop it and close?"),
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 

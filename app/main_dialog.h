@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
+#include "batch_tally.h"
 #include "conversion_queue.h"
+#include "desktop_notifier.h"
+#include "media_probe.h"
 #include "platform/host_window.h"
 #include "qrf/qrf.h"
 #include "skin/window_frame.h"
@@ -29,6 +34,8 @@ class QMenuBar;
 class QMouseEvent;
 class WindowMessageEvent;
 
+inline const QString kWindowTitle = QStringLiteral("QRF Transcoder");
+
 // Each control's object name is its member's name, which is also how a
 // skin's skin.ini names it.
 class CMainDialog : public QDialog, private QueueView {
@@ -46,6 +53,9 @@ class CMainDialog : public QDialog, private QueueView {
   QRect PreviewArea() const { return m_rcPreview; }
 
   void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const override;
+  // Where a finished batch is announced: the desktop's notifications
+  // unless another is given.
+  void SetNotifier(std::unique_ptr<DesktopNotifier> notifier);
 
  public slots:
   void SaveSettings();
@@ -64,6 +74,9 @@ class CMainDialog : public QDialog, private QueueView {
 
   // File list and queue.
   void OnAddFiles();
+  // Adds the video files of a chosen folder.
+  void OnAddFolder();
+  // A folder among the paths adds the video files inside it, not itself.
   void AddFiles(const QStringList& paths);
   void OnDeleteChecked();
   // Removes the highlighted rows (the Delete key).
@@ -117,6 +130,13 @@ class CMainDialog : public QDialog, private QueueView {
   void OnListCellChanged(int row, int column);
   void OnWindowMessage(WindowMessageEvent& message);
   void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
+
+  // The batch's progress, time left and summary.
+  void ConnectBatch();
+  // current: how far the file being converted is, 0 to 1.
+  void ShowBatchProgress(double current);
+  void ShowBatchTitle(const QString& text);
+  void EndBatch();
   void OpenViewer(const QString& path);
 
   // Skin choice and loading.
@@ -210,6 +230,12 @@ class CMainDialog : public QDialog, private QueueView {
   LibraryCalls& m_library;
   platform::HostWindow m_hostWindow;
   ConversionQueue m_queue;
+  // Reads each added file's length for the list.
+  DurationProber m_prober;
+  BatchTally m_batch;
+  QElapsedTimer m_batchClock;
+  bool m_batchRunning = false;
+  std::unique_ptr<DesktopNotifier> m_notifier = std::make_unique<DbusNotifier>();
   bool m_bClearPreview = false;
   QrfBitmap m_hPreviewBitmap = 0;
 

@@ -22,6 +22,8 @@ struct QueueItem {
   bool checked = true;
   // None until the source was opened or trimmed.
   std::optional<ItemRange> range;
+  // The source's length as read when it was added, shown until it is opened.
+  std::optional<int> probedSeconds;
   // False: the job runs to the source's very end, past its last whole
   // second, whatever the range's end says.
   bool endSetByUser = false;

@@ -9,6 +9,7 @@
 #   Resample::Resample    libresample
 #   Qt6::Widgets, Qt6::Gui, Qt6::Test
 #   Qt6::Multimedia      the program's viewer plays the sound
+#   Qt6::DBus            the program's end-of-batch notification
 #   GTest::gtest, GTest::gtest_main
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
@@ -30,7 +31,7 @@ if(QRF_BUILD_APP OR QRF_FUZZ)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Gui)
 endif()
 if(QRF_BUILD_APP)
-  find_package(Qt6 REQUIRED COMPONENTS Multimedia)
+  find_package(Qt6 REQUIRED COMPONENTS Multimedia DBus)
 endif()
 if(QRF_BUILD_TESTS)
   find_package(GTest REQUIRED)

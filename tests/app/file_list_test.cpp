@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -56,6 +57,54 @@ class FileListTest : public QObject {
     QCOMPARE(f.List().GetItemCount(), 2);
   }
 
+  // Each added file shows its length at once, read apart from the window;
+  // a file that is no media shows none and is still listed.
+  void ShowsEachAddedFilesLength() {
+    DialogFixture f;
+    const QString media = QStringLiteral(QRF_TEST_MEDIA);
+    f.AddRows({media + "/conversion_10s.avi", media + "/not_video.avi", media + "/clip.mp4"});
+    QTRY_COMPARE(f.Text(0, kColumnEnd), QString("0:00:10"));
+    QTRY_COMPARE(f.Text(2, kColumnEnd), QString("0:00:03"));
+    QCOMPARE(f.Text(0, kColumnStart), QString("0:00:00"));
+    QCOMPARE(f.Text(1, kColumnStart), QString());
+    QCOMPARE(f.Text(1, kColumnEnd), QString());
+    QCOMPARE(f.Text(1, kColumnStatus), QString());
+  }
+
+  // A row deleted while its file is read takes no answer, nor gives it to
+  // the row that moved into its place.
+  void ALengthReadForADeletedRowGoesNowhere() {
+    DialogFixture f;
+    f.dialog->AddFiles({"/clips/none.avi"});
+    f.dialog->AddFiles({QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
+    f.Check(1, false);
+    f.dialog->OnDeleteChecked();
+    QTest::qWait(500);
+    QCOMPARE(f.List().GetItemCount(), 1);
+    QCOMPARE(f.Text(0, kColumnEnd), QString());
+  }
+
+  // A folder adds the video files in it and its subfolders, by the types
+  // the file dialog offers, in name order as if chosen one by one; other
+  // paths keep their places around them.
+  void AddsAFoldersVideosNotTheFolder() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("sub");
+    for (const char* name : {"b.mp4", "A.MKV", "notes.txt", "sub/c.mts", "cover.jpg"}) {
+      WriteFile(dir.filePath(name), "x");
+    }
+    DialogFixture f;
+    f.dialog->AddFiles({"/clips/one.avi", dir.path(), "/clips/two.avi"});
+    const QStringList expected{"/clips/two.avi", dir.filePath("sub/c.mts"), dir.filePath("b.mp4"),
+                               dir.filePath("A.MKV"), "/clips/one.avi"};
+    QCOMPARE(f.List().GetItemCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row)
+      QCOMPARE(f.Text(row, kColumnFile), expected[row]);
+    // Added again, the folder brings nothing new.
+    f.dialog->AddFiles({dir.path() + "/"});
+    QCOMPARE(f.List().GetItemCount(), expected.size());
+  }
+
   void CheckCommandsTouchTheRightRows() {
     DialogFixture f;
     f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
@@ -88,12 +137,21 @@ class FileListTest : public QObject {
         }
       }
     }
-    const QStringList expected{
-        "&Add 32787",          "&Open QRF file... 32804",      "&Convert 32797",
-        "&Stop 32798",         "Save &Directory... 32788",     "E&xit 57665",
-        "&Check all 32789",    "&Uncheck all 32790",           "Delete &selected 32805",
-        "&Delete all 32796",   "Save &Directory... 32788",     "Open output folder 32802",
-        "Silent &sound 32803", "&About qrf_transcode... 32801"};
+    const QStringList expected{"&Add 32787",
+                               "Add &folder... 32806",
+                               "&Open QRF file... 32804",
+                               "&Convert 32797",
+                               "&Stop 32798",
+                               "Save &Directory... 32788",
+                               "E&xit 57665",
+                               "&Check all 32789",
+                               "&Uncheck all 32790",
+                               "Delete &selected 32805",
+                               "&Delete all 32796",
+                               "Save &Directory... 32788",
+                               "Open output folder 32802",
+                               "Silent &sound 32803",
+                               "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
 

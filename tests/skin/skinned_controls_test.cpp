@@ -58,6 +58,13 @@ std::pair<int, int> InkSpan(const QImage& image, const QRect& area, const QColor
   return {left, right};
 }
 
+// A progress bar of that trough width and fill, loaded as from a skin.
+void LoadProgressSkin(SkinFixture& skin, CSkinProgress& progress, int width, const QColor& fill) {
+  skin.Put("ProgressBar.bmp", Solid(width, 16, kTrack));
+  skin.Put("ProgressSel.bmp", Solid(6, 16, fill));
+  progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+}
+
 }  // namespace
 
 class SkinnedControlsTest : public QObject {
@@ -80,10 +87,8 @@ class SkinnedControlsTest : public QObject {
     QFETCH(uint, position);
     QFETCH(int, lastFilled);
     SkinFixture skin;
-    skin.Put("ProgressBar.bmp", Solid(208, 16, kTrack));
-    skin.Put("ProgressSel.bmp", Solid(6, 16, kFill));
     CSkinProgress progress;
-    progress.LoadBitmaps("ProgressBar.bmp", "ProgressSel.bmp");
+    LoadProgressSkin(skin, progress, 208, kFill);
     QCOMPARE(progress.size(), QSize(208, 16));
     progress.SetRange(minimum, maximum);
     progress.SetPos(position);
@@ -91,6 +96,39 @@ class SkinnedControlsTest : public QObject {
     QCOMPARE(filled.first(), 4);
     QCOMPARE(filled.last(), lastFilled);
     QCOMPARE(filled.size(), lastFilled - 3);
+  }
+
+  // A line over the bar stays inside it, a long one in a smaller font or
+  // cut, and the bar keeps its skin's size; none draws nothing. On a dark
+  // trough it is drawn in white, on a light fill in black.
+  void ProgressTextStaysInsideTheBar_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << QString();
+    QTest::newRow("short") << QString("2 of 5");
+    QTest::newRow("long") << QString("12 converted, 3 failed, 1 cancelled, and then some more");
+  }
+  void ProgressTextStaysInsideTheBar() {
+    QFETCH(QString, text);
+    SkinFixture skin;
+    CSkinProgress progress;
+    LoadProgressSkin(skin, progress, 148, kFill);
+    progress.SetText(text);
+    QCOMPARE(progress.Text(), text);
+    QCOMPARE(progress.size(), QSize(148, 16));
+    const QImage trough = Rendered(progress);
+    const auto [left, right] = InkSpan(trough, progress.rect(), kTrack);
+    if (text.isEmpty()) {
+      QCOMPARE(right, -1);
+      return;
+    }
+    QVERIFY(right >= 0);
+    QVERIFY2(left >= 4 && right < 148 - 4, qPrintable(QString("%1..%2").arg(left).arg(right)));
+    QVERIFY(ClosestTo(trough, Qt::white) < 200);
+    QVERIFY(ClosestTo(trough, Qt::black) > 150);
+
+    LoadProgressSkin(skin, progress, 148, QColor(200, 230, 200));
+    progress.SetPos(100);
+    QVERIFY(ClosestTo(Rendered(progress), Qt::black) < 200);
   }
 
   void ProgressRangeAndPositionAreKeptInOrder() {

@@ -3,6 +3,7 @@
 // inside the range.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 
@@ -18,6 +19,10 @@ class CSkinProgress : public QWidget {
   void SetRange(std::uint32_t a, std::uint32_t b);  // either order; no redraw
   void SetPos(std::uint32_t position);
   std::uint32_t GetPos() const { return m_nPos; }
+  // A line drawn over the bar, in a smaller font where it would not fit;
+  // empty draws none.
+  void SetText(const QString& text);
+  const QString& Text() const { return m_text; }
 
   // Width of the filled part in a control of the given width.
   int FilledWidth(int width) const;
@@ -31,4 +36,5 @@ class CSkinProgress : public QWidget {
   std::uint32_t m_nMin = 0;
   std::uint32_t m_nMax = 100;
   std::uint32_t m_nPos = 0;  // empty until something runs
+  QString m_text;
 };

@@ -39,6 +39,23 @@ const char* const kTestConfig =
     "Predefine Channel3=1\n"
     "Conversion Ready Time=0\n";
 
+namespace {
+
+// Takes the place of the desktop's notifications, which a test run must
+// never pop up.
+class NoticeRecorder final : public DesktopNotifier {
+ public:
+  explicit NoticeRecorder(QStringList& notices) : m_notices(notices) {}
+  void Notify(const QString& title, const QString& body) override {
+    m_notices << title + ": " + body;
+  }
+
+ private:
+  QStringList& m_notices;
+};
+
+}  // namespace
+
 void WriteFile(const QString& path, const char* text) {
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
@@ -49,6 +66,7 @@ DialogFixture::DialogFixture(const char* config, LibraryCalls* calls) {
   if (config != nullptr) WriteFile(QString::fromStdString(g_strConfigPath), config);
   g_strOutputFolder.clear();
   dialog = std::make_unique<CMainDialog>(calls != nullptr ? *calls : library);
+  dialog->SetNotifier(std::make_unique<NoticeRecorder>(notices));
 }
 
 DialogFixture::~DialogFixture() {

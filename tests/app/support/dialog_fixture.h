@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,8 @@ class DialogFixture {
 
   QTemporaryDir folder;
   FakeLibraryCalls library;
+  // What the window gave the desktop to announce, as "title: body".
+  QStringList notices;
   std::unique_ptr<CMainDialog> dialog;
 };
 
