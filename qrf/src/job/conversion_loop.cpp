@@ -225,13 +225,10 @@ HRESULT ConversionJob::OpenTemporaryFiles() {
 }
 
 void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
-  JobContext context;
+  JobContext context =
+      JobContextFor(g_params, recordSettings_, videoType.biWidth, videoType.biHeight);
   context.run = RunFlag(g_runState);
   context.hostWindow = window_;
-  context.transform = PictureTransformFor(g_params);
-  context.progressStep = g_params.previewInterval;
-  context.geometry = ComputeFrameGeometry(videoType.biWidth, videoType.biHeight, g_params);
-  context.records = PrepareRecords(recordSettings_, context.geometry.outputHeight);
   context.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
   context.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
   context.expectedRecords = ExpectedRecords(context.records.recordsPerSecond);

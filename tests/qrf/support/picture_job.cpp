@@ -31,15 +31,12 @@ void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWind
   params.rotation = job.rotation;
   params.mirror = job.mirror;
 
-  JobContext context;
-  context.run = RunFlag(g_runState);
-  context.hostWindow = window;
-  context.transform = PictureTransformFor(params);
-  context.progressStep = job.previewInterval;
-  context.geometry = ComputeFrameGeometry(job.decodedWidth, job.decodedHeight, params);
+  params.previewInterval = job.previewInterval;
   const RecordSettings records{job.frameRate, job.graphicRate, job.graphicOptimizer,
                                job.compressionAccuracy};
-  context.records = PrepareRecords(records, context.geometry.outputHeight);
+  JobContext context = JobContextFor(params, records, job.decodedWidth, job.decodedHeight);
+  context.run = RunFlag(g_runState);
+  context.hostWindow = window;
   context.windowStart = job.windowStart;
   context.windowEnd = job.windowEnd;
   context.expectedRecords = job.expectedRecords;
