@@ -1,7 +1,6 @@
 #include "pictures/frame_coding.h"
 
 #include <IL/il.h>
-#include <IL/ilu.h>
 
 #include <algorithm>
 #include <atomic>
@@ -155,11 +154,42 @@ class QualitySearch {
   const int room_;
 };
 
+// Box-blurs `bytes` (rows of width x channels) `passes` times, three
+// samples wide, along rows (`along` = channels) or columns (`along` = one
+// row); edges repeat their last sample. Our own loop: the image library's
+// blur reads outside the image, which can crash on the picture thread.
+void BoxBlur(std::uint8_t* bytes, std::size_t count, std::size_t along, std::size_t lineLength,
+             int passes) {
+  std::vector<std::uint8_t> source(count);
+  for (int pass = 0; pass < passes; ++pass) {
+    std::memcpy(source.data(), bytes, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      // The position along the blurred direction decides the edges.
+      const std::size_t position = i % lineLength / along;
+      const std::size_t last = lineLength / along - 1;
+      const std::uint8_t before = position > 0 ? source[i - along] : source[i];
+      const std::uint8_t after = position < last ? source[i + along] : source[i];
+      bytes[i] = static_cast<std::uint8_t>((before + source[i] + after + 1) / 3);
+    }
+  }
+}
+
 // Blurs the bound strip step by step until it fits the room at the lowest
 // quality; whether it does. The last trial's JPEG is the record's.
 bool SmoothUntilFits(int room) {
+  const auto width = static_cast<std::size_t>(std::max(0, ilGetInteger(IL_IMAGE_WIDTH)));
+  const auto height = static_cast<std::size_t>(std::max(0, ilGetInteger(IL_IMAGE_HEIGHT)));
+  const auto channels = static_cast<std::size_t>(std::max(0, ilGetInteger(IL_IMAGE_BPP)));
+  const std::size_t row = width * channels;
+  ILubyte* strip = ilGetData();
+  if (!strip || row == 0 || height == 0 ||
+      row * height > static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA))) {
+    return false;
+  }
   for (int step = 0; step < kSmoothingSteps; ++step) {
-    iluBlurGaussian(step == 0 ? 1u : 1u << (step - 1));
+    const int passes = step == 0 ? 1 : 1 << (step - 1);
+    BoxBlur(strip, row * height, channels, row, passes);
+    BoxBlur(strip, row * height, row, row * height, passes);
     if (TrialEncode(kLowestQuality) <= room) return true;
   }
   return false;
