@@ -97,6 +97,9 @@ class ConversionJob {
   HRESULT AttachCallbacks(Grabber grabber, SampleGrabberCallback* callback);
   HRESULT OpenTemporaryFiles();
   void PrepareVideoCapture(const VideoMediaType& videoType);
+  // How much of the source the range covers (100-ns units); nothing when
+  // the source's duration is unknown.
+  std::optional<std::int64_t> CoveredLength();
   std::int64_t ExpectedRecords(int recordsPerSecond);
   HRESULT PrepareAudioCapture();
   HRESULT CaptureSilence();
@@ -236,11 +239,15 @@ void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
   VideoCapture.StartJob(context);
 }
 
-std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
+std::optional<std::int64_t> ConversionJob::CoveredLength() {
   std::int64_t duration = 0;
-  if (Failed(graph_->GetDuration(&duration))) duration = range_.stop;
+  if (Failed(graph_->GetDuration(&duration))) return std::nullopt;
+  return std::max<std::int64_t>(std::min(range_.stop, duration) - range_.start, 0);
+}
+
+std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
   const std::int64_t length =
-      std::max<std::int64_t>(std::min(range_.stop, duration) - range_.start, 0);
+      CoveredLength().value_or(std::max<std::int64_t>(range_.stop - range_.start, 0));
   return std::max<std::int64_t>(1, length * recordsPerSecond / QRF_UNITS_PER_SECOND);
 }
 
@@ -284,10 +291,9 @@ HRESULT ConversionJob::PrepareAudioCapture() {
 // has it as if the graph had delivered it. A range past the end of the
 // source stops at the end.
 HRESULT ConversionJob::CaptureSilence() {
-  std::int64_t duration = 0;
-  if (Failed(graph_->GetDuration(&duration))) return kFail;
-  const std::int64_t length =
-      std::max<std::int64_t>(std::min(range_.stop, duration) - range_.start, 0);
+  const std::optional<std::int64_t> covered = CoveredLength();
+  if (!covered) return kFail;
+  const std::int64_t length = *covered;
   const std::int64_t frames =
       (length * audioFormat_.nSamplesPerSec + QRF_UNITS_PER_SECOND / 2) / QRF_UNITS_PER_SECOND;
   const std::int64_t bytes = frames * audioFormat_.nBlockAlign;
