@@ -241,8 +241,13 @@ TEST_F(QrfconvRun, AFewRecordsOfStaticAreSmoothedTooManyFailTheFile) {
     const char* clip;
     bool converts;
   } cases[] = {
-      {"a second of static in 30", {}, "static_1s.mp4", true},
-      {"the static in a short range", {"--start", "13", "--end", "16"}, "static_1s.mp4", false},
+      // At its own size: scaled down, the noise would be averaged into
+      // something a record holds.
+      {"a second of static in 30", {"--size", "320x240"}, "static_1s.mp4", true},
+      {"the static in a short range",
+       {"--size", "320x240", "--start", "13", "--end", "16"},
+       "static_1s.mp4",
+       false},
       {"a rate far too low for any picture", {"--rate", "2"}, "conversion_10s.avi", false},
   };
   for (const auto& c : cases) {

@@ -29,6 +29,7 @@
 #include "platform/host_message_queue.h"
 #include "platform/text.h"
 #include "qrf/qrf.h"
+#include "qrf/support/picture_fixtures.h"
 
 namespace qrf {
 namespace {
@@ -42,18 +43,27 @@ constexpr std::int64_t kUnitsPerSecond = QRF_UNITS_PER_SECOND;
 // `handOver`, when set, runs before the bytes are handed over.
 class BufferSample final : public MediaSample {
  public:
-  explicit BufferSample(std::vector<std::uint8_t> bytes, std::function<void()> handOver = {})
-      : bytes_(std::move(bytes)), handOver_(std::move(handOver)) {}
+  explicit BufferSample(std::vector<std::uint8_t> bytes, std::function<void()> handOver = {},
+                        VideoMediaType picture = {})
+      : bytes_(std::move(bytes)), handOver_(std::move(handOver)), picture_(picture) {}
   HRESULT GetPointer(std::uint8_t** data) override {
     if (handOver_) handOver_();
     *data = bytes_.data();
     return kOk;
   }
   std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
+    if (handOver_) handOver_();
+    made_ = testing::RenderDecodedPicture(bytes_, picture_.biWidth, picture_.biHeight, request);
+    *data = made_.empty() ? nullptr : made_.data();
+    return *data ? kOk : kFail;
+  }
 
  private:
   std::vector<std::uint8_t> bytes_;
   std::function<void()> handOver_;
+  VideoMediaType picture_;
+  std::vector<std::uint8_t> made_;
 };
 
 // What the double reports and how it delivers; shared with the test.
@@ -211,7 +221,7 @@ class FeedingGraph final : public DecodingGraph {
     const std::size_t stride = (static_cast<std::size_t>(v.biWidth) * 3 + 3) & ~std::size_t{3};
     Feed(video_, [&](int i, double) {
       return BufferSample(
-          std::vector<std::uint8_t>(stride * v.biHeight, static_cast<std::uint8_t>(i * 7)));
+          std::vector<std::uint8_t>(stride * v.biHeight, static_cast<std::uint8_t>(i * 7)), {}, v);
     });
     Delivered();
   }

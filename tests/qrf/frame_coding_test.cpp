@@ -22,6 +22,7 @@ using testing::Bgr;
 using testing::MakeDecodedPicture;
 using testing::NumberedPixel;
 using testing::PictureJob;
+using testing::TransformDecodedFrame;
 using testing::ViewerPixel;
 
 struct GroupingCase {
@@ -159,7 +160,7 @@ class FrameCodingTest : public testing::PictureJobTest {
   void FillAndEncode(const testing::PictureColours& colours) {
     const auto decoded = MakeDecodedPicture(job_.decodedWidth, job_.decodedHeight, colours);
     std::lock_guard lock(ImageLock());
-    TransformFrame(decoded.data(), VideoCapture.job.geometry, VideoCapture.job.transform);
+    TransformDecodedFrame(decoded, VideoCapture.job.geometry, VideoCapture.job.transform);
     while (VideoCapture.picturesInRecord < VideoCapture.job.records.picturesPerRecord) {
       PlaceFrame(VideoCapture);
     }
@@ -197,7 +198,7 @@ TEST_P(PlaceFrameTest, BandHoldsTheWholePictureAboveItsPadding) {
   });
   std::lock_guard lock(ImageLock());
   for (const auto* picture : {&first, &second}) {
-    TransformFrame(picture->data(), VideoCapture.job.geometry, VideoCapture.job.transform);
+    TransformDecodedFrame(*picture, VideoCapture.job.geometry, VideoCapture.job.transform);
     PlaceFrame(VideoCapture);
   }
   EXPECT_EQ(VideoCapture.picturesInRecord, 2);
@@ -368,7 +369,7 @@ TEST_F(FrameCodingTest, RecorderWorksOnItsContextAlone) {
     {
       std::lock_guard lock(ImageLock());
       CreateRecordStrip(recorder);
-      TransformFrame(decoded.data(), recorder.job.geometry, recorder.job.transform);
+      TransformDecodedFrame(decoded, recorder.job.geometry, recorder.job.transform);
       while (recorder.picturesInRecord < recorder.job.records.picturesPerRecord) {
         PlaceFrame(recorder);
       }

@@ -1,7 +1,9 @@
 #include "pictures/image_geometry.h"
 
+#include <IL/ilu.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ using testing::Bgr;
 using testing::ImageSize;
 using testing::MakeDecodedPicture;
 using testing::NumberedPixel;
+using testing::TransformDecodedFrame;
 using testing::ViewerPixel;
 
 class ImageGeometryTest : public ::testing::Test {
@@ -35,7 +38,7 @@ class ImageGeometryTest : public ::testing::Test {
 
   void Transform(const std::vector<std::uint8_t>& decoded) {
     std::lock_guard lock(ImageLock());
-    TransformFrame(decoded.data(), geometry_, PictureTransformFor(params_));
+    TransformDecodedFrame(decoded, geometry_, PictureTransformFor(params_));
   }
 
   // The job's block, as plain values: nothing here reads the library's copy.
@@ -88,13 +91,24 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{10000, 2, 0, true, 96, 64, 10000, 2, 10000, 2, 96, 1},
         GeometryCase{320, 240, 0, true, 0, -5, 320, 240, 320, 240, 1, 1}));
 
-TEST_F(ImageGeometryTest, DecodedPictureBytesCountsPaddedRowsOfTheUnturnedPicture) {
+// The decoder makes the small picture before the job turns it, so the
+// region and size it is asked for are the job's turned back.
+TEST_F(ImageGeometryTest, RequestIsTheRegionAndOutputOfTheUnturnedPicture) {
   params_.rotation = 1;
-  UseGeometry(33, 10, 96, 64);                           // turned: 10 x 33
-  EXPECT_EQ(DecodedPictureBytes(geometry_), 100u * 10);  // 99 bytes a row, padded to 100
-  params_.rotation = 0;
-  UseGeometry(32, 10, 96, 64);
-  EXPECT_EQ(DecodedPictureBytes(geometry_), 96u * 10);
+  UseGeometry(33, 10, 96, 64);  // turned: 10 x 33, all of it kept
+  PictureRequest request = PictureRequestFor(geometry_, 1, ScaleFilter::BSpline);
+  EXPECT_EQ((std::array{request.regionWidth, request.regionHeight, request.width, request.height}),
+            (std::array{33, 10, 33, 10}));
+  EXPECT_EQ(request.filter, ScaleFilter::BSpline);
+  EXPECT_EQ(RequestedPictureBytes(request), 100u * 10);  // 99 bytes a row, padded to 100
+
+  params_.rotation = 3;
+  params_.fitWhole = 0;
+  UseGeometry(240, 320, 96, 64);  // turned: 320 x 240, cut to 320 x 213
+  request = PictureRequestFor(geometry_, 3, ScaleFilter::Linear);
+  EXPECT_EQ((std::array{request.regionWidth, request.regionHeight, request.width, request.height}),
+            (std::array{213, 320, 64, 96}));
+  EXPECT_EQ(RequestedPictureBytes(request), 192u * 96);
 }
 
 // Rows below the picture mirror its bottom rows: the first padding row
@@ -158,28 +172,43 @@ INSTANTIATE_TEST_SUITE_P(Offsets, CropTest,
 
 int g_hookCalls = 0;
 std::uint32_t g_hookImage = 0;
-ImageSize g_hookSize;
+ILenum g_hookFilter = ILU_LINEAR;
 
-void RecordingHook(std::uint32_t image) {
+void FilterChoosingHook(std::uint32_t image) {
   ++g_hookCalls;
   g_hookImage = image;
-  g_hookSize = testing::SizeOf(image);
+  ilBindImage(image);
+  iluImageParameter(ILU_FILTER, g_hookFilter);
   ilBindImage(g_images.previewImage);  // the transform binds frameImage again
 }
 
-TEST_F(ImageGeometryTest, FrameHookSeesFrameImageOncePerPictureBeforeCropAndScale) {
-  params_.frameHook = RecordingHook;
-  params_.rotation = 1;
-  params_.fitWhole = 0;
-  UseGeometry(64, 48, 32, 32);
-  g_hookCalls = 0;
-  const auto decoded = MakeDecodedPicture(64, 48, NumberedPixel);
-  Transform(decoded);
-  Transform(decoded);
-  EXPECT_EQ(g_hookCalls, 2);
-  EXPECT_EQ(g_hookImage, g_images.frameImage);
-  EXPECT_EQ(g_hookSize, (ImageSize{48, 64}));  // turned, not yet cut or scaled
-  EXPECT_EQ(testing::SizeOf(g_images.frameImage), (ImageSize{32, 32}));
+// The hook runs once per picture, before it is made, and the filter it
+// leaves in the image library is the one the picture is scaled with.
+TEST_F(ImageGeometryTest, FrameHookChoosesTheFilterOfEachPicture) {
+  params_.frameHook = FilterChoosingHook;
+  UseGeometry(64, 48, 32, 24);
+  // Columns alternate black and white: a filter that low-passes greys them,
+  // the nearest pixel keeps one of the two.
+  const auto decoded = MakeDecodedPicture(64, 48, [](int x, int) {
+    return x % 2 ? Bgr{255, 255, 255} : Bgr{};
+  });
+  const struct {
+    ILenum filter;
+    bool grey;
+  } cases[] = {{ILU_NEAREST, false}, {ILU_SCALE_BOX, true}, {ILU_SCALE_BSPLINE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    g_hookCalls = 0;
+    g_hookFilter = c.filter;
+    Transform(decoded);
+    Transform(decoded);
+    EXPECT_EQ(g_hookCalls, 2);
+    EXPECT_EQ(g_hookImage, g_images.frameImage);
+    std::lock_guard lock(ImageLock());
+    EXPECT_EQ(testing::SizeOf(g_images.frameImage), (ImageSize{32, 32}));  // padded to 16 rows
+    const Bgr middle = ViewerPixel(g_images.frameImage, 16, 12);
+    EXPECT_EQ(middle.g > 64 && middle.g < 192, c.grey) << int{middle.g};
+  }
 }
 
 // A 3 x 2 picture as a viewer sees it:

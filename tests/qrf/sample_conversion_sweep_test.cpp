@@ -117,7 +117,7 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
   // turned, and takes it through one whole record with the options; checks
   // the record's JPEG.
   void Sweep(const SourceSize& source, int shownWidth, ffmpeg::PictureTurn turn,
-             const PictureOptions& options, const SourceSize& target) {
+             const PictureOptions& options, const SourceSize& target, bool interlaced) {
     ffmpeg::FramePtr frame = GreyFrame(GetParam(), source.width, source.height);
     ASSERT_TRUE(frame);
     ffmpeg::PictureConverter converter(shownWidth, source.height, turn);
@@ -147,6 +147,19 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
     const FrameGeometry& g = VideoCapture.job.geometry;
     const RecordLayout& r = VideoCapture.job.records;
     const int pictures = r.picturesPerRecord;
+
+    // The job's own picture, cut and scaled from the decoded frame in one
+    // pass (from one field when the frame is interlaced).
+    frame->interlaced_frame = interlaced ? 1 : 0;
+    for (const ScaleFilter filter : {ScaleFilter::Linear, ScaleFilter::Lanczos3}) {
+      const PictureRequest request = PictureRequestFor(g, options.rotation, filter);
+      std::vector<std::uint8_t> picture;
+      ASSERT_TRUE(converter.Render(*frame, request, &picture));
+      ASSERT_EQ(picture.size(), RequestedPictureBytes(request));
+      const std::optional<int> made = UniformGrey(picture, request.width, request.height);
+      ASSERT_TRUE(made) << "not every pixel was made alike";
+      EXPECT_NEAR(*made, *grey, 2);
+    }
 
     testing::FillFirstRecord(bytes);
 
@@ -193,7 +206,7 @@ TEST_P(PictureSizeSweepTest, EverySizeConvertsIntoWholeRecords) {
                  (options.fitWhole ? " whole" : " screen") + " rotation " +
                  std::to_string(options.rotation) + " mirror " + std::to_string(options.mirror) +
                  (options.optimizer ? " optimizer" : ""));
-    Sweep(source, shownWidth, turn, options, target);
+    Sweep(source, shownWidth, turn, options, target, (index & 8) != 0);
     if (HasFatalFailure()) return;
   }
 }

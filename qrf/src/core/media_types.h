@@ -16,11 +16,32 @@ struct Guid {
   friend bool operator==(const Guid&, const Guid&) = default;
 };
 
+// The kinds of scaling filter a host can choose for a job's pictures.
+enum class ScaleFilter { Nearest, Linear, Box, BSpline, Bell, Lanczos3, Mitchell };
+
+// How a job wants a picture: the centred region of the picture as the
+// grabber shows it (its connected size) scaled to width x height, both in
+// that orientation, as bottom-up B,G,R rows padded to 4 bytes.
+struct PictureRequest {
+  std::int32_t regionWidth = 0;
+  std::int32_t regionHeight = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  ScaleFilter filter = ScaleFilter::Linear;
+};
+
 // One decoded sample, valid only during the callback.
 class MediaSample {
  public:
   virtual HRESULT GetPointer(std::uint8_t** data) = 0;
   virtual std::int32_t GetActualDataLength() = 0;
+  // A picture sample made straight from the decoded picture in one pass,
+  // request.width x request.height; kFail for sound or a picture that
+  // cannot be made so.
+  virtual HRESULT GetPicture(const PictureRequest& /*request*/, std::uint8_t** data) {
+    if (data) *data = nullptr;
+    return kFail;
+  }
 
  protected:
   ~MediaSample() = default;

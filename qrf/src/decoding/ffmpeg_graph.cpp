@@ -132,8 +132,10 @@ HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   // works out is in displayed pixels and its rotation turns the upright
   // picture; the one scaling step makes the pixels square.
   const AVCodecContext& picture = *source_.video.decoder;
+  const AVFieldOrder fields = source_.video.stream->codecpar->field_order;
   pictures_.emplace(DisplayedWidth(picture.width, PixelAspect(source_.video)), picture.height,
-                    DisplayTurn(*source_.video.stream));
+                    DisplayTurn(*source_.video.stream),
+                    fields != AV_FIELD_UNKNOWN && fields != AV_FIELD_PROGRESSIVE);
   video_.emplace(std::move(source_.video), *pictures_, origin_, videoCallback_, kPictureQueue);
   if (source_.audio.stream) {
     const AVCodecContext& sound = *source_.audio.decoder;

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace qrf::ffmpeg {
 namespace {
@@ -106,14 +107,98 @@ AVChannelLayout Delivered(const AVChannelLayout& layout) {
   return stereo;
 }
 
+// The part of a decoded picture swscale reads: each plane's first pixel and
+// row step, and the size in pixels.
+struct SourceRegion {
+  const std::uint8_t* data[4] = {};
+  int linesize[4] = {};
+  int width = 0;
+  int height = 0;
+};
+
+SourceRegion WholePicture(const AVFrame& frame) {
+  SourceRegion region;
+  std::copy_n(frame.data, 4, region.data);
+  std::copy_n(frame.linesize, 4, region.linesize);
+  region.width = frame.width;
+  region.height = frame.height;
+  return region;
+}
+
+// The centred width x height of the frame's stored pixels. Its corner moves
+// onto the chroma grid (and onto whole bytes of a bit-packed row), so that
+// every plane starts on a whole sample. A `field` region takes every other
+// row, starting with the field shown first, and is half as high.
+std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int height, bool field) {
+  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  if (!format || (format->flags & AV_PIX_FMT_FLAG_HWACCEL)) return std::nullopt;
+  const bool bits = (format->flags & AV_PIX_FMT_FLAG_BITSTREAM) != 0;
+  field = field && height >= 2;
+  const int columnStep = std::max(1 << format->log2_chroma_w, bits ? 8 : 1);
+  const int rowStep = (1 << format->log2_chroma_h) * (field ? 2 : 1);
+  // An odd row left over stays above the region, an odd column to its right.
+  const int x = (frame.width - width) / 2 / columnStep * columnStep;
+  const int y = (frame.height - height + 1) / 2 / rowStep * rowStep;
+  const bool bottomFirst = field && frame.top_field_first == 0 && frame.interlaced_frame != 0;
+
+  SourceRegion region = WholePicture(frame);
+  bool moved[4] = {};
+  for (int c = 0; c < format->nb_components; ++c) {
+    const AVComponentDescriptor& component = format->comp[c];
+    const int plane = component.plane;
+    if (plane < 0 || plane > 3 || moved[plane] || !frame.data[plane]) continue;
+    moved[plane] = true;
+    const bool chroma = (c == 1 || c == 2) && !(format->flags & AV_PIX_FMT_FLAG_RGB);
+    const int column = chroma ? x >> format->log2_chroma_w : x;
+    const int row = chroma ? y >> format->log2_chroma_h : y;
+    const std::ptrdiff_t columnBytes = bits ? std::ptrdiff_t{column} * component.step / 8
+                                            : std::ptrdiff_t{column} * component.step;
+    const std::ptrdiff_t first = bottomFirst ? frame.linesize[plane] : 0;
+    region.data[plane] += std::ptrdiff_t{row} * frame.linesize[plane] + columnBytes + first;
+    if (field) region.linesize[plane] *= 2;
+  }
+  region.width = width;
+  region.height = field ? height / 2 : height;
+  return region;
+}
+
+// swscale's filter for the kind the host chose. Every one but the nearest
+// pixel widens its support as it shrinks, so it low-passes what it drops.
+struct ScalingFilter {
+  int flags = 0;
+  const double* parameters = nullptr;
+};
+
+ScalingFilter FilterFor(ScaleFilter kind) {
+  // Bicubic in B and C: the B-spline (1, 0) and Mitchell's (1/3, 1/3).
+  static constexpr double kBSpline[2] = {1.0, 0.0};
+  static constexpr double kMitchell[2] = {1.0 / 3.0, 1.0 / 3.0};
+  // Chroma at full horizontal resolution and exact rounding: the pictures
+  // are small, so the cost is too.
+  constexpr int kExact = SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+  switch (kind) {
+    case ScaleFilter::Nearest:
+      return {SWS_POINT | kExact};
+    case ScaleFilter::Linear:
+      return {SWS_BILINEAR | kExact};
+    case ScaleFilter::Box:
+      return {SWS_AREA | kExact};
+    case ScaleFilter::BSpline:
+      return {SWS_BICUBIC | kExact, kBSpline};
+    case ScaleFilter::Bell:
+      return {SWS_GAUSS | kExact};
+    case ScaleFilter::Lanczos3:
+      return {SWS_LANCZOS | kExact};
+    case ScaleFilter::Mitchell:
+      return {SWS_BICUBIC | kExact, kMitchell};
+  }
+  return {SWS_BILINEAR | kExact};
+}
+
 }  // namespace
 
-PictureConverter::PictureConverter(int width, int height, PictureTurn turn)
-    : width_(width),
-      height_(height),
-      turn_(turn),
-      scratchStride_(FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) +
-                     kRowSlack) {}
+PictureConverter::PictureConverter(int width, int height, PictureTurn turn, bool interlacedStream)
+    : width_(width), height_(height), turn_(turn), interlacedStream_(interlacedStream) {}
 
 VideoMediaType PictureConverter::MediaType() const {
   if (turn_.turned) return {height_, width_};
@@ -121,40 +206,80 @@ VideoMediaType PictureConverter::MediaType() const {
 }
 
 bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
-  if (width_ <= 0 || height_ <= 0) return false;
-  // Frees the old context itself when the frame's size or format changed.
-  scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
-                                     static_cast<AVPixelFormat>(frame.format), width_, height_,
-                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!scaler_) return false;
-  MatchColours(scaler_.get(), frame);
-  std::uint8_t* scratch = scratch_.Reserve(static_cast<std::size_t>(scratchStride_) *
-                                           static_cast<std::size_t>(height_));
-  if (!scratch) return false;
-  std::uint8_t* planes[4] = {scratch};
-  const int strides[4] = {scratchStride_};
-  if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) !=
-      height_) {
+  const VideoMediaType shown = MediaType();
+  return Make(frame, {shown.biWidth, shown.biHeight, shown.biWidth, shown.biHeight}, true, out);
+}
+
+bool PictureConverter::Render(const AVFrame& frame, const PictureRequest& request,
+                              std::vector<std::uint8_t>* out) {
+  return Make(frame, request, false, out);
+}
+
+bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request, bool whole,
+                            std::vector<std::uint8_t>* out) {
+  if (width_ <= 0 || height_ <= 0 || frame.width <= 0 || frame.height <= 0) return false;
+  if (request.width <= 0 || request.height <= 0 || request.regionWidth <= 0 ||
+      request.regionHeight <= 0) {
     return false;
   }
-  const VideoMediaType shown = MediaType();
-  const auto rowBytes = static_cast<std::size_t>(shown.biWidth) * kPictureBytes;
+  // The request is in shown pixels; the decoder's are stored, before the
+  // turn and the pixel aspect.
+  const int regionWidth = turn_.turned ? request.regionHeight : request.regionWidth;
+  const int regionHeight = turn_.turned ? request.regionWidth : request.regionHeight;
+  const int width = turn_.turned ? request.height : request.width;
+  const int height = turn_.turned ? request.width : request.height;
+  SourceRegion region;
+  if (whole) {
+    region = WholePicture(frame);
+  } else {
+    const auto stored = [](int part, int all, int shown) {
+      return static_cast<int>(std::clamp<std::int64_t>(av_rescale(part, all, shown), 1, all));
+    };
+    const bool interlaced = frame.interlaced_frame != 0 || interlacedStream_;
+    const std::optional<SourceRegion> centred =
+        CentredRegion(frame, stored(regionWidth, frame.width, width_),
+                      stored(regionHeight, frame.height, height_), interlaced);
+    if (!centred) return false;
+    region = *centred;
+  }
+  const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(request.filter);
+  // Frees the old context itself when the frame's size or format changed.
+  scaler_.reset(sws_getCachedContext(
+      scaler_.release(), region.width, region.height, static_cast<AVPixelFormat>(frame.format),
+      width, height, AV_PIX_FMT_BGR24, filter.flags, nullptr, nullptr, filter.parameters));
+  if (!scaler_) return false;
+  MatchColours(scaler_.get(), frame);
+  // Rows aligned for swscale, each with slack behind it.
+  const int scratchStride =
+      FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) + kRowSlack;
+  std::uint8_t* scratch =
+      scratch_.Reserve(static_cast<std::size_t>(scratchStride) * static_cast<std::size_t>(height));
+  if (!scratch) return false;
+  std::uint8_t* planes[4] = {scratch};
+  const int strides[4] = {scratchStride};
+  if (sws_scale(scaler_.get(), region.data, region.linesize, 0, region.height, planes, strides) !=
+      height) {
+    return false;
+  }
+  const int shownWidth = turn_.turned ? height : width;
+  const int shownHeight = turn_.turned ? width : height;
+  const auto rowBytes = static_cast<std::size_t>(shownWidth) * kPictureBytes;
   const auto stride = (rowBytes + 3) & ~std::size_t{3};
   // Reused from picture to picture: the row padding, never written, stays
   // as the first resize zeroed it.
-  out->resize(stride * static_cast<std::size_t>(shown.biHeight));
+  out->resize(stride * static_cast<std::size_t>(shownHeight));
   // The turn is a walk through the scratch: each shown row starts one step
   // `across` from the last, and its pixels lie `along` apart.
   const std::ptrdiff_t column = turn_.reverseColumns ? -kPictureBytes : kPictureBytes;
-  const std::ptrdiff_t row = turn_.reverseRows ? -scratchStride_ : scratchStride_;
+  const std::ptrdiff_t row = turn_.reverseRows ? -scratchStride : scratchStride;
   const std::ptrdiff_t along = turn_.turned ? row : column;
   const std::ptrdiff_t across = turn_.turned ? column : row;
   const std::uint8_t* first =
-      scratch + (turn_.reverseRows ? std::ptrdiff_t{scratchStride_} * (height_ - 1) : 0) +
-      (turn_.reverseColumns ? std::ptrdiff_t{kPictureBytes} * (width_ - 1) : 0);
+      scratch + (turn_.reverseRows ? std::ptrdiff_t{scratchStride} * (height - 1) : 0) +
+      (turn_.reverseColumns ? std::ptrdiff_t{kPictureBytes} * (width - 1) : 0);
   // The sample's rows run bottom-up.
-  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shown.biHeight - 1);
-  for (int y = 0; y < shown.biHeight; ++y, first += across, to -= stride) {
+  std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shownHeight - 1);
+  for (int y = 0; y < shownHeight; ++y, first += across, to -= stride) {
     if (along == kPictureBytes) {
       std::memcpy(to, first, rowBytes);
       continue;

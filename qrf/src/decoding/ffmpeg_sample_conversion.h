@@ -16,6 +16,12 @@ class SampleConverter {
   virtual ~SampleConverter() = default;
   // False when the frame cannot be converted; its sample has no data then.
   virtual bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) = 0;
+  // The frame made as a job asks for its pictures; false where that means
+  // nothing (sound) or the frame cannot be made so.
+  virtual bool Render(const AVFrame& /*frame*/, const PictureRequest& /*request*/,
+                      std::vector<std::uint8_t>* /*out*/) {
+    return false;
+  }
   // `length` (100-ns units) of silence as Convert gives sound; false where
   // silence means nothing (pictures).
   virtual bool Silence(std::int64_t /*length*/, std::vector<std::uint8_t>* /*out*/) {
@@ -36,20 +42,30 @@ struct PictureTurn {
 // Every picture comes out at the connected size, whatever size, pixel
 // format or pixel aspect the decoder gives it: scaled to width x height (the
 // displayed size before the turn), in its own colours, then turned while it
-// is copied into the sample.
+// is copied into the sample. Render makes a job's picture in the same single
+// pass: the region is cut from the decoded picture, scaled straight to the
+// output size with a filter that low-passes as it shrinks, and only the
+// small picture is turned. An interlaced picture is taken from its first
+// field, so nothing that moves combs.
 class PictureConverter final : public SampleConverter {
  public:
-  PictureConverter(int width, int height, PictureTurn turn = {});
+  PictureConverter(int width, int height, PictureTurn turn = {}, bool interlacedStream = false);
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
+  bool Render(const AVFrame& frame, const PictureRequest& request,
+              std::vector<std::uint8_t>* out) override;
   VideoMediaType MediaType() const;
 
  private:
+  // Scales the part of the frame Convert or Render wants into the scratch,
+  // width x height before the turn, then turns it into `out`.
+  bool Make(const AVFrame& frame, const PictureRequest& request, bool whole,
+            std::vector<std::uint8_t>* out);
+
   const int width_;
   const int height_;
   const PictureTurn turn_;
+  const bool interlacedStream_;
   ScalerPtr scaler_;
-  // Rows aligned for swscale, each with slack behind it.
-  const int scratchStride_;
   ScratchBuffer scratch_;
 };
 

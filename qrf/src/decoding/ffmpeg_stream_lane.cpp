@@ -29,6 +29,13 @@ class FrameSample final : public MediaSample {
   std::int32_t GetActualDataLength() override {
     return Converted() ? static_cast<std::int32_t>(bytes_.size()) : 0;
   }
+  // Made anew for each call: the request decides the bytes.
+  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
+    if (!data) return kPointer;
+    converted_.reset();
+    *data = converter_.Render(frame_, request, &bytes_) ? bytes_.data() : nullptr;
+    return *data ? kOk : kFail;
+  }
 
  private:
   bool Converted() {

@@ -116,27 +116,48 @@ PictureTransform PictureTransformFor(const TranscodeParams& params) {
   return {params.rotation, params.mirror, params.frameHook};
 }
 
-std::size_t DecodedPictureBytes(const FrameGeometry& geometry) {
-  if (geometry.decodedWidth <= 0 || geometry.decodedHeight <= 0) return 0;
-  return DecodedStride(geometry.decodedWidth) * static_cast<std::size_t>(geometry.decodedHeight);
+ScaleFilter HostScaleFilter(const PictureTransform& transform) {
+  ilBindImage(g_images.frameImage);
+  if (transform.frameHook) transform.frameHook(g_images.frameImage);
+  switch (iluGetInteger(ILU_FILTER)) {
+    case ILU_NEAREST:
+      return ScaleFilter::Nearest;
+    case ILU_SCALE_BOX:
+      return ScaleFilter::Box;
+    case ILU_SCALE_BSPLINE:
+      return ScaleFilter::BSpline;
+    case ILU_SCALE_BELL:
+      return ScaleFilter::Bell;
+    case ILU_SCALE_LANCZOS3:
+      return ScaleFilter::Lanczos3;
+    case ILU_SCALE_MITCHELL:
+      return ScaleFilter::Mitchell;
+    default:  // linear, bilinear and the triangle are one filter
+      return ScaleFilter::Linear;
+  }
 }
 
-void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& g,
+PictureRequest PictureRequestFor(const FrameGeometry& g, int rotation, ScaleFilter filter) {
+  // The region is centred, so turning it back swaps its sides and nothing
+  // else; a mirror leaves it where it is.
+  if (SwapsSides(rotation)) {
+    return {g.cropHeight, g.cropWidth, g.outputHeight, g.outputWidth, filter};
+  }
+  return {g.cropWidth, g.cropHeight, g.outputWidth, g.outputHeight, filter};
+}
+
+std::size_t RequestedPictureBytes(const PictureRequest& request) {
+  if (request.width <= 0 || request.height <= 0) return 0;
+  return DecodedStride(request.width) * static_cast<std::size_t>(request.height);
+}
+
+void TransformFrame(const std::uint8_t* picture, const FrameGeometry& g,
                     const PictureTransform& transform) {
   ilBindImage(g_images.frameImage);
-  LoadDecodedPicture(buffer, g.decodedWidth, g.decodedHeight);
+  const bool turned = SwapsSides(transform.rotation);
+  LoadDecodedPicture(picture, turned ? g.outputHeight : g.outputWidth,
+                     turned ? g.outputWidth : g.outputHeight);
   RotateAndMirror(transform.rotation, transform.mirror);
-  if (transform.frameHook) {
-    transform.frameHook(g_images.frameImage);
-    ilBindImage(g_images.frameImage);
-  }
-  if (g.sourceWidth != g.cropWidth || g.sourceHeight != g.cropHeight) {
-    iluCrop((g.sourceWidth - g.cropWidth) / 2, (g.sourceHeight - g.cropHeight) / 2, 0, g.cropWidth,
-            g.cropHeight, 1);
-  }
-  iluScale(g.outputWidth, g.outputHeight, 1);
-  // The hook may have changed the format; the strip is B,G,R.
-  MakeBoundImageBGR();
   ExtendToPaddedHeight(g);
 }
 

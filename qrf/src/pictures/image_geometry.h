@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/media_types.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "qrf/qrf.h"
@@ -46,14 +47,25 @@ std::size_t DecodedStride(int width);
 // Caller holds ImageLock().
 void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height);
 
-// Bytes of one decoded picture of the job (bottom-up B,G,R rows padded to
-// 4 bytes); 0 when the geometry holds no picture.
-std::size_t DecodedPictureBytes(const FrameGeometry& geometry);
+// Calls the host's frame hook, if any, with frameImage, and gives the
+// scaling filter the image library then holds: the host's choice for the
+// picture about to be made. Caller holds ImageLock().
+ScaleFilter HostScaleFilter(const PictureTransform& transform);
 
-// Loads one decoded picture (DecodedPictureBytes() long) into frameImage and
-// leaves the output picture there, 8-bit B,G,R, outputWidth x paddedHeight.
-// Caller holds ImageLock().
-void TransformFrame(const std::uint8_t* buffer, const FrameGeometry& geometry,
+// What the job asks of the grabber for each picture: the crop region and the
+// output size, turned back to the decoded picture's orientation, so the
+// decoder's picture is cropped and scaled in one pass and only the small
+// picture is turned.
+PictureRequest PictureRequestFor(const FrameGeometry& geometry, int rotation, ScaleFilter filter);
+
+// Bytes of one picture made by a request (bottom-up B,G,R rows padded to 4
+// bytes); 0 when it holds no picture.
+std::size_t RequestedPictureBytes(const PictureRequest& request);
+
+// Loads one picture made by PictureRequestFor(geometry, ...) into frameImage,
+// turns and mirrors it, and leaves the output picture there, 8-bit B,G,R,
+// outputWidth x paddedHeight. Caller holds ImageLock().
+void TransformFrame(const std::uint8_t* picture, const FrameGeometry& geometry,
                     const PictureTransform& transform);
 
 // The Preview export's picture: frameImage rotated, mirrored and scaled to

@@ -67,16 +67,17 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
   if (schedule.started()) pictureSpacing = sampleTime - lastPictureTime;
   lastPictureTime = sampleTime;
 
-  // Only a due picture is fetched, so one the schedule skips costs no
+  // Only a due picture is made, so one the schedule skips costs no
   // conversion of its pixels.
-  if (!schedule.started() || schedule.SlotsDueBy(sampleTime) > slotsFilled) {
+  if (sample && (!schedule.started() || schedule.SlotsDueBy(sampleTime) > slotsFilled)) {
+    std::lock_guard lock(ImageLock());
+    const PictureRequest request =
+        PictureRequestFor(job.geometry, job.transform.rotation, HostScaleFilter(job.transform));
     std::uint8_t* pixels = nullptr;
-    const std::size_t bytes = DecodedPictureBytes(job.geometry);
-    if (!sample || Failed(sample->GetPointer(&pixels)) || !pixels || bytes == 0 ||
-        static_cast<std::size_t>(std::max(0, sample->GetActualDataLength())) < bytes) {
+    if (RequestedPictureBytes(request) == 0 || Failed(sample->GetPicture(request, &pixels)) ||
+        !pixels) {
       return kOk;
     }
-    std::lock_guard lock(ImageLock());
     if (!schedule.started()) {
       schedule.Start(sampleTime);
       CreateRecordStrip(*this);

@@ -2,7 +2,10 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
+
 #include "capture/sample_capture.h"
+#include "decoding/ffmpeg_sample_conversion.h"
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
@@ -58,6 +61,51 @@ HRESULT FakeSample::GetPointer(std::uint8_t** data) {
   if (fails_) return kFail;
   *data = bytes_.data();
   return kOk;
+}
+
+HRESULT FakeSample::GetPicture(const PictureRequest& request, std::uint8_t** data) {
+  ++pointerRequests_;
+  *data = nullptr;
+  const FrameGeometry& geometry = VideoCapture.job.geometry;
+  if (fails_ || length_ < DecodedStride(geometry.decodedWidth) *
+                              static_cast<std::size_t>(geometry.decodedHeight)) {
+    return kFail;
+  }
+  picture_ = RenderDecodedPicture(bytes_, geometry.decodedWidth, geometry.decodedHeight, request);
+  if (picture_.empty()) return kFail;
+  *data = picture_.data();
+  return kOk;
+}
+
+std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& decoded, int width,
+                                               int height, const PictureRequest& request) {
+  // The decoder hands over rows top-down.
+  const std::size_t stride = DecodedStride(width);
+  std::vector<std::uint8_t> topDown(decoded.size());
+  for (int row = 0; row < height; ++row) {
+    std::copy_n(decoded.data() + stride * (height - 1 - row), stride,
+                topDown.data() + stride * row);
+  }
+  AVFrame frame{};
+  frame.width = width;
+  frame.height = height;
+  frame.format = AV_PIX_FMT_BGR24;
+  frame.data[0] = topDown.data();
+  frame.linesize[0] = static_cast<int>(stride);
+  ffmpeg::PictureConverter converter(width, height);
+  std::vector<std::uint8_t> picture;
+  if (!converter.Render(frame, request, &picture)) picture.clear();
+  return picture;
+}
+
+void TransformDecodedFrame(const std::vector<std::uint8_t>& decoded, const FrameGeometry& geometry,
+                           const PictureTransform& transform) {
+  const PictureRequest request =
+      PictureRequestFor(geometry, transform.rotation, HostScaleFilter(transform));
+  const std::vector<std::uint8_t> picture =
+      RenderDecodedPicture(decoded, geometry.decodedWidth, geometry.decodedHeight, request);
+  ASSERT_FALSE(picture.empty());
+  TransformFrame(picture.data(), geometry, transform);
 }
 
 void PictureJobTest::SetUpTestSuite() { InitImageLibrary(); }

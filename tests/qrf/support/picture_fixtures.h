@@ -33,6 +33,18 @@ using PictureColours = std::function<Bgr(int x, int y)>;
 // row padded to 4 bytes.
 std::vector<std::uint8_t> MakeDecodedPicture(int width, int height, const PictureColours& colours);
 
+// The picture the grabber makes for `request` from a decoded picture of
+// width x height (as MakeDecodedPicture gives it), through the decoder's own
+// converter; empty when it cannot be made.
+std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& decoded, int width,
+                                               int height, const PictureRequest& request);
+
+// What the recorder does with a decoded picture of the geometry's decoded
+// size: asks the host for its filter, makes the job's picture, transforms it
+// into frameImage. Caller holds ImageLock() where it matters.
+void TransformDecodedFrame(const std::vector<std::uint8_t>& decoded, const FrameGeometry& geometry,
+                           const PictureTransform& transform);
+
 // ComputeFrameGeometry for a decoded size and the options that bear on it.
 FrameGeometry GeometryFor(int width, int height, int rotation, bool fitWhole, int targetWidth,
                           int targetHeight);
@@ -52,13 +64,14 @@ struct ImageSize {
 };
 ImageSize SizeOf(ILuint image);  // binds the image
 
-// A grabber sample over a caller's buffer; counts how often its pixels are
-// asked for.
+// A grabber sample over a decoded picture of the size VideoCapture's job
+// expects; counts how often its pixels are asked for.
 class FakeSample final : public MediaSample {
  public:
   explicit FakeSample(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
   HRESULT GetPointer(std::uint8_t** data) override;
   std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(length_); }
+  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override;
 
   void FailGetPointer() { fails_ = true; }
   void ClaimLength(std::size_t length) { length_ = length; }
@@ -67,6 +80,7 @@ class FakeSample final : public MediaSample {
  private:
   std::vector<std::uint8_t> bytes_;
   std::size_t length_ = bytes_.size();
+  std::vector<std::uint8_t> picture_;
   bool fails_ = false;
   int pointerRequests_ = 0;
 };

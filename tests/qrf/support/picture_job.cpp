@@ -4,6 +4,7 @@
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
+#include "qrf/support/picture_fixtures.h"
 
 namespace qrf::testing {
 namespace {
@@ -16,9 +17,16 @@ class PictureSample final : public MediaSample {
     return kOk;
   }
   std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
+    const FrameGeometry& geometry = VideoCapture.job.geometry;
+    picture_ = RenderDecodedPicture(bytes_, geometry.decodedWidth, geometry.decodedHeight, request);
+    *data = picture_.empty() ? nullptr : picture_.data();
+    return *data ? kOk : kFail;
+  }
 
  private:
   const std::vector<std::uint8_t>& bytes_;
+  std::vector<std::uint8_t> picture_;
 };
 
 }  // namespace
