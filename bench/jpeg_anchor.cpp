@@ -16,7 +16,9 @@ struct JpegError {
   std::jmp_buf jump;
 };
 
-void ErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void ErrorExit(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 
 // Kept free of objects with destructors: a libjpeg error leaves by longjmp.
 bool Encode(const qrf::RgbImage& strip, int quality, bool optimised, unsigned char** out,

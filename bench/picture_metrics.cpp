@@ -87,8 +87,7 @@ double LumaPsnr(const std::vector<double>& a, const std::vector<double>& b) {
   return mse <= 255.0 * 255.0 * 1e-10 ? 100.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-double LumaSsim(const std::vector<double>& a, const std::vector<double>& b, int width,
-                int height) {
+double LumaSsim(const std::vector<double>& a, const std::vector<double>& b, int width, int height) {
   const std::vector<double> columns = Weights(std::min(width, kWindow));
   const std::vector<double> rows = Weights(std::min(height, kWindow));
   std::vector<double> aa(a.size()), bb(a.size()), ab(a.size());

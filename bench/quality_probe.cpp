@@ -6,6 +6,9 @@
 // libjpeg's standard Huffman tables and for the anchor with optimised ones:
 // the mean and 5th percentile of luma PSNR (dB) and SSIM, the mean fill
 // (JPEG bytes / (R - 3), percent) and, for the anchors, the mean quality.
+// "taken" measures the file's pictures once more against the source
+// pictures the schedule takes, up to a source picture later than those
+// shown: the part of the loss that is not the timing.
 //
 //   quality_probe FILE.QRF SOURCE
 #include <cstdio>
@@ -33,8 +36,9 @@ struct Figures {
   void Print(const char* name) const {
     const quality::Summary p = quality::Summarise(psnr);
     const quality::Summary s = quality::Summarise(ssim);
-    std::printf("%s psnr %.2f %.2f ssim %.4f %.4f fill %.1f", name, p.mean, p.fifthPercentile,
-                s.mean, s.fifthPercentile, 100 * quality::Summarise(fill).mean);
+    std::printf("%s psnr %.2f %.2f ssim %.4f %.4f", name, p.mean, p.fifthPercentile, s.mean,
+                s.fifthPercentile);
+    if (!fill.empty()) std::printf(" fill %.1f", 100 * quality::Summarise(fill).mean);
     if (!quality.empty()) std::printf(" quality %.1f", quality::Summarise(quality).mean);
     std::printf("\n");
   }
@@ -44,10 +48,10 @@ struct Figures {
 std::optional<std::uint32_t> JpegLength(std::FILE* file, const qrf::QrfLayout& layout,
                                         std::int64_t index) {
   std::uint8_t field[qrf::kRecordLengthSize];
-  const std::int64_t offset = layout.audioBytes +
-                              static_cast<std::int64_t>(qrf::kVideoHeaderSize) +
+  const std::int64_t offset = layout.audioBytes + static_cast<std::int64_t>(qrf::kVideoHeaderSize) +
                               index * layout.recordSize;
-  if (fseeko(file, offset, SEEK_SET) != 0 || std::fread(field, 1, sizeof field, file) != sizeof field) {
+  if (fseeko(file, offset, SEEK_SET) != 0 ||
+      std::fread(field, 1, sizeof field, file) != sizeof field) {
     return std::nullopt;
   }
   return qrf::LoadLittleEndian(field, sizeof field);
@@ -70,16 +74,18 @@ int main(int argc, char** argv) {
   const qrf::QrfLayout& layout = reader.layout();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(argv[1], "rb"), std::fclose);
   std::string error;
-  std::unique_ptr<quality::ReferencePictures> source =
-      quality::ReferencePictures::Open(argv[2], &error);
-  if (!file || !source) return Fail(file ? error : std::string("cannot read ") + argv[1]);
-  const std::optional<double> firstTime = source->FirstTime();
+  std::unique_ptr<quality::ReferencePictures> shown =
+      quality::ReferencePictures::Open(argv[2], quality::Pick::Shown, &error);
+  std::unique_ptr<quality::ReferencePictures> taken =
+      shown ? quality::ReferencePictures::Open(argv[2], quality::Pick::Taken, &error) : nullptr;
+  if (!file || !taken) return Fail(file ? error : std::string("cannot read ") + argv[1]);
+  const std::optional<double> firstTime = shown->FirstTime();
   if (!firstTime) return Fail(std::string("no picture in ") + argv[2]);
 
   const int n = layout.picturesPerRecord;
   const int bandHeight = layout.BandHeight();
   const std::size_t room = static_cast<std::size_t>(layout.recordSize) - qrf::kRecordLengthSize;
-  Figures ours, anchor, optimised;
+  Figures ours, oursTaken, anchor, optimised;
   for (std::int64_t record = 0; record < layout.pictureCount / n; ++record) {
     const std::optional<std::uint32_t> length = JpegLength(file.get(), layout, record);
     if (!length) return Fail("record " + std::to_string(record) + " cannot be read");
@@ -91,11 +97,17 @@ int main(int argc, char** argv) {
       const double seconds =
           *firstTime + static_cast<double>(number) / static_cast<double>(layout.framesPerSecond);
       qrf::RgbImage& reference = references.emplace_back();
-      if (!source->At(seconds, layout.width, layout.height, &reference, &error)) return Fail(error);
+      qrf::RgbImage takenPicture;
+      if (!shown->At(seconds, layout.width, layout.height, &reference, &error) ||
+          !taken->At(seconds, layout.width, layout.height, &takenPicture, &error)) {
+        return Fail(error);
+      }
       referenceLumas.push_back(quality::Luma(reference));
       const qrf::RgbImage* picture = reader.Picture(number, &error);
       if (!picture) return Fail(error);
-      ours.AddPicture(quality::Luma(*picture), referenceLumas.back(), *picture);
+      const std::vector<double> luma = quality::Luma(*picture);
+      ours.AddPicture(luma, referenceLumas.back(), *picture);
+      oursTaken.AddPicture(luma, quality::Luma(takenPicture), *picture);
     }
     const qrf::RgbImage strip = quality::StackStrip(references, bandHeight);
     for (Figures* figures : {&anchor, &optimised}) {
@@ -104,8 +116,7 @@ int main(int argc, char** argv) {
       const std::optional<qrf::RgbImage> decoded =
           jpeg ? quality::DecodeJpeg(jpeg->bytes) : std::nullopt;
       if (!decoded) return Fail("libjpeg fails on record " + std::to_string(record));
-      figures->fill.push_back(static_cast<double>(jpeg->bytes.size()) /
-                              static_cast<double>(room));
+      figures->fill.push_back(static_cast<double>(jpeg->bytes.size()) / static_cast<double>(room));
       figures->quality.push_back(jpeg->quality);
       const std::vector<qrf::RgbImage> pictures =
           quality::Unstack(*decoded, layout.height, bandHeight);
@@ -116,9 +127,10 @@ int main(int argc, char** argv) {
     }
   }
   if (ours.psnr.empty()) return Fail(std::string(argv[1]) + " holds no pictures");
-  std::printf("pictures %zu records %zu size %dx%d room %zu\n", ours.psnr.size(),
-              ours.fill.size(), layout.width, layout.height, room);
+  std::printf("pictures %zu records %zu size %dx%d room %zu\n", ours.psnr.size(), ours.fill.size(),
+              layout.width, layout.height, room);
   ours.Print("ours");
+  oursTaken.Print("taken");
   anchor.Print("anchor");
   optimised.Print("optimised");
   return 0;

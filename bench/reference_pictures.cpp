@@ -89,6 +89,7 @@ struct ReferencePictures::Decoder {
   double timeBase = 0;
   double pictureSeconds = 0;
   int turn = 0;  // clockwise degrees
+  Pick pick = Pick::Shown;
   bool started = false, hasShown = false, hasNext = false, flushed = false;
 
   ~Decoder() {
@@ -142,9 +143,10 @@ ReferencePictures::ReferencePictures(std::unique_ptr<Decoder> decoder)
 
 ReferencePictures::~ReferencePictures() = default;
 
-std::unique_ptr<ReferencePictures> ReferencePictures::Open(const std::string& path,
+std::unique_ptr<ReferencePictures> ReferencePictures::Open(const std::string& path, Pick pick,
                                                            std::string* error) {
   auto d = std::make_unique<Decoder>();
+  d->pick = pick;
   const AVCodec* codec = nullptr;
   if (avformat_open_input(&d->format, path.c_str(), nullptr, nullptr) < 0 ||
       avformat_find_stream_info(d->format, nullptr) < 0 ||
@@ -180,20 +182,27 @@ bool ReferencePictures::At(double seconds, int width, int height, qrf::RgbImage*
                            std::string* error) {
   Decoder& d = *decoder_;
   if (!d.Start(error)) return false;
-  while (d.hasNext && d.Time(d.next) <= seconds + kTimeSlack) {
+  // `shown` ends as the last picture before the time (at it too for Shown),
+  // `next` as the one after it.
+  const double until = d.pick == Pick::Shown ? seconds + kTimeSlack : seconds - kTimeSlack;
+  while (d.hasNext && (d.pick == Pick::Shown ? d.Time(d.next) <= until : d.Time(d.next) < until)) {
     std::swap(d.shown, d.next);
     av_frame_unref(d.next);
     d.hasShown = true;
     d.hasNext = d.DecodeNext(error);
     if (!error->empty()) return false;
   }
-  if (!d.hasShown) {
+  // Past the last picture the schedule has nothing to take; the last one
+  // stands in, as a player keeps showing it.
+  const bool taken = d.pick == Pick::Taken && d.hasNext;
+  if (!taken && !d.hasShown) {
     *error = "no source picture at " + std::to_string(seconds) + " s";
     return false;
   }
-  const AVFrame& frame = *d.shown;
+  const AVFrame& frame = taken ? *d.next : *d.shown;
   // An interlaced picture shows its second field for the second half of its
-  // time; a field is every other row, scaled to the whole height.
+  // time (a taken one, at or after the time, its first); a field is every
+  // other row, scaled to the whole height.
   int field = -1;
   if (frame.interlaced_frame) {
     const bool second = seconds - d.Time(&frame) + kTimeSlack >= d.pictureSeconds / 2;
@@ -212,10 +221,9 @@ bool ReferencePictures::At(double seconds, int width, int height, qrf::RgbImage*
   scaled.height = across ? width : height;
   scaled.rgb.resize(std::size_t(width) * std::size_t(height) * 3);
   const auto [format, fullRange] = FormatAndFullRange(frame);
-  d.scaler = sws_getCachedContext(d.scaler, frame.width, sourceHeight, format, scaled.width,
-                                  scaled.height, AV_PIX_FMT_RGB24,
-                                  SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                                  nullptr, nullptr);
+  d.scaler = sws_getCachedContext(
+      d.scaler, frame.width, sourceHeight, format, scaled.width, scaled.height, AV_PIX_FMT_RGB24,
+      SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
   if (!d.scaler) {
     *error = "swscale cannot scale the source's pictures";
     return false;

@@ -11,10 +11,17 @@
 
 namespace quality {
 
+// Which source picture stands for a time: the one a player shows then (the
+// last that starts at or before it; of an interlaced one, the field shown
+// then), or the one the picture schedule takes (the first that starts at or
+// after it; of an interlaced one, its first field).
+enum class Pick { Shown, Taken };
+
 class ReferencePictures {
  public:
   // Opens the source's video; nothing with *error set when it cannot.
-  static std::unique_ptr<ReferencePictures> Open(const std::string& path, std::string* error);
+  static std::unique_ptr<ReferencePictures> Open(const std::string& path, Pick pick,
+                                                 std::string* error);
   ~ReferencePictures();
   ReferencePictures(const ReferencePictures&) = delete;
   ReferencePictures& operator=(const ReferencePictures&) = delete;
@@ -22,10 +29,9 @@ class ReferencePictures {
   // Seconds on the source's timeline of its first picture.
   std::optional<double> FirstTime();
 
-  // The picture shown at `seconds` (the last one that starts at or before
-  // it; of an interlaced one, the field shown then), turned as the source's
-  // display matrix says and scaled with Lanczos to width x height. Times
-  // must not go back. False with *error set at a decoding failure.
+  // The picture picked for `seconds`, turned as the source's display matrix
+  // says and scaled with Lanczos to width x height. Times must not go back.
+  // False with *error set at a decoding failure.
   bool At(double seconds, int width, int height, qrf::RgbImage* picture, std::string* error);
 
  private:
