@@ -1,7 +1,6 @@
 #include "picture_metrics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -13,19 +12,9 @@ constexpr double kSigma = 1.5;
 constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
 constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
 
-std::array<double, kWindow> GaussianWeights() {
-  std::array<double, kWindow> w{};
-  for (int i = 0; i < kWindow; ++i) {
-    const double d = i - kWindow / 2;
-    w[static_cast<std::size_t>(i)] = std::exp(-d * d / (2 * kSigma * kSigma));
-  }
-  const double sum = std::accumulate(w.begin(), w.end(), 0.0);
-  for (double& v : w) v /= sum;
-  return w;
-}
-
-// The weighted means of `plane` over every window of `size` that fits, by
-// rows then columns; `weights` holds `size` entries that add up to 1.
+// The weighted means of `plane` over every window that fits inside it, the
+// window as wide as `columnWeights` and as high as `rowWeights` (each adding
+// up to 1): along the rows, then down the columns.
 std::vector<double> WindowMeans(const std::vector<double>& plane, int width, int height,
                                 const std::vector<double>& columnWeights,
                                 const std::vector<double>& rowWeights) {
@@ -60,12 +49,18 @@ std::vector<double> WindowMeans(const std::vector<double>& plane, int width, int
   return means;
 }
 
-// The Gaussian over `size` taps, or a flat window when the picture is
-// smaller than the standard one.
+// The Gaussian window's taps, or a flat window as long as a picture
+// smaller than the Gaussian one.
 std::vector<double> Weights(int size) {
   if (size < kWindow) return std::vector<double>(static_cast<std::size_t>(size), 1.0 / size);
-  const std::array<double, kWindow> w = GaussianWeights();
-  return {w.begin(), w.end()};
+  std::vector<double> w;
+  for (int i = 0; i < kWindow; ++i) {
+    const double d = i - kWindow / 2;
+    w.push_back(std::exp(-d * d / (2 * kSigma * kSigma)));
+  }
+  const double sum = std::accumulate(w.begin(), w.end(), 0.0);
+  for (double& v : w) v /= sum;
+  return w;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 // pictures the schedule takes, up to a source picture later than those
 // shown: the part of the loss that is not the timing.
 //
+// The file must be converted from the start of the source.
+//
 //   quality_probe FILE.QRF SOURCE
 #include <cstdio>
 #include <memory>
