@@ -26,7 +26,8 @@ struct AnchorJpeg {
 
 // Binary search over quality 1..100 for the highest whose JPEG has at most
 // `room` bytes; `optimised` has libjpeg compute Huffman tables for the
-// picture (cjpeg -optimize) instead of using the standard ones.
+// picture (cjpeg -optimize) instead of using the standard ones. Nothing when
+// libjpeg fails.
 std::optional<AnchorJpeg> FitJpeg(const qrf::RgbImage& strip, std::size_t room, bool optimised);
 
 // Nothing when libjpeg rejects the stream.
