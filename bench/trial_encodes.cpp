@@ -1,16 +1,20 @@
 // How many trial encodes the JPEG quality search makes per record over a
 // whole conversion, through the exports with qrfconv's default values (the
 // shipped config.ini: 160 x 120 whole picture, 15 pictures and 20 KB per
-// second, linear scaling, 22050 Hz stereo, 80 % accuracy). Prints the
-// records written, the trial encodes and their ratio.
+// second, linear scaling, 22050 Hz stereo, 80 % accuracy), or with the size,
+// pictures and KB per second given, up to END seconds of the source (as
+// qrfconv's --size, --fps, --rate and --end). Prints the records written,
+// the trial encodes and their ratio.
 //
-//   trial_encodes SOURCE DESTINATION.QRF
+//   trial_encodes SOURCE DESTINATION.QRF [WxH FPS KB_PER_SECOND [END]]
 #include <IL/il.h>
 #include <IL/ilu.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -49,6 +53,22 @@ TranscodeParams QrfconvDefaults(platform::HostWindow window, std::int64_t durati
   return p;
 }
 
+// The values of the optional arguments over the defaults; false when one
+// does not read.
+bool ApplyArguments(int argc, char** argv, TranscodeParams* p) {
+  if (argc < 6) return true;
+  char* end = nullptr;
+  p->targetWidth = static_cast<std::int32_t>(std::strtol(argv[3], &end, 10));
+  if (*end != 'x') return false;
+  p->targetHeight = static_cast<std::int32_t>(std::strtol(end + 1, &end, 10));
+  p->frameRate = std::atoi(argv[4]);
+  p->graphicRate = std::atoi(argv[5]);
+  if (argc == 7)
+    p->endTime = std::min<std::int64_t>(p->endTime, std::atoll(argv[6]) * QRF_UNITS_PER_SECOND);
+  return *end == '\0' && p->targetWidth > 0 && p->targetHeight > 0 && p->frameRate > 0 &&
+         p->graphicRate > 0 && p->endTime > 0;
+}
+
 // Records in the file: what follows the sound part (its RIFF chunk) and the
 // video header, in record-size pieces.
 std::optional<std::uintmax_t> RecordCount(const std::string& path, std::int32_t recordSize) {
@@ -67,8 +87,9 @@ std::optional<std::uintmax_t> RecordCount(const std::string& path, std::int32_t 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s SOURCE DESTINATION.QRF\n", argv[0]);
+  if (argc != 3 && argc != 6 && argc != 7) {
+    std::fprintf(stderr, "usage: %s SOURCE DESTINATION.QRF [WxH FPS KB_PER_SECOND [END]]\n",
+                 argv[0]);
     return 2;
   }
   platform::HostMessageQueue host;
@@ -78,7 +99,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trial_encodes: cannot open %s\n", argv[1]);
     return 1;
   }
-  const TranscodeParams params = QrfconvDefaults(host.window(), duration);
+  TranscodeParams params = QrfconvDefaults(host.window(), duration);
+  if (!ApplyArguments(argc, argv, &params)) {
+    std::fprintf(stderr, "trial_encodes: WxH, FPS, KB_PER_SECOND and END are positive numbers\n");
+    CloseTranscoder();
+    return 2;
+  }
   if (!Transcode(&params)) return 1;
   bool failed = false;
   for (;;) {
