@@ -132,7 +132,8 @@ class FeedingGraph final : public DecodingGraph {
     stop_ = stop;
     return kOk;
   }
-  void SetPictureSchedule(int) override {}
+  void SetPictureSchedule(const PictureSchedule&) override {}
+  double PictureInterval() override { return 0.0; }
   HRESULT GetDuration(std::int64_t* duration) override {
     *duration = script_->duration;
     return script_->durationFails ? kFail : kOk;

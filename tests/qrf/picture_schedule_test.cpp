@@ -37,9 +37,10 @@ std::vector<double> PictureTimes(const SourceCase& c) {
   return times;
 }
 
-// The picture each slot gets: the callback's loop on plain times.
+// The picture each slot gets: the callback's loop on plain times, with the
+// source's interval as its stream declares it.
 std::vector<int> SlotPictures(const SourceCase& c, const std::vector<double>& times) {
-  PictureSchedule schedule(c.fileRate);
+  PictureSchedule schedule(c.fileRate, 1.0 / c.sourceRate);
   std::vector<int> slots;
   for (int i = 0; i < static_cast<int>(times.size()); ++i) {
     if (!schedule.started()) schedule.Start(times[i]);
@@ -67,15 +68,15 @@ TEST(PictureSchedule, EachSlotShowsTheSourceAtItsTime) {
     const std::vector<double> times = PictureTimes(c);
     const std::vector<int> slots = SlotPictures(c, times);
     const double sourceStep = 1.0 / c.sourceRate;
-    // Every slot up to the last picture, none beyond.
-    const double span = times.back() - times.front();
+    // Every slot due while a picture is shown, the last one's included.
+    const double span = times.back() - times.front() + sourceStep - kDueTolerance;
     EXPECT_NEAR(static_cast<double>(slots.size()), std::floor(span * c.fileRate) + 1, 1.0);
     for (std::size_t k = 0; k < slots.size(); ++k) {
       // The picture shown at k / F: the latest one that has begun by then.
       const double due = times.front() + static_cast<double>(k) / c.fileRate;
       const double shown = times[static_cast<std::size_t>(slots[k])];
-      EXPECT_GE(shown, due - kDueTolerance) << "slot " << k;
-      EXPECT_LT(shown, due + sourceStep - kDueTolerance) << "slot " << k;
+      EXPECT_LE(shown, due + kDueTolerance) << "slot " << k;
+      EXPECT_GT(shown, due - sourceStep + kDueTolerance) << "slot " << k;
     }
     // A source at the file's rate keeps every one of its pictures.
     if (c.sourceRate == c.fileRate) {
@@ -86,17 +87,39 @@ TEST(PictureSchedule, EachSlotShowsTheSourceAtItsTime) {
 }
 
 TEST(PictureSchedule, SlotsDueByCountsTheThresholdsReached) {
-  PictureSchedule schedule(10);
-  EXPECT_EQ(schedule.SlotsDueBy(5.0), 0);  // not started
-  schedule.Start(2.0);
   const struct {
+    double lead;
     double time;
     std::int64_t slots;
   } cases[] = {
-      {1.0, 0}, {1.999, 1}, {2.0, 1},    {2.0989, 1},    {2.099, 2},
-      {2.1, 2}, {2.15, 2},  {12.0, 101}, {11.9985, 100},
+      // Without the source's interval: from the due time on.
+      {0, 1.0, 0},
+      {0, 1.999, 1},
+      {0, 2.0, 1},
+      {0, 2.0989, 1},
+      {0, 2.099, 2},
+      {0, 2.1, 2},
+      {0, 2.15, 2},
+      {0, 12.0, 101},
+      {0, 11.9985, 100},
+      // Pictures 40 ms long: from the due time less 39 ms on, so each slot
+      // gets the picture still shown at its due time.
+      {0.04, 2.0, 1},
+      {0.04, 2.06, 1},
+      {0.04, 2.061, 2},
+      {0.04, 2.1, 2},
+      {0.04, 2.161, 3},
+      // Pictures longer than a slot fill the slots due while they last.
+      {0.25, 2.0, 3},
+      {0.25, 2.05, 3},
+      {0.25, 2.052, 4},
+      {0.25, 2.25, 5},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.lead);
+    PictureSchedule schedule(10, c.lead);
+    EXPECT_EQ(schedule.SlotsDueBy(5.0), 0);  // not started
+    schedule.Start(2.0);
     EXPECT_EQ(schedule.SlotsDueBy(c.time), c.slots) << c.time;
     // The count and the thresholds agree exactly.
     if (c.slots > 0) {

@@ -84,13 +84,15 @@ struct Conversion {
 // Decodes the stream with a decoder that keeps `delay` pictures back to
 // give them in presentation order, skipping what the decision says. A
 // frame rate of 0 is a preview's run, which takes every picture of its
-// range.
+// range. `lead`: the source's picture interval the schedule knows.
 Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::int64_t stop,
-                   int frameRate, int delay, bool skipping) {
+                   int frameRate, int delay, bool skipping, double lead = 0.0) {
+  std::optional<PictureSchedule> scheduled;
+  if (frameRate > 0) scheduled.emplace(frameRate, lead);
   PictureSkipping decision;
-  decision.Prepare(start, stop, frameRate, skipping);
+  decision.Prepare(start, stop, scheduled, skipping);
   Conversion run;
-  PictureSchedule schedule(std::max(1, frameRate));
+  PictureSchedule schedule = scheduled.value_or(PictureSchedule(1));
   std::int64_t filled = 0;
   std::set<std::int64_t> decoder;
   auto deliver = [&](std::int64_t time) {
@@ -158,12 +160,17 @@ TEST(PictureSkipping, SkippedPicturesAreNeverTaken) {
     if (c.avi) stream = TimedInDecodingOrder(std::move(stream), c.step);
     const std::int64_t start = std::llround(c.start * kSecond);
     const std::int64_t stop = std::llround(c.stop * kSecond);
-    const Conversion every = Convert(stream, start, stop, c.frameRate, c.delay, false);
-    const Conversion skipping = Convert(stream, start, stop, c.frameRate, c.delay, true);
-    EXPECT_EQ(every.skipped, 0);
-    ASSERT_TRUE(!every.taken.slots.empty() || every.taken.held);
-    EXPECT_TRUE(skipping.taken == every.taken);
-    EXPECT_GE(skipping.skipped, c.minSkipped);
+    // Without the source's interval, and with it: the pictures shown at
+    // the due times.
+    for (const double lead : {0.0, static_cast<double>(c.step) / kSecond}) {
+      SCOPED_TRACE(lead);
+      const Conversion every = Convert(stream, start, stop, c.frameRate, c.delay, false, lead);
+      const Conversion skipping = Convert(stream, start, stop, c.frameRate, c.delay, true, lead);
+      EXPECT_EQ(every.skipped, 0);
+      ASSERT_TRUE(!every.taken.slots.empty() || every.taken.held);
+      EXPECT_TRUE(skipping.taken == every.taken);
+      EXPECT_GE(skipping.skipped, c.minSkipped);
+    }
   }
 }
 
@@ -198,7 +205,7 @@ TEST(PictureSkipping, DecodesEverythingOnceTheTimesDoNotFit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PictureSkipping decision;
-    decision.Prepare(0, 4 * kSecond, 10, true);
+    decision.Prepare(0, 4 * kSecond, PictureSchedule(10), true);
     // I0 and P3 sent, I0 decoded: the schedule has started.
     ASSERT_FALSE(decision.Skip(0, false));
     ASSERT_FALSE(decision.Skip(3 * kStep, false));

@@ -65,7 +65,7 @@ std::vector<Delivered> Deliveries(const TimelineCase& c) {
   SampleRecorder recorder;
   const std::atomic<SampleGrabberCallback*> callback{&recorder};
   StreamLane lane({stream, OpenDecoder(*stream)}, converter, 0, callback, {1024, 64 << 20});
-  lane.Prepare(Units(c.start), Units(c.stop), 0.0);
+  lane.Prepare(Units(c.start), Units(c.stop), std::nullopt);
   for (double time : c.packets) {
     PacketPtr packet(av_packet_alloc());
     av_new_packet(packet.get(), kPacketSamples * 2);

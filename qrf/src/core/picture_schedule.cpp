@@ -5,6 +5,13 @@
 
 namespace qrf {
 
+PictureSchedule::PictureSchedule(int rate, double lead)
+    : rate_(rate),
+      lead_(lead > kDueTolerance ? lead : 0.0),
+      // A picture that starts a hair after the due time less the lead still
+      // shows at the due time; the one before it ends a hair after it.
+      advance_(lead_ > 0.0 ? lead_ - kDueTolerance : kDueTolerance) {}
+
 void PictureSchedule::Start(double firstTime) {
   origin_ = firstTime;
   started_ = true;
@@ -18,7 +25,7 @@ std::int64_t PictureSchedule::SlotsDueBy(double time) const {
   if (!started_ || time < Threshold(0)) return 0;
   // The estimate can miss by one either way where rounding meets the
   // threshold; the thresholds themselves settle it.
-  auto slots = static_cast<std::int64_t>(std::floor((time - origin_ + kDueTolerance) * rate_));
+  auto slots = static_cast<std::int64_t>(std::floor((time - origin_ + advance_) * rate_));
   slots = std::max<std::int64_t>(slots, 0);
   while (slots > 0 && Threshold(slots - 1) > time) --slots;
   while (Threshold(slots) <= time) ++slots;

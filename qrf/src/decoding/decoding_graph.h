@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/media_types.h"
+#include "core/picture_schedule.h"
 #include "core/result.h"
 
 namespace qrf {
@@ -30,12 +31,14 @@ class DecodingGraph {
   virtual HRESULT GetConnectedAudioType(AudioMediaType* type) = 0;
 
   virtual HRESULT SetPositions(std::int64_t current, std::int64_t stop) = 0;
-  // The video callback takes only the pictures that fill a slot of a
-  // PictureSchedule of `rate` pictures a second, started at the range's
-  // first picture. Pictures it will never take need not be decoded. Holds
-  // until the next SetPositions; without it (or with 0), every picture of
-  // the range is delivered.
-  virtual void SetPictureSchedule(int rate) = 0;
+  // The video callback takes only the pictures that fill a slot of
+  // `schedule`, started at the range's first picture. Pictures it will never
+  // take need not be decoded. Holds until the next SetPositions; without it,
+  // every picture of the range is delivered.
+  virtual void SetPictureSchedule(const PictureSchedule& schedule) = 0;
+  // How long one picture of the source lasts, as its stream declares it, in
+  // seconds.
+  virtual double PictureInterval() = 0;
   virtual HRESULT GetDuration(std::int64_t* duration) = 0;
   virtual HRESULT SetNoSyncSource() = 0;
 

@@ -56,7 +56,8 @@ class FfmpegGraph final : public DecodingGraph {
   HRESULT GetConnectedAudioType(AudioMediaType* type) override;
 
   HRESULT SetPositions(std::int64_t current, std::int64_t stop) override;
-  void SetPictureSchedule(int rate) override;
+  void SetPictureSchedule(const PictureSchedule& schedule) override;
+  double PictureInterval() override;
   HRESULT GetDuration(std::int64_t* duration) override;
   // There is no clock to remove: samples always go as fast as they decode.
   HRESULT SetNoSyncSource() override { return kOk; }
@@ -107,7 +108,7 @@ class FfmpegGraph final : public DecodingGraph {
   std::mutex control_;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
-  int pictureRate_ = 0;
+  std::optional<PictureSchedule> schedule_;
   std::vector<std::thread> threads_;
 
   // Written with control_ held as well; the waits read them with state_ only.
@@ -182,13 +183,17 @@ HRESULT FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   StopLocked();
   start_ = std::max<std::int64_t>(current, 0);
   stop_ = stop;
-  pictureRate_ = 0;
+  schedule_.reset();
   return wasRunning ? RunLocked() : kOk;
 }
 
-void FfmpegGraph::SetPictureSchedule(int rate) {
+void FfmpegGraph::SetPictureSchedule(const PictureSchedule& schedule) {
   std::lock_guard control(control_);
-  pictureRate_ = rate;
+  schedule_ = schedule;
+}
+
+double FfmpegGraph::PictureInterval() {
+  return static_cast<double>(video_->PictureStep()) / static_cast<double>(kUnitTimeBase.den);
 }
 
 HRESULT FfmpegGraph::Run() {
@@ -217,7 +222,7 @@ HRESULT FfmpegGraph::RunLocked() {
     }
     readCutShort_ = false;
   }
-  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_, pictureRate_);
+  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_, schedule_);
   {
     std::lock_guard state(state_);
     running_ = true;

@@ -98,7 +98,8 @@ StreamLane::StreamLane(DecodableStream stream, SampleConverter& converter, std::
   if (!frame_ || !held_) throw std::bad_alloc();
 }
 
-void StreamLane::Prepare(std::int64_t start, std::int64_t stop, int pictureRate) {
+void StreamLane::Prepare(std::int64_t start, std::int64_t stop,
+                         const std::optional<PictureSchedule>& schedule) {
   // Some sound decoders keep state a flush does not reset (the AC-3
   // decoder's dither), so how far an interrupted run got would change the
   // next run's sound: each run starts from a fresh one. Pictures come out of
@@ -120,7 +121,7 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop, int pictureRate)
   skippedEnd_ = std::numeric_limits<std::int64_t>::min();
   soundEnd_ = start;
   soundStarted_ = false;
-  skipping_.Prepare(start, stop, sound_ ? 0 : pictureRate, references_.Readable());
+  skipping_.Prepare(start, stop, sound_ ? std::nullopt : schedule, references_.Readable());
 }
 
 void StreamLane::Decode(const std::atomic<bool>& abort) {

@@ -34,7 +34,8 @@ class StreamLane {
   // Before a run: forgets what was decoded and takes the new range, and for
   // pictures the rate of the callback's schedule (see
   // DecodingGraph::SetPictureSchedule; 0 when it takes every picture).
-  void Prepare(std::int64_t start, std::int64_t stop, int pictureRate);
+  void Prepare(std::int64_t start, std::int64_t stop,
+               const std::optional<PictureSchedule>& schedule);
   // The decoding thread: returns once the stream has passed the stop
   // position or ended (its queue is closed then), or when `abort` is set.
   void Decode(const std::atomic<bool>& abort);

@@ -27,9 +27,9 @@ bool EveryPictureDecoded() {
 
 }  // namespace
 
-void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop, int pictureRate,
-                              bool readable) {
-  scheduled_ = pictureRate > 0;
+void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop,
+                              const std::optional<PictureSchedule>& schedule, bool readable) {
+  scheduled_ = schedule.has_value();
   on_ = readable && !EveryPictureDecoded();
   start_ = start;
   stop_ = stop;
@@ -37,7 +37,7 @@ void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop, int picture
   pending_.clear();
   lastDecoded_.reset();
   undated_ = false;
-  schedule_ = PictureSchedule(std::max(1, pictureRate));
+  schedule_ = schedule.value_or(PictureSchedule());
   decoded_ = 0;
   skipped_ = 0;
 }

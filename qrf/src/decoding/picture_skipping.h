@@ -25,12 +25,12 @@ namespace qrf::ffmpeg {
 
 class PictureSkipping {
  public:
-  // Before a run: its range (100-ns units) and the rate of the video
-  // callback's schedule in pictures a second, 0 when the callback takes
-  // every picture. `readable`: whether the stream's packets tell non-reference
-  // pictures at all. QRF_DECODE_EVERY_PICTURE=1 in the environment turns
+  // Before a run: its range (100-ns units) and the video callback's
+  // schedule, none when the callback takes every picture. `readable`: whether the stream's packets
+  // tell non-reference pictures at all. QRF_DECODE_EVERY_PICTURE=1 in the environment turns
   // skipping off for the whole process (for tests and benchmarks).
-  void Prepare(std::int64_t start, std::int64_t stop, int pictureRate, bool readable);
+  void Prepare(std::int64_t start, std::int64_t stop,
+               const std::optional<PictureSchedule>& schedule, bool readable);
 
   // Whether the packets' pictures are worth classifying.
   bool On() const { return on_; }

@@ -204,7 +204,11 @@ HRESULT ConversionJob::SetUp() {
   VideoMediaType videoType;
   if (const HRESULT hr = graph_->GetConnectedVideoType(&videoType); Failed(hr)) return hr;
   PrepareVideoCapture(videoType);
-  graph_->SetPictureSchedule(VideoCapture.job.records.playRate);
+  // Both sides keep one schedule: the callback takes exactly the pictures
+  // the decoder's skipping leaves in.
+  VideoCapture.schedule =
+      PictureSchedule(std::max(1, VideoCapture.job.records.playRate), graph_->PictureInterval());
+  graph_->SetPictureSchedule(VideoCapture.schedule);
   if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;

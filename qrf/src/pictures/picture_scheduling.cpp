@@ -29,7 +29,11 @@ void FillSlots(PictureRecorder& v, std::int64_t due) {
 // transformed once. Caller holds ImageLock().
 void TakePicture(PictureRecorder& v, double t, const std::uint8_t* pixels) {
   TransformFrame(pixels, v.job.geometry, v.job.transform);
-  FillSlots(v, v.schedule.SlotsDueBy(t));
+  // A picture lasts past its own time, but no slot after the range's end
+  // is its.
+  std::int64_t due = v.schedule.SlotsDueBy(t);
+  while (due > v.slotsFilled && v.schedule.DueTime(due - 1) > v.job.windowEnd) --due;
+  FillSlots(v, due);
   v.lastSampleTime = t;
 }
 

@@ -33,7 +33,8 @@ class FakeGraph final : public DecodingGraph {
     s_->positions.emplace_back(current, stop);
     return kOk;
   }
-  void SetPictureSchedule(int) override {}
+  void SetPictureSchedule(const PictureSchedule&) override {}
+  double PictureInterval() override { return 0.0; }
   HRESULT GetDuration(std::int64_t* duration) override {
     std::lock_guard lock(s_->mutex);
     *duration = s_->duration;
