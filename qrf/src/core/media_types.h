@@ -28,6 +28,9 @@ struct PictureRequest {
   std::int32_t width = 0;
   std::int32_t height = 0;
   ScaleFilter filter = ScaleFilter::Linear;
+  // Of an interlaced picture, the field shown second rather than the first:
+  // the slot falls in the second half of the picture's time.
+  bool laterField = false;
 };
 
 // One decoded sample, valid only during the callback.

@@ -128,8 +128,10 @@ SourceRegion WholePicture(const AVFrame& frame) {
 // The centred width x height of the frame's stored pixels. Its corner moves
 // onto the chroma grid (and onto whole bytes of a bit-packed row), so that
 // every plane starts on a whole sample. A `field` region takes every other
-// row, starting with the field shown first, and is half as high.
-std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int height, bool field) {
+// row, starting with the field shown first (or with the other one, when
+// `laterField`), and is half as high.
+std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int height, bool field,
+                                          bool laterField) {
   const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
   if (!format || (format->flags & AV_PIX_FMT_FLAG_HWACCEL)) return std::nullopt;
   const bool bits = (format->flags & AV_PIX_FMT_FLAG_BITSTREAM) != 0;
@@ -139,7 +141,8 @@ std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int h
   // An odd row left over stays above the region, an odd column to its right.
   const int x = (frame.width - width) / 2 / columnStep * columnStep;
   const int y = (frame.height - height + 1) / 2 / rowStep * rowStep;
-  const bool bottomFirst = field && frame.top_field_first == 0 && frame.interlaced_frame != 0;
+  const bool topFirst = frame.top_field_first != 0 || frame.interlaced_frame == 0;
+  const bool bottom = field && topFirst == laterField;
 
   SourceRegion region = WholePicture(frame);
   bool moved[4] = {};
@@ -153,7 +156,7 @@ std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int h
     const int row = chroma ? y >> format->log2_chroma_h : y;
     const std::ptrdiff_t columnBytes = bits ? std::ptrdiff_t{column} * component.step / 8
                                             : std::ptrdiff_t{column} * component.step;
-    const std::ptrdiff_t first = bottomFirst ? frame.linesize[plane] : 0;
+    const std::ptrdiff_t first = bottom ? frame.linesize[plane] : 0;
     region.data[plane] += std::ptrdiff_t{row} * frame.linesize[plane] + columnBytes + first;
     if (field) region.linesize[plane] *= 2;
   }
@@ -238,7 +241,7 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
     const bool interlaced = frame.interlaced_frame != 0 || interlacedStream_;
     const std::optional<SourceRegion> centred =
         CentredRegion(frame, stored(regionWidth, frame.width, width_),
-                      stored(regionHeight, frame.height, height_), interlaced);
+                      stored(regionHeight, frame.height, height_), interlaced, request.laterField);
     if (!centred) return false;
     region = *centred;
   }

@@ -137,13 +137,14 @@ ScaleFilter HostScaleFilter(const PictureTransform& transform) {
   }
 }
 
-PictureRequest PictureRequestFor(const FrameGeometry& g, int rotation, ScaleFilter filter) {
+PictureRequest PictureRequestFor(const FrameGeometry& g, int rotation, ScaleFilter filter,
+                                 bool laterField) {
   // The region is centred, so turning it back swaps its sides and nothing
   // else; a mirror leaves it where it is.
   if (SwapsSides(rotation)) {
-    return {g.cropHeight, g.cropWidth, g.outputHeight, g.outputWidth, filter};
+    return {g.cropHeight, g.cropWidth, g.outputHeight, g.outputWidth, filter, laterField};
   }
-  return {g.cropWidth, g.cropHeight, g.outputWidth, g.outputHeight, filter};
+  return {g.cropWidth, g.cropHeight, g.outputWidth, g.outputHeight, filter, laterField};
 }
 
 std::size_t RequestedPictureBytes(const PictureRequest& request) {

@@ -56,7 +56,8 @@ ScaleFilter HostScaleFilter(const PictureTransform& transform);
 // output size, turned back to the decoded picture's orientation, so the
 // decoder's picture is cropped and scaled in one pass and only the small
 // picture is turned.
-PictureRequest PictureRequestFor(const FrameGeometry& geometry, int rotation, ScaleFilter filter);
+PictureRequest PictureRequestFor(const FrameGeometry& geometry, int rotation, ScaleFilter filter,
+                                 bool laterField = false);
 
 // Bytes of one picture made by a request (bottom-up B,G,R rows padded to 4
 // bytes); 0 when it holds no picture.

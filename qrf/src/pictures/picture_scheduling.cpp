@@ -75,8 +75,12 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
   // conversion of its pixels.
   if (sample && (!schedule.started() || schedule.SlotsDueBy(sampleTime) > slotsFilled)) {
     std::lock_guard lock(ImageLock());
-    const PictureRequest request =
-        PictureRequestFor(job.geometry, job.transform.rotation, HostScaleFilter(job.transform));
+    // An interlaced picture shows its second field for the second half of
+    // its time: the field shown when its first slot is due.
+    const bool laterField = schedule.started() && schedule.lead() > 0.0 &&
+                            schedule.DueTime(slotsFilled) - sampleTime >= schedule.lead() / 2;
+    const PictureRequest request = PictureRequestFor(job.geometry, job.transform.rotation,
+                                                     HostScaleFilter(job.transform), laterField);
     std::uint8_t* pixels = nullptr;
     if (RequestedPictureBytes(request) == 0 || Failed(sample->GetPicture(request, &pixels)) ||
         !pixels) {
