@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "file_converter.h"
@@ -405,35 +406,110 @@ TEST_F(EndToEnd, RotationAndFitApplyToThePictureAsShown) {
   EXPECT_NEAR(shapes.DiscRoundness(), 1.0, kRoundness);
 }
 
-TEST_F(EndToEnd, PreviewAndThumbnailsShowThePictureUpright) {
-  Open("portrait.mp4", "");
-  const platform::HostDC dc = platform::GetHostDC(host_.window());
-  const QrfBitmap preview = Preview(0, dc, 90, 160, 0, 0);
-  ExpectUprightShapes(BitmapPicture(preview), 90, 160);
-  platform::DeleteHostBitmap(preview);
-  platform::ReleaseHostDC(host_.window(), dc);
+// Where the picture lies in a bitmap: what is not the black of the bars.
+struct PictureArea {
+  int left = INT_MAX, top = INT_MAX, width = 0, height = 0;
+};
 
-  const std::int64_t duration = Open("portrait.mp4", scratch_ / "out.QRF");
-  TranscodeParams p = ShapeSettings().params;
-  p.hostWindow = host_.window();
-  p.endTime = duration;
-  p.previewInterval = 10;
-  ASSERT_EQ(Transcode(&p), 1);
-  int thumbnails = 0;
-  while (const auto m = host_.Wait(60s)) {
-    if (m->message != WM_TRANSCODE_PROGRESS) continue;
-    if (const auto bitmap = static_cast<platform::HostBitmap>(m->lParam)) {
-      SCOPED_TRACE(m->wParam);
-      const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
-      EXPECT_EQ(view.width, 135);
-      EXPECT_EQ(view.height, 240);
-      ExpectUprightShapes(BitmapPicture(bitmap), view.width, view.height);
-      platform::DeleteHostBitmap(bitmap);
-      ++thumbnails;
+PictureArea FindPicture(platform::HostBitmap bitmap) {
+  const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+  int right = -1, bottom = -1;
+  PictureArea area;
+  for (int y = 0; y < view.height; ++y) {
+    for (int x = 0; x < view.width; ++x) {
+      if ((view.pixels[static_cast<std::size_t>(y) * view.width + x] & 0xFFFFFF) == 0) continue;
+      area.left = std::min(area.left, x);
+      area.top = std::min(area.top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
     }
-    if (m->wParam == 100) break;
   }
-  EXPECT_GT(thumbnails, 0);
+  area.width = right - area.left + 1;
+  area.height = bottom - area.top + 1;
+  return area;
+}
+
+// The preview shows what the file will hold: the picture as shown, turned
+// as the user asks, with the fit of the block the library last got, whole
+// in the box with bars.
+TEST_F(EndToEnd, PreviewShowsThePictureAsTheFileWillHoldIt) {
+  enum Marker { TopLeft, BottomLeft, CutAway };
+  struct Case {
+    const char* clip;
+    int rotation;
+    bool fitWhole;
+    PictureArea area;  // in a 160 x 120 box
+    Marker marker;
+  };
+  const Case cases[] = {
+      {"dvd_16x9.vob", 0, true, {0, 15, 160, 90}, TopLeft},     // bars above and below
+      {"portrait.mp4", 0, true, {46, 0, 68, 120}, TopLeft},     // upright, bars at the sides
+      {"portrait.mp4", 1, true, {0, 15, 160, 90}, BottomLeft},  // "Rotate Left 90"
+      {"dvd_16x9.vob", 0, false, {0, 0, 160, 120}, CutAway},    // "Full screen": 4:3 cut
+  };
+  const platform::HostDC dc = platform::GetHostDC(host_.window());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clip) + " rotation " + std::to_string(c.rotation) +
+                 (c.fitWhole ? " whole" : " screen"));
+    // The block of a job sets the fit the preview shows.
+    ConversionSettings settings = ShapeSettings();
+    settings.params.fitWhole = c.fitWhole ? 1 : 0;
+    Convert(c.clip, settings);
+    Open(c.clip, "");
+    const QrfBitmap preview = Preview(0, dc, 160, 120, c.rotation, 0);
+    const platform::HostBitmapView view = platform::ViewHostBitmap(preview);
+    ASSERT_EQ(view.width, 160);
+    ASSERT_EQ(view.height, 120);
+    const PictureArea area = FindPicture(preview);
+    EXPECT_NEAR(area.left, c.area.left, 1);
+    EXPECT_NEAR(area.top, c.area.top, 1);
+    EXPECT_NEAR(area.width, c.area.width, 1);
+    EXPECT_NEAR(area.height, c.area.height, 1);
+    const Shapes shapes = BitmapPicture(preview);
+    EXPECT_NEAR(shapes.DiscRoundness(), 1.0, kRoundness);
+    if (c.marker != CutAway) {
+      EXPECT_GT(shapes.markerPixels, 0);
+      EXPECT_LT(shapes.markerX, area.left + area.width / 4.0);
+      const double third =
+          c.marker == TopLeft ? shapes.markerY - area.top : area.top + area.height - shapes.markerY;
+      EXPECT_LT(third, area.height / 4.0);  // from the edge the marker belongs at
+    }
+    platform::DeleteHostBitmap(preview);
+  }
+  platform::ReleaseHostDC(host_.window(), dc);
+}
+
+// Thumbnails are the output picture, without the rows that pad it to a
+// multiple of 16 (180 -> 192 for the DVD clip).
+TEST_F(EndToEnd, ThumbnailsAreTheOutputPictureUpright) {
+  struct Case {
+    const char* clip;
+    int width, height;
+  };
+  for (const Case& c : {Case{"portrait.mp4", 135, 240}, Case{"dvd_16x9.vob", 320, 180}}) {
+    SCOPED_TRACE(c.clip);
+    const std::int64_t duration = Open(c.clip, scratch_ / "out.QRF");
+    TranscodeParams p = ShapeSettings().params;
+    p.hostWindow = host_.window();
+    p.endTime = duration;
+    p.previewInterval = 10;
+    ASSERT_EQ(Transcode(&p), 1);
+    int thumbnails = 0;
+    while (const auto m = host_.Wait(60s)) {
+      if (m->message != WM_TRANSCODE_PROGRESS) continue;
+      if (const auto bitmap = static_cast<platform::HostBitmap>(m->lParam)) {
+        SCOPED_TRACE(m->wParam);
+        const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+        EXPECT_EQ(view.width, c.width);
+        EXPECT_EQ(view.height, c.height);
+        ExpectUprightShapes(BitmapPicture(bitmap), view.width, view.height);
+        platform::DeleteHostBitmap(bitmap);
+        ++thumbnails;
+      }
+      if (m->wParam == 100) break;
+    }
+    EXPECT_GT(thumbnails, 0);
+  }
 }
 
 }  // namespace

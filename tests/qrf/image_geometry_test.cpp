@@ -3,6 +3,7 @@
 #include <IL/ilu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string>
@@ -276,7 +277,7 @@ TEST_P(TurnTest, PreviewTurnsTheSameWay) {
   platform::HostBitmap bitmap;
   {
     std::lock_guard lock(ImageLock());
-    bitmap = PreviewTransform(width, height, c.rotation, c.mirror, 0);
+    bitmap = PreviewTransform(width, height, {c.rotation, c.mirror, nullptr}, false, 0);
   }
   const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
   ASSERT_EQ(view.width, width);
@@ -296,22 +297,119 @@ INSTANTIATE_TEST_SUITE_P(RotationAndMirror, TurnTest, ::testing::ValuesIn(kTurns
                                   std::to_string(instance.param.mirror);
                          });
 
-TEST_F(ImageGeometryTest, PreviewScalesToExactlyTheSizeAskedFor) {
+struct PreviewGeometryCase {
+  const char* what;
+  int width, height, boxWidth, boxHeight, rotation;
+  bool fitWhole;
+  int targetWidth, targetHeight;
+  int cropWidth, cropHeight, outputWidth, outputHeight;
+};
+
+class PreviewGeometryTest : public ImageGeometryTest,
+                            public ::testing::WithParamInterface<PreviewGeometryCase> {};
+
+TEST_P(PreviewGeometryTest, FitsThePictureAsShownInsideTheBox) {
+  const PreviewGeometryCase& c = GetParam();
+  TranscodeParams block{};
+  block.fitWhole = c.fitWhole ? 1 : 0;
+  block.targetWidth = c.targetWidth;
+  block.targetHeight = c.targetHeight;
+  const FrameGeometry g =
+      PreviewGeometry(c.width, c.height, c.boxWidth, c.boxHeight, c.rotation, block);
+  EXPECT_EQ((std::array{g.cropWidth, g.cropHeight, g.outputWidth, g.outputHeight}),
+            (std::array{c.cropWidth, c.cropHeight, c.outputWidth, c.outputHeight}));
+  EXPECT_EQ(g.paddedHeight, g.outputHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, PreviewGeometryTest,
+    ::testing::Values(
+        // A widescreen DVD picture as shown (1024 x 576) in a 4:3 box: bars
+        // above and below.
+        PreviewGeometryCase{"wide", 1024, 576, 160, 120, 0, true, 320, 240, 1024, 576, 160, 90},
+        // Upright portrait: bars left and right; a quarter turn makes it wide.
+        PreviewGeometryCase{"tall", 360, 640, 160, 120, 0, true, 320, 240, 360, 640, 68, 120},
+        PreviewGeometryCase{"turned", 360, 640, 160, 120, 1, true, 320, 240, 640, 360, 160, 90},
+        // "Full screen" keeps the job's region, of the target's shape, and
+        // enlarges it to the box.
+        PreviewGeometryCase{"screen", 1024, 576, 400, 300, 0, false, 320, 240, 768, 576, 400, 300},
+        PreviewGeometryCase{"screen turned", 1024, 576, 160, 120, 3, false, 320, 240, 576, 432, 160,
+                            120},
+        // No block yet (all zero): the whole picture.
+        PreviewGeometryCase{"no block", 1024, 576, 160, 120, 0, false, 0, 0, 1024, 576, 160, 90},
+        // A sliver keeps one pixel; no box, no picture.
+        PreviewGeometryCase{"sliver", 10000, 2, 160, 120, 0, true, 320, 240, 10000, 2, 160, 1},
+        PreviewGeometryCase{"no box", 1024, 576, 0, 120, 0, true, 320, 240, 0, 0, 0, 0}),
+    [](const auto& instance) {
+      std::string name = instance.param.what;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+// The bitmap is always the box; the picture keeps its shape inside it,
+// centred, and the rest is black.
+TEST_F(ImageGeometryTest, PreviewPlacesThePictureWholeWithBlackBars) {
+  struct Case {
+    int width, height, rotation;
+    int left, top, pictureWidth, pictureHeight;
+  };
+  // A 64 x 48 picture, turned a quarter (48 x 64) in the second case.
+  const Case cases[] = {{100, 30, 0, 30, 0, 40, 30}, {17, 200, 1, 0, 88, 17, 23}};
   std::lock_guard lock(ImageLock());
-  ilBindImage(g_images.frameImage);
-  const auto decoded = MakeDecodedPicture(64, 48, NumberedPixel);
-  ilTexImage(64, 48, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, const_cast<std::uint8_t*>(decoded.data()));
-  for (const auto& [width, height] : {std::pair{100, 30}, std::pair{17, 200}}) {
-    const platform::HostBitmap bitmap = PreviewTransform(width, height, 1, 0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    ilBindImage(g_images.frameImage);
+    auto decoded = MakeDecodedPicture(64, 48, [](int, int) { return Bgr{255, 255, 255}; });
+    ilTexImage(64, 48, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, decoded.data());
+    const platform::HostBitmap bitmap =
+        PreviewTransform(c.width, c.height, {c.rotation, 0, nullptr}, false, 0);
     const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
-    EXPECT_EQ(view.width, width);
-    EXPECT_EQ(view.height, height);
+    ASSERT_EQ(view.width, c.width);
+    ASSERT_EQ(view.height, c.height);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const bool inside =
+            x >= c.left && x < c.left + c.pictureWidth && y >= c.top && y < c.top + c.pictureHeight;
+        // The picture as the host's scaling filter leaves it, the bars exact.
+        const std::uint32_t pixel = view.pixels[y * c.width + x];
+        if (inside) {
+          ASSERT_GT(pixel & 0xFF, 200u) << x << "," << y;
+        } else {
+          ASSERT_EQ(pixel, 0xFF000000u) << x << "," << y;
+        }
+      }
+    }
     platform::DeleteHostBitmap(bitmap);
   }
   const int live = platform::LiveHostBitmaps();
-  EXPECT_EQ(PreviewTransform(0, 10, 0, 0, 0), 0u);
-  EXPECT_EQ(PreviewTransform(10, -1, 0, 0, 0), 0u);
+  EXPECT_EQ(PreviewTransform(0, 10, {}, false, 0), 0u);
+  EXPECT_EQ(PreviewTransform(10, -1, {}, false, 0), 0u);
   EXPECT_EQ(platform::LiveHostBitmaps(), live);
+}
+
+// A picture made for the preview is already turned and fitted: it is only
+// placed.
+TEST_F(ImageGeometryTest, PreviewPlacesAFittedPictureAsItIs) {
+  TranscodeParams block{};
+  const FrameGeometry g = PreviewGeometry(3, 2, 5, 6, 1, block);  // turned 2 x 3, fitted 4 x 6
+  const PictureTransform turn{1, 0, nullptr};
+  const auto picture = testing::RenderDecodedPicture(MakeDecodedPicture(3, 2, NumberedPixel), 3, 2,
+                                                     PictureRequestFor(g, 1, ScaleFilter::Nearest));
+  ASSERT_FALSE(picture.empty());
+  std::lock_guard lock(ImageLock());
+  TransformFrame(picture.data(), g, turn);
+  const platform::HostBitmap bitmap = PreviewTransform(5, 6, turn, true, 0);
+  const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+  ASSERT_EQ(view.width, 5);
+  ASSERT_EQ(view.height, 6);
+  for (int y = 0; y < 6; ++y) {
+    EXPECT_EQ(view.pixels[y * 5 + 4], 0xFF000000u) << y;  // the bar on the right
+    for (int x = 0; x < 4; ++x) {
+      const Bgr p = ViewerPixel(g_images.frameImage, x, y);
+      EXPECT_EQ(view.pixels[y * 5 + x], 0xFF000000u | p.r << 16 | p.g << 8 | p.b) << x << "," << y;
+    }
+  }
+  platform::DeleteHostBitmap(bitmap);
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(PictureSchedulingTest, ThumbnailIsTheOutputPictureTopRowFirst) {
   ASSERT_EQ(TakeProgress(), (std::vector<Progress>{{50, true}}));
   const platform::HostBitmapView view = platform::ViewHostBitmap(thumbnails_[0].second);
   ASSERT_EQ(view.width, 32);
-  ASSERT_EQ(view.height, 32);
+  ASSERT_EQ(view.height, 24);              // not the padding rows
   EXPECT_EQ(view.pixels[0], 0xFFFF0000u);  // red top row
   EXPECT_EQ(view.pixels[32], 0xFF000000u);
 }
@@ -434,7 +434,7 @@ TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
   }
   const platform::HostBitmapView thumbnail = platform::ViewHostBitmap(thumbnails_.back().second);
   EXPECT_EQ(thumbnail.width, VideoCapture.job.geometry.outputWidth);
-  EXPECT_EQ(thumbnail.height, 128);
+  EXPECT_EQ(thumbnail.height, VideoCapture.job.geometry.outputHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipConversion,

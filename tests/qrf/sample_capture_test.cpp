@@ -12,11 +12,12 @@
 
 #include "job/library_state.h"
 #include "pictures/image_library.h"
+#include "qrf/support/picture_fixtures.h"
 
 namespace qrf {
 namespace {
 
-class BytesSample final : public MediaSample {
+class BytesSample : public MediaSample {
  public:
   explicit BytesSample(std::vector<std::uint8_t> bytes, bool readable = true)
       : bytes_(std::move(bytes)), readable_(readable) {}
@@ -27,9 +28,29 @@ class BytesSample final : public MediaSample {
   }
   std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
 
- private:
+ protected:
   std::vector<std::uint8_t> bytes_;
   bool readable_;
+};
+
+// A decoded picture of width x height that also makes pictures on request,
+// as the decoder's samples do.
+class RenderingSample final : public BytesSample {
+ public:
+  RenderingSample(int width, int height)
+      : BytesSample(testing::MakeDecodedPicture(width, height, testing::NumberedPixel)),
+        width_(width),
+        height_(height) {}
+  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
+    picture_ = testing::RenderDecodedPicture(bytes_, width_, height_, request);
+    *data = picture_.empty() ? nullptr : picture_.data();
+    return picture_.empty() ? kFail : kOk;
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> picture_;
 };
 
 // --- AudioCapture ---------------------------------------------------------
@@ -126,7 +147,11 @@ TEST_F(AudioWindow, AFullDiskFailsTheJobInsteadOfEndingTheProcess) {
 
 class PreviewPicture : public ::testing::Test {
  protected:
-  void SetUp() override { InitImageLibrary(); }
+  void SetUp() override {
+    InitImageLibrary();
+    PreviewCapture.geometry = {};
+    PreviewCapture.transform = {};
+  }
   void TearDown() override { ShutImageLibrary(); }
 
   // frameImage's pixels as the image library holds them.
@@ -171,6 +196,30 @@ TEST_F(PreviewPicture, KeepsThePreviousPictureWhenASampleIsShortOrUnreadable) {
   EXPECT_EQ(PreviewCapture.SampleCB(0.04, &shortSample), kOk);
   EXPECT_EQ(PreviewCapture.SampleCB(0.08, &unreadable), kOk);
   EXPECT_EQ(FramePixels(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// With a box asked for, the picture is made for it and turned; a sample that
+// cannot make one is kept whole, for Preview to fit.
+TEST_F(PreviewPicture, MakesThePictureForTheBoxWhenTheSampleCan) {
+  PreviewCapture.frameWidth = 4;
+  PreviewCapture.frameHeight = 2;
+  PreviewCapture.geometry = PreviewGeometry(4, 2, 4, 4, 1, TranscodeParams{});
+  PreviewCapture.transform = {1, 0, nullptr};
+  struct Case {
+    bool renders;
+    int width, height;
+  };
+  for (const Case c : {Case{true, 2, 4}, Case{false, 4, 2}}) {
+    SCOPED_TRACE(c.renders);
+    RenderingSample rendering(4, 2);
+    BytesSample whole(testing::MakeDecodedPicture(4, 2, testing::NumberedPixel));
+    EXPECT_EQ(PreviewCapture.SampleCB(0.0, c.renders ? static_cast<MediaSample*>(&rendering)
+                                                     : static_cast<MediaSample*>(&whole)),
+              kOk);
+    std::lock_guard lock(ImageLock());
+    EXPECT_EQ(PreviewCapture.fitted, c.renders);
+    EXPECT_EQ(testing::SizeOf(g_images.frameImage), (testing::ImageSize{c.width, c.height}));
+  }
 }
 
 }  // namespace

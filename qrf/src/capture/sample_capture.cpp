@@ -54,18 +54,32 @@ HRESULT AudioCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
 }
 
 HRESULT PreviewCaptureObject::SampleCB(double, MediaSample* sample) {
+  if (!sample) return kOk;
+  std::lock_guard lock(ImageLock());
+  if (!g_images.initialised) return kOk;
+  ilResetWrite();
+  // The preview's picture is one of the job's pictures: one pass from the
+  // decoded frame, with a fixed filter since no job's hook applies.
+  const PictureRequest request =
+      PictureRequestFor(geometry, transform.rotation, ScaleFilter::Linear);
+  std::uint8_t* pixels = nullptr;
+  if (RequestedPictureBytes(request) > 0 && !Failed(sample->GetPicture(request, &pixels)) &&
+      pixels) {
+    TransformFrame(pixels, geometry, transform);
+    fitted = true;
+    return kOk;
+  }
+  // A picture that cannot be made so is kept whole; Preview then fits it.
   std::uint8_t* data = nullptr;
-  if (!sample || Failed(sample->GetPointer(&data)) || !data) return kOk;
+  if (Failed(sample->GetPointer(&data)) || !data) return kOk;
   if (frameWidth <= 0 || frameHeight <= 0) return kOk;
   if (static_cast<std::size_t>(sample->GetActualDataLength()) <
       DecodedStride(frameWidth) * static_cast<std::size_t>(frameHeight)) {
     return kOk;
   }
-  std::lock_guard lock(ImageLock());
-  if (!g_images.initialised) return kOk;
-  ilResetWrite();
   ilBindImage(g_images.frameImage);
   LoadDecodedPicture(data, frameWidth, frameHeight);
+  fitted = false;
   return kOk;
 }
 

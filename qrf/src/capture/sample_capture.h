@@ -9,6 +9,7 @@
 #include "core/media_types.h"
 #include "core/result.h"
 #include "core/run_state.h"
+#include "pictures/image_geometry.h"
 #include "pictures/picture_recorder.h"
 
 namespace qrf {
@@ -58,6 +59,14 @@ class PreviewCaptureObject final : public StaticSampleCallback {
 
   std::int32_t frameWidth = 0;
   std::int32_t frameHeight = 0;
+  // What Preview asks of the next picture, set under ImageLock() before its
+  // seek: the picture for its box, and the user's rotation and mirror.
+  // Until then each picture is kept whole, as it is delivered.
+  FrameGeometry geometry;
+  PictureTransform transform;
+  // Whether frameImage holds a picture made for `geometry` (turned and
+  // fitted) rather than a whole delivered one. Under ImageLock().
+  bool fitted = false;
 };
 
 extern VideoCaptureObject VideoCapture;

@@ -161,6 +161,13 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t
                                      int32_t height, int32_t rotation, int32_t mirror) {
   try {
     if (!g_transcoder || g_runState.load() != Idle) return 0;
+    {
+      // Before the seek: the picture it brings is made for this box.
+      std::lock_guard lock(ImageLock());
+      PreviewCapture.geometry = PreviewGeometry(
+          PreviewCapture.frameWidth, PreviewCapture.frameHeight, width, height, rotation, g_params);
+      PreviewCapture.transform = {rotation, mirror, nullptr};
+    }
     DecodingGraph* graph = g_transcoder->graph.get();
     std::int64_t length = 0;
     if (graph && !Failed(graph->GetDuration(&length)) && position <= length) {
@@ -174,7 +181,7 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t
       }
     }
     std::lock_guard lock(ImageLock());
-    return PreviewTransform(width, height, rotation, mirror, hostDC);
+    return PreviewTransform(width, height, PreviewCapture.transform, PreviewCapture.fitted, hostDC);
   } catch (...) {
     return 0;
   }

@@ -4,6 +4,7 @@
 #include <IL/ilu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "container/container.h"
@@ -16,6 +17,20 @@ namespace {
 constexpr int kPixelBytes = 3;
 
 bool SwapsSides(int rotation) { return rotation == 1 || rotation == 3; }
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The largest size of the picture's shape inside the box, at least one
+// pixel each way.
+PictureSize FitInside(int pictureWidth, int pictureHeight, int boxWidth, int boxHeight) {
+  const double scale = std::min(static_cast<double>(boxWidth) / pictureWidth,
+                                static_cast<double>(boxHeight) / pictureHeight);
+  return {std::clamp(static_cast<int>(std::lround(pictureWidth * scale)), 1, boxWidth),
+          std::clamp(static_cast<int>(std::lround(pictureHeight * scale)), 1, boxHeight)};
+}
 
 void RotateAndMirror(int rotation, int mirror) {
   RotateBoundImage(rotation);
@@ -162,23 +177,80 @@ void TransformFrame(const std::uint8_t* picture, const FrameGeometry& g,
   ExtendToPaddedHeight(g);
 }
 
-platform::HostBitmap PreviewTransform(int width, int height, int rotation, int mirror,
-                                      platform::HostDC /*dc: bitmaps here suit every DC*/) {
+FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
+                              int rotation, const TranscodeParams& block) {
+  if (decodedWidth <= 0 || decodedHeight <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};
+  TranscodeParams params{};
+  params.rotation = rotation;
+  // Before any block the program's first choice shows: the whole picture. A
+  // target the size of the source keeps it whole and unscaled.
+  const bool cut = !block.fitWhole && block.targetWidth > 0 && block.targetHeight > 0;
+  params.fitWhole = cut ? 0 : 1;
+  params.targetWidth = cut ? block.targetWidth : std::max(decodedWidth, decodedHeight);
+  params.targetHeight = cut ? block.targetHeight : params.targetWidth;
+  FrameGeometry g = ComputeFrameGeometry(decodedWidth, decodedHeight, params);
+  // The box may be larger than the job's picture: the preview enlarges it.
+  const PictureSize shown = FitInside(g.outputWidth, g.outputHeight, boxWidth, boxHeight);
+  g.outputWidth = shown.width;
+  g.outputHeight = shown.height;
+  g.paddedHeight = shown.height;
+  return g;
+}
+
+platform::HostBitmap PreviewTransform(int width, int height, const PictureTransform& transform,
+                                      bool fitted, platform::HostDC /*dc: bitmaps suit every DC*/) {
   if (width <= 0 || height <= 0) return 0;
   ilBindImage(g_images.previewImage);
   ilCopyImage(g_images.frameImage);
-  RotateAndMirror(rotation, mirror);
-  iluScale(width, height, 1);
-  return BoundImageBitmap();
+  if (!fitted) RotateAndMirror(transform.rotation, transform.mirror);
+  MakeBoundImageBGR();
+  int pictureWidth = ilGetInteger(IL_IMAGE_WIDTH);
+  int pictureHeight = ilGetInteger(IL_IMAGE_HEIGHT);
+  if (pictureWidth > 0 && pictureHeight > 0) {
+    // A fitted picture made for another box (a position past the end shows
+    // the last one again) is scaled as a whole decoded one is.
+    const PictureSize shown = FitInside(pictureWidth, pictureHeight, width, height);
+    if (shown.width != pictureWidth || shown.height != pictureHeight) {
+      iluScale(shown.width, shown.height, 1);
+      pictureWidth = ilGetInteger(IL_IMAGE_WIDTH);
+      pictureHeight = ilGetInteger(IL_IMAGE_HEIGHT);
+    }
+  }
+  // A scale the image library could not finish shows cut rather than overrun.
+  const int shownWidth = std::clamp(pictureWidth, 0, width);
+  const int shownHeight = std::clamp(pictureHeight, 0, height);
+  const std::size_t fromStride = static_cast<std::size_t>(pictureWidth) * kPixelBytes;
+  const std::size_t toStride = static_cast<std::size_t>(width) * kPixelBytes;
+  std::vector<std::uint8_t> box(toStride * static_cast<std::size_t>(height), 0);  // black bars
+  const ILubyte* data = ilGetData();
+  if (data && shownWidth > 0) {
+    const bool bottomUp = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
+    const std::size_t left = static_cast<std::size_t>((width - shownWidth) / 2) * kPixelBytes;
+    const int top = (height - shownHeight) / 2;
+    for (int y = 0; y < shownHeight; ++y) {
+      const int stored = bottomUp ? pictureHeight - 1 - y : y;
+      std::copy_n(data + fromStride * static_cast<std::size_t>(stored),
+                  static_cast<std::size_t>(shownWidth) * kPixelBytes,
+                  box.data() + toStride * static_cast<std::size_t>(top + y) + left);
+    }
+  }
+  return platform::CreateHostBitmapFromBGR(width, height, box.data(), static_cast<int>(toStride),
+                                           false);
 }
 
-platform::HostBitmap BoundImageBitmap() {
+platform::HostBitmap BoundImageBitmap(int height) {
   MakeBoundImageBGR();
   const int width = ilGetInteger(IL_IMAGE_WIDTH);
-  const int height = ilGetInteger(IL_IMAGE_HEIGHT);
+  const int stored = ilGetInteger(IL_IMAGE_HEIGHT);
+  height = std::min(height, stored);
   const bool bottomUp = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
-  return platform::CreateHostBitmapFromBGR(width, height, ilGetData(), width * kPixelBytes,
-                                           bottomUp);
+  const ILubyte* rows = ilGetData();
+  // Stored bottom-up, the top rows are the last ones.
+  if (rows && bottomUp && height > 0) {
+    rows +=
+        static_cast<std::size_t>(width) * kPixelBytes * static_cast<std::size_t>(stored - height);
+  }
+  return platform::CreateHostBitmapFromBGR(width, height, rows, width * kPixelBytes, bottomUp);
 }
 
 }  // namespace qrf

@@ -69,14 +69,22 @@ std::size_t RequestedPictureBytes(const PictureRequest& request);
 void TransformFrame(const std::uint8_t* picture, const FrameGeometry& geometry,
                     const PictureTransform& transform);
 
-// The Preview export's picture: frameImage rotated, mirrored and scaled to
-// width x height, as a bitmap the caller owns (0 on failure).
-// Caller holds ImageLock().
-platform::HostBitmap PreviewTransform(int width, int height, int rotation, int mirror,
-                                      platform::HostDC dc);
+// The picture the Preview export shows in a width x height box for a
+// decoded width x height, turned by `rotation`: the whole picture, or with
+// a "Full screen" block the region its job would keep, as large as fits in
+// the box with its shape as shown. No padding rows.
+FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
+                              int rotation, const TranscodeParams& block);
 
-// The bound image as a bitmap, rows top-down as a viewer sees it (0 on
-// failure). Caller holds ImageLock().
-platform::HostBitmap BoundImageBitmap();
+// The Preview export's bitmap: frameImage whole, centred in width x height
+// with black bars (0 on failure). `fitted` says TransformFrame made it for
+// this preview; otherwise it is a whole decoded picture, turned, mirrored
+// and scaled to fit here. Caller holds ImageLock().
+platform::HostBitmap PreviewTransform(int width, int height, const PictureTransform& transform,
+                                      bool fitted, platform::HostDC dc);
+
+// The top `height` rows of the bound image, as a viewer sees them, as a
+// bitmap (0 on failure). Caller holds ImageLock().
+platform::HostBitmap BoundImageBitmap(int height);
 
 }  // namespace qrf

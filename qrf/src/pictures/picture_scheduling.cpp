@@ -54,7 +54,7 @@ void ReportProgress(PictureRecorder& v) {
   if (percent % step == 0) {
     std::lock_guard lock(ImageLock());
     ilBindImage(g_images.frameImage);
-    thumbnail = BoundImageBitmap();
+    thumbnail = BoundImageBitmap(v.job.geometry.outputHeight);  // without the padding rows
   }
   PostProgress(v.job.hostWindow, percent, thumbnail);
   v.lastPercent = percent;
