@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,9 @@ constexpr int kLowestQuality = 1;
 constexpr int kHighestQuality = 99;
 constexpr int kFirstHighQuality = 75;
 constexpr int kWideningStep = 5;
+// How much a strip's JPEG grows from one quality to the next, until a job
+// has measured it: about what photographs grow by in the middle qualities.
+constexpr double kFirstQualityStepGrowth = 1.04;
 // Single precision on purpose: the search's steps depend on its exact value.
 constexpr float kDamping = 0.9f;
 constexpr ILconst_string kDummyName = "test.jpg";
@@ -37,6 +41,9 @@ std::atomic<int> g_trialEncodes{0};
 // encoding the strip once more to make the same bytes again.
 std::int32_t jpegBytes = 0;
 std::vector<std::uint8_t> g_jpeg;
+// The bytes of the highest quality known to fit, while the climb tries one
+// above it.
+std::vector<std::uint8_t> g_fittingJpeg;
 
 ILHANDLE Handle() { return reinterpret_cast<ILHANDLE>(1); }
 
@@ -65,9 +72,11 @@ int TrialEncode(int quality) {
   return jpegBytes;
 }
 
-// The JPEG quality whose size lands between accuracy x room and room. The
-// bracket [lowQuality, highQuality] carries over from record to record, so
-// alike records cost few trial encodes.
+// The highest JPEG quality whose size fits the room: the bracket search
+// lands between accuracy x room and room, then the climb goes up from there
+// until the next quality overflows. The bracket [lowQuality, highQuality]
+// carries over from record to record, starting at the last record's
+// quality, so alike records cost few trial encodes.
 class QualitySearch {
  public:
   QualitySearch(PictureRecorder& v, int room) : v_(v), room_(room) {}
@@ -141,6 +150,49 @@ class QualitySearch {
     v_.chosenQuality = q;
   }
 
+  // From chosenQuality, whose JPEG (the last trial) fits, up to the highest
+  // quality that fits: the one above it is measured to overflow, or it is
+  // the top. The last trial's bytes are then those of chosenQuality.
+  void Climb() {
+    int fits = v_.chosenQuality;
+    int fitSize = jpegBytes;
+    // A size measured above the room in this record bounds the climb.
+    int overflows = kHighestQuality + 1;
+    int overflowSize = 0;
+    if (v_.highSize > room_ && v_.highQuality > fits) {
+      overflows = v_.highQuality;
+      overflowSize = v_.highSize;
+    }
+    bool fittingInJpeg = true;
+    while (fits < kHighestQuality && overflows > fits + 1) {
+      const int q = NextClimb(fits, fitSize, overflows);
+      if (fittingInJpeg) std::swap(g_jpeg, g_fittingJpeg);
+      const int size = TrialEncode(q);
+      LearnStepGrowth(fits, fitSize, q, size);
+      fittingInJpeg = size <= room_;
+      if (fittingInJpeg) {
+        fits = q;
+        fitSize = size;
+      } else {
+        overflows = q;
+        overflowSize = size;
+      }
+    }
+    if (!fittingInJpeg) {
+      std::swap(g_jpeg, g_fittingJpeg);
+      jpegBytes = fitSize;
+    }
+    if (overflows == fits + 1) LearnStepGrowth(fits, fitSize, overflows, overflowSize);
+    v_.chosenQuality = fits;
+  }
+
+  // The next record's search starts by measuring the quality this one
+  // chose, with room below it for a busier strip.
+  void SeedNextRecord() {
+    v_.highQuality = v_.chosenQuality;
+    v_.lowQuality = std::max(v_.chosenQuality - kWideningStep, kLowestQuality);
+  }
+
  private:
   bool InBand(int size) const { return v_.job.records.accuracy * room_ <= size && size <= room_; }
 
@@ -148,6 +200,26 @@ class QualitySearch {
   // the next try lands below the room rather than above it.
   static int Damped(int toRoom, int sizeSpan, int qualitySpan) {
     return static_cast<int>(static_cast<double>(toRoom) / sizeSpan * kDamping * qualitySpan);
+  }
+
+  // Where the room lies above a fitting quality, by how much a JPEG grows
+  // from one quality to the next: rounded down, so that the climb usually
+  // lands just below the room and needs one more trial to see it overflow.
+  int NextClimb(int fits, int fitSize, int overflows) const {
+    double steps = std::log(static_cast<double>(room_) / std::max(fitSize, 1)) /
+                   std::log(v_.qualityStepGrowth);
+    if (!(steps >= 0.0)) steps = 0.0;
+    steps = std::min(steps, static_cast<double>(kHighestQuality));
+    return std::clamp(fits + static_cast<int>(steps), fits + 1,
+                      std::min(overflows - 1, kHighestQuality));
+  }
+
+  // The growth per quality step between two measured sizes, for the climbs
+  // of this record and the next ones.
+  void LearnStepGrowth(int quality, int size, int higherQuality, int higherSize) {
+    if (higherQuality <= quality || size <= 0 || higherSize <= size) return;
+    v_.qualityStepGrowth =
+        std::pow(static_cast<double>(higherSize) / size, 1.0 / (higherQuality - quality));
   }
 
   PictureRecorder& v_;
@@ -246,6 +318,7 @@ void PictureRecorder::StartJob(const JobContext& context) {
   lowQuality = kLowestQuality;
   highSize = 0;
   lowSize = 0;
+  qualityStepGrowth = kFirstQualityStepGrowth;
   writeFailed = false;
   g_trialEncodes = 0;
 }
@@ -309,6 +382,8 @@ void EncodeRecord(PictureRecorder& v) {
   // Every path but this one ends on a trial at the chosen quality, whose
   // bytes the record takes.
   if (v.chosenQuality == v.lowQuality) TrialEncode(v.chosenQuality);
+  if (jpegBytes <= room) search.Climb();
+  search.SeedNextRecord();
   // A few records of noise or static should not cost the whole file.
   if (jpegBytes > room && SmoothUntilFits(room)) ++v.smoothedRecords;
   const std::int32_t jpegSize = jpegBytes;
