@@ -21,7 +21,6 @@ namespace {
 constexpr int kLowestQuality = 1;
 constexpr int kHighestQuality = 99;
 constexpr int kFirstHighQuality = 75;
-constexpr int kWideningStep = 5;
 // How much a strip's JPEG grows from one quality to the next, until a job
 // has measured it: about what photographs grow by in the middle qualities.
 constexpr double kFirstQualityStepGrowth = 1.04;
@@ -85,12 +84,6 @@ class QualitySearch {
   // band and highSize above the room has been found.
   void Bracket() {
     for (;;) {
-      if (v_.highQuality - v_.lowQuality < kWideningStep) {
-        v_.highQuality = std::min(v_.highQuality + kWideningStep, kHighestQuality);
-        v_.lowQuality = std::max(v_.lowQuality - kWideningStep, kLowestQuality);
-        v_.lowSize = 0;
-        v_.highSize = 0;
-      }
       if (v_.highSize == 0) v_.highSize = TrialEncode(v_.highQuality);
       if (InBand(v_.highSize)) {
         v_.chosenQuality = v_.highQuality;
@@ -103,11 +96,22 @@ class QualitySearch {
         }
         v_.lowQuality = v_.highQuality;
         v_.lowSize = v_.highSize;
-        v_.highQuality = (v_.highQuality + kHighestQuality) / 2;
+        // Rounded up, so that it reaches the top.
+        v_.highQuality = (v_.highQuality + kHighestQuality + 1) / 2;
         v_.highSize = 0;
         continue;
       }
-      if (v_.lowSize == 0) v_.lowSize = TrialEncode(v_.lowQuality);
+      // Below a size over the room, where the room lies by the sizes'
+      // growth; not yet measured in this record.
+      if (v_.lowSize == 0) {
+        if (v_.highQuality == kLowestQuality) {
+          v_.chosenQuality = kLowestQuality;  // cannot fit
+          return;
+        }
+        v_.lowQuality = QualityBelowRoom(v_.highQuality, v_.highSize);
+        v_.lowSize = TrialEncode(v_.lowQuality);
+        LearnStepGrowth(v_.lowQuality, v_.lowSize, v_.highQuality, v_.highSize);
+      }
       if (InBand(v_.lowSize)) {
         v_.chosenQuality = v_.lowQuality;
         if (v_.lowQuality != kLowestQuality) --v_.lowQuality;
@@ -120,7 +124,6 @@ class QualitySearch {
         }
         v_.highQuality = v_.lowQuality;
         v_.highSize = v_.lowSize;
-        v_.lowQuality = (v_.lowQuality + 1) / 2;
         v_.lowSize = 0;
         continue;
       }
@@ -132,21 +135,28 @@ class QualitySearch {
   void Interpolate() {
     int q = Damped(room_ - v_.lowSize, v_.highSize - v_.lowSize, v_.highQuality - v_.lowQuality) +
             v_.lowQuality;
-    do {
+    for (;;) {
       const int size = TrialEncode(q);
       if (size >= room_) {
         v_.highQuality = q;
         q = Damped(room_ - v_.lowSize, size - v_.lowSize, q - v_.lowQuality) + v_.lowQuality;
         if (q == v_.highQuality) --q;
         v_.highSize = size;
+        if (q == v_.lowQuality) {
+          // Measured before the trials above it: once more, so that the
+          // last trial is the chosen quality's.
+          TrialEncode(q);
+          break;
+        }
       } else if (size > v_.job.records.accuracy * room_) {
         break;
       } else {
         v_.lowQuality = q;
         q = Damped(room_ - size, v_.highSize - size, v_.highQuality - q) + q;
         v_.lowSize = size;
+        if (q == v_.lowQuality) break;
       }
-    } while (q != v_.lowQuality);
+    }
     v_.chosenQuality = q;
   }
 
@@ -187,11 +197,8 @@ class QualitySearch {
   }
 
   // The next record's search starts by measuring the quality this one
-  // chose, with room below it for a busier strip.
-  void SeedNextRecord() {
-    v_.highQuality = v_.chosenQuality;
-    v_.lowQuality = std::max(v_.chosenQuality - kWideningStep, kLowestQuality);
-  }
+  // chose.
+  void SeedNextRecord() { v_.highQuality = v_.chosenQuality; }
 
  private:
   bool InBand(int size) const { return v_.job.records.accuracy * room_ <= size && size <= room_; }
@@ -202,6 +209,17 @@ class QualitySearch {
     return static_cast<int>(static_cast<double>(toRoom) / sizeSpan * kDamping * qualitySpan);
   }
 
+  // Where the room lies below an overflowing quality, by how much a JPEG
+  // grows from one quality to the next: rounded down, so that the size
+  // there usually fits.
+  int QualityBelowRoom(int overflows, int overflowSize) const {
+    double steps = std::ceil(std::log(static_cast<double>(overflowSize) / room_) /
+                             std::log(v_.qualityStepGrowth));
+    if (!(steps >= 1.0)) steps = 1.0;
+    steps = std::min(steps, static_cast<double>(kHighestQuality));
+    return std::max(overflows - static_cast<int>(steps), kLowestQuality);
+  }
+
   // Where the room lies above a fitting quality, by how much a JPEG grows
   // from one quality to the next: rounded down, so that the climb usually
   // lands just below the room and needs one more trial to see it overflow.
@@ -210,7 +228,7 @@ class QualitySearch {
                    std::log(v_.qualityStepGrowth);
     if (!(steps >= 0.0)) steps = 0.0;
     steps = std::min(steps, static_cast<double>(kHighestQuality));
-    return std::clamp(fits + static_cast<int>(steps), fits + 1,
+    return std::clamp(fits + static_cast<int>(std::lround(steps)), fits + 1,
                       std::min(overflows - 1, kHighestQuality));
   }
 
@@ -218,8 +236,9 @@ class QualitySearch {
   // of this record and the next ones.
   void LearnStepGrowth(int quality, int size, int higherQuality, int higherSize) {
     if (higherQuality <= quality || size <= 0 || higherSize <= size) return;
-    v_.qualityStepGrowth =
+    const double measured =
         std::pow(static_cast<double>(higherSize) / size, 1.0 / (higherQuality - quality));
+    v_.qualityStepGrowth = std::sqrt(v_.qualityStepGrowth * measured);
   }
 
   PictureRecorder& v_;
@@ -379,9 +398,8 @@ void EncodeRecord(PictureRecorder& v) {
   QualitySearch search(v, room);
   search.Bracket();
   if (v.chosenQuality == 0) search.Interpolate();
-  // Every path but this one ends on a trial at the chosen quality, whose
-  // bytes the record takes.
-  if (v.chosenQuality == v.lowQuality) TrialEncode(v.chosenQuality);
+  // The search ends on a trial at the chosen quality, whose bytes the
+  // record takes.
   if (jpegBytes <= room) search.Climb();
   search.SeedNextRecord();
   // A few records of noise or static should not cost the whole file.
