@@ -22,7 +22,7 @@ constexpr int kLowestQuality = 1;
 constexpr int kHighestQuality = 99;
 constexpr int kFirstHighQuality = 75;
 // How much a strip's JPEG grows from one quality to the next, until a job
-// has measured it: about what photographs grow by in the middle qualities.
+// has measured it: video strips grow by 1 to 6 % in the middle qualities.
 constexpr double kFirstQualityStepGrowth = 1.04;
 // Single precision on purpose: the search's steps depend on its exact value.
 constexpr float kDamping = 0.9f;
@@ -73,9 +73,10 @@ int TrialEncode(int quality) {
 
 // The highest JPEG quality whose size fits the room: the bracket search
 // lands between accuracy x room and room, then the climb goes up from there
-// until the next quality overflows. The bracket [lowQuality, highQuality]
-// carries over from record to record, starting at the last record's
-// quality, so alike records cost few trial encodes.
+// until the next quality overflows. Each record starts at the quality the
+// last one kept, and the trials are placed by how much the JPEG grows from
+// one quality to the next, learnt over the job: alike records cost two
+// trial encodes.
 class QualitySearch {
  public:
   QualitySearch(PictureRecorder& v, int room) : v_(v), room_(room) {}
@@ -114,7 +115,6 @@ class QualitySearch {
       }
       if (InBand(v_.lowSize)) {
         v_.chosenQuality = v_.lowQuality;
-        if (v_.lowQuality != kLowestQuality) --v_.lowQuality;
         return;
       }
       if (v_.lowSize > room_) {
@@ -221,8 +221,8 @@ class QualitySearch {
   }
 
   // Where the room lies above a fitting quality, by how much a JPEG grows
-  // from one quality to the next: rounded down, so that the climb usually
-  // lands just below the room and needs one more trial to see it overflow.
+  // from one quality to the next: the nearest quality, at least one up and
+  // below any quality known to overflow.
   int NextClimb(int fits, int fitSize, int overflows) const {
     double steps = std::log(static_cast<double>(room_) / std::max(fitSize, 1)) /
                    std::log(v_.qualityStepGrowth);
@@ -232,8 +232,9 @@ class QualitySearch {
                       std::min(overflows - 1, kHighestQuality));
   }
 
-  // The growth per quality step between two measured sizes, for the climbs
-  // of this record and the next ones.
+  // The growth per quality step between two measured sizes, for the trials
+  // of this record and the next ones: half of it, half of what was known
+  // (as factors), since sizes wobble from one quality to the next.
   void LearnStepGrowth(int quality, int size, int higherQuality, int higherSize) {
     if (higherQuality <= quality || size <= 0 || higherSize <= size) return;
     const double measured =
