@@ -1,12 +1,13 @@
 // How many trial encodes the JPEG quality search makes per record over a
-// whole conversion, through the exports with qrfconv's default values (the
-// shipped config.ini: 160 x 120 whole picture, 15 pictures and 20 KB per
-// second, linear scaling, 22050 Hz stereo, 80 % accuracy), or with the size,
-// pictures and KB per second given, up to END seconds of the source (as
-// qrfconv's --size, --fps, --rate and --end). Prints the records written,
-// the trial encodes and their ratio.
+// whole conversion, and how full the records' JPEG room is, through the
+// exports with qrfconv's default values (the shipped config.ini: 160 x 120
+// whole picture, 15 pictures and 20 KB per second, linear scaling,
+// 22050 Hz stereo, 80 % accuracy) or another size, picture and data rate,
+// up to END seconds of the source (as qrfconv's --size, --fps, --rate and
+// --end). Prints the records written, the trial encodes, their ratio and
+// the mean share of the room the JPEGs take.
 //
-//   trial_encodes SOURCE DESTINATION.QRF [WxH FPS KB_PER_SECOND [END]]
+//   trial_encodes SOURCE DESTINATION.QRF [WIDTHxHEIGHT FPS KB_PER_SECOND [END]]
 #include <IL/il.h>
 #include <IL/ilu.h>
 
@@ -35,60 +36,88 @@ void LinearScaling(std::uint32_t image) {
   iluImageParameter(ILU_FILTER, ILU_LINEAR);
 }
 
-TranscodeParams QrfconvDefaults(platform::HostWindow window, std::int64_t duration) {
+struct PictureChoice {
+  int width = 160, height = 120, frameRate = 15, graphicRate = 20;
+  long long endSeconds = 0;  // 0: the source's end
+};
+
+std::optional<PictureChoice> ParseChoice(int argc, char** argv) {
+  PictureChoice choice;
+  if (argc == 3) return choice;
+  if ((argc != 6 && argc != 7) ||
+      std::sscanf(argv[3], "%dx%d", &choice.width, &choice.height) != 2) {
+    return {};
+  }
+  choice.frameRate = std::atoi(argv[4]);
+  choice.graphicRate = std::atoi(argv[5]);
+  if (argc == 7 && (choice.endSeconds = std::atoll(argv[6])) < 1) return {};
+  if (choice.width < 1 || choice.height < 1 || choice.frameRate < 1 || choice.graphicRate < 1) {
+    return {};
+  }
+  return choice;
+}
+
+TranscodeParams QrfconvDefaults(platform::HostWindow window, std::int64_t duration,
+                                const PictureChoice& choice) {
   TranscodeParams p{};
   p.hostWindow = window;
   p.hostDC = platform::GetHostDC(window);
-  p.endTime = duration;
-  p.targetWidth = 160;
-  p.targetHeight = 120;
+  p.endTime = choice.endSeconds > 0
+                  ? std::min<std::int64_t>(duration, choice.endSeconds * QRF_UNITS_PER_SECOND)
+                  : duration;
+  p.targetWidth = choice.width;
+  p.targetHeight = choice.height;
   p.fitWhole = 1;
   p.sampleRate = 22050;
   p.channels = 2;
-  p.frameRate = 15;
-  p.graphicRate = 20;
+  p.frameRate = choice.frameRate;
+  p.graphicRate = choice.graphicRate;
   p.compressionAccuracy = 80;
   p.previewInterval = 5;
   p.frameHook = LinearScaling;
   return p;
 }
 
-// The values of the optional arguments over the defaults; false when one
-// does not read.
-bool ApplyArguments(int argc, char** argv, TranscodeParams* p) {
-  if (argc < 6) return true;
-  char* end = nullptr;
-  p->targetWidth = static_cast<std::int32_t>(std::strtol(argv[3], &end, 10));
-  if (*end != 'x') return false;
-  p->targetHeight = static_cast<std::int32_t>(std::strtol(end + 1, &end, 10));
-  p->frameRate = std::atoi(argv[4]);
-  p->graphicRate = std::atoi(argv[5]);
-  if (argc == 7)
-    p->endTime = std::min<std::int64_t>(p->endTime, std::atoll(argv[6]) * QRF_UNITS_PER_SECOND);
-  return *end == '\0' && p->targetWidth > 0 && p->targetHeight > 0 && p->frameRate > 0 &&
-         p->graphicRate > 0 && p->endTime > 0;
-}
+struct RecordFigures {
+  std::uintmax_t records = 0;
+  double meanFill = 0.0;  // JPEG bytes / room, averaged over the records
+};
 
-// Records in the file: what follows the sound part (its RIFF chunk) and the
-// video header, in record-size pieces.
-std::optional<std::uintmax_t> RecordCount(const std::string& path, std::int32_t recordSize) {
+// The records in the file: what follows the sound part (its RIFF chunk) and
+// the video header, in record-size pieces, each led by its JPEG's length.
+std::optional<RecordFigures> ReadRecords(const std::string& path, std::int32_t recordSize) {
+  const auto room = static_cast<double>(recordSize) - static_cast<double>(qrf::kRecordLengthSize);
   std::ifstream file(path, std::ios::binary);
   unsigned char head[8] = {};
-  if (recordSize <= 0 || !file.read(reinterpret_cast<char*>(head), sizeof head)) return {};
+  if (room <= 0 || !file.read(reinterpret_cast<char*>(head), sizeof head)) return {};
   const std::uintmax_t riff =
       head[4] | head[5] << 8 | head[6] << 16 | static_cast<std::uintmax_t>(head[7]) << 24;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   const std::uintmax_t videoStart = riff + 8 + qrf::kVideoHeaderSize;
   if (error || size < videoStart) return {};
-  return (size - videoStart) / static_cast<std::uintmax_t>(recordSize);
+  RecordFigures figures;
+  figures.records = (size - videoStart) / static_cast<std::uintmax_t>(recordSize);
+  double fill = 0.0;
+  for (std::uintmax_t i = 0; i < figures.records; ++i) {
+    unsigned char length[qrf::kRecordLengthSize] = {};
+    file.seekg(
+        static_cast<std::streamoff>(videoStart + i * static_cast<std::uintmax_t>(recordSize)));
+    if (!file.read(reinterpret_cast<char*>(length), sizeof length)) return {};
+    fill += (length[0] | length[1] << 8 | length[2] << 16) / room;
+  }
+  if (figures.records > 0) fill /= static_cast<double>(figures.records);
+  figures.meanFill = fill;
+  return figures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 6 && argc != 7) {
-    std::fprintf(stderr, "usage: %s SOURCE DESTINATION.QRF [WxH FPS KB_PER_SECOND [END]]\n",
+  const std::optional<PictureChoice> choice = ParseChoice(argc, argv);
+  if (!choice) {
+    std::fprintf(stderr,
+                 "usage: %s SOURCE DESTINATION.QRF [WIDTHxHEIGHT FPS KB_PER_SECOND [END]]\n",
                  argv[0]);
     return 2;
   }
@@ -99,12 +128,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "trial_encodes: cannot open %s\n", argv[1]);
     return 1;
   }
-  TranscodeParams params = QrfconvDefaults(host.window(), duration);
-  if (!ApplyArguments(argc, argv, &params)) {
-    std::fprintf(stderr, "trial_encodes: WxH, FPS, KB_PER_SECOND and END are positive numbers\n");
-    CloseTranscoder();
-    return 2;
-  }
+  const TranscodeParams params = QrfconvDefaults(host.window(), duration, *choice);
   if (!Transcode(&params)) return 1;
   bool failed = false;
   for (;;) {
@@ -121,12 +145,14 @@ int main(int argc, char** argv) {
   const std::int32_t recordSize = qrf::VideoCapture.job.records.recordSize;
   CloseTranscoder();
 
-  const std::optional<std::uintmax_t> records = RecordCount(argv[2], recordSize);
-  if (failed || !records || *records == 0) {
+  const std::optional<RecordFigures> figures = ReadRecords(argv[2], recordSize);
+  if (failed || !figures || figures->records == 0) {
     std::fprintf(stderr, "trial_encodes: the conversion of %s failed\n", argv[1]);
     return 1;
   }
-  std::printf("records %ju  trial_encodes %d  per_record %.2f\n", *records, trials,
-              static_cast<double>(trials) / static_cast<double>(*records));
+  std::printf("records %ju  trial_encodes %d  per_record %.2f  mean_fill %.1f %%\n",
+              figures->records, trials,
+              static_cast<double>(trials) / static_cast<double>(figures->records),
+              100.0 * figures->meanFill);
   return 0;
 }

@@ -1,11 +1,14 @@
 #include "pictures/frame_coding.h"
 
+#include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "capture/sample_capture.h"
 #include "job/library_state.h"
@@ -143,6 +146,13 @@ Bgr BusyPixel(int x, int y) {
 
 Bgr FlatPixel(int, int) { return {10, 20, 30}; }
 
+// The busy picture with its contrast cut: a strip that costs fewer bytes.
+Bgr CalmPixel(int x, int y) {
+  const Bgr busy = BusyPixel(x, y);
+  return {static_cast<std::uint8_t>(100 + busy.b / 4), static_cast<std::uint8_t>(100 + busy.g / 4),
+          static_cast<std::uint8_t>(100 + busy.r / 4)};
+}
+
 class FrameCodingTest : public testing::PictureJobTest {
  protected:
   FrameCodingTest() {
@@ -168,6 +178,17 @@ class FrameCodingTest : public testing::PictureJobTest {
   }
 
   static int RecordSize() { return VideoCapture.job.records.recordSize; }
+
+  // The JPEG of the strip as it stands, at quality, encoded apart from the
+  // recorder.
+  static std::vector<std::uint8_t> JpegAt(int quality) {
+    std::lock_guard lock(ImageLock());
+    ilBindImage(g_images.recordImage);
+    ilSetInteger(IL_JPG_QUALITY, quality);
+    std::vector<std::uint8_t> lump(1 << 20);
+    lump.resize(ilSaveL(IL_JPG, lump.data(), static_cast<ILuint>(lump.size())));
+    return lump;
+  }
 
   std::vector<platform::HostMessage> Messages() {
     std::vector<platform::HostMessage> out;
@@ -244,33 +265,79 @@ TEST_F(FrameCodingTest, RecordIsExactlyRecordSizeAndItsJpegDecodesToTheStrip) {
   EXPECT_LE(VideoCapture.chosenQuality, 99);
 }
 
-TEST_F(FrameCodingTest, AlikeRecordsNeedFewTrialEncodes) {
+// A record after the first starts at the last record's quality; when the
+// strip is the same, that quality fits and the one above it overflows.
+TEST_F(FrameCodingTest, AlikeRecordsNeedTwoTrialEncodesEach) {
   StartWithStrip();
   FillAndEncode(BusyPixel);
   const int first = TrialEncodesThisJob();
   for (int record = 0; record < 5; ++record) FillAndEncode(BusyPixel);
   const int later = TrialEncodesThisJob() - first;
-  EXPECT_LE(later, 5 * 3) << "first record took " << first;
+  EXPECT_EQ(later, 5 * 2) << "first record took " << first;
 }
 
-TEST_F(FrameCodingTest, FirstRecordTriesQuality75First) {
-  job_.compressionAccuracy = 0;  // the first size that fits is taken
+TEST_F(FrameCodingTest, FirstRecordTriesQuality75BeforeClimbingToTheTop) {
+  job_.compressionAccuracy = 0;  // the first size that fits lands in the band
   job_.graphicRate = 1 << 20;
   StartWithStrip();
   FillAndEncode(BusyPixel);
-  EXPECT_EQ(VideoCapture.chosenQuality, 75);
-  EXPECT_EQ(TrialEncodesThisJob(), 1);
+  EXPECT_EQ(VideoCapture.chosenQuality, 99);
+  EXPECT_EQ(TrialEncodesThisJob(), 2);
 }
 
-TEST_F(FrameCodingTest, FullAccuracyEndsBelowTheRoomAtTheBracketsLowEnd) {
-  job_.compressionAccuracy = 100;
+struct HighestFitCase {
+  const char* name;
+  int compressionAccuracy;
+  int graphicRate;  // bytes per second: one record of 10 pictures a second
+  std::vector<testing::PictureColours> records;
+};
+
+void PrintTo(const HighestFitCase& c, std::ostream* out) { *out << c.name; }
+
+class HighestFitTest : public FrameCodingTest,
+                       public ::testing::WithParamInterface<HighestFitCase> {};
+
+// Whatever band the search lands in first, each record keeps the highest
+// quality whose JPEG fits the room: the quality above it overflows, by an
+// encode of the same strip apart from the recorder, unless it is the top.
+TEST_P(HighestFitTest, RecordKeepsTheHighestQualityThatFits) {
+  const HighestFitCase& c = GetParam();
+  job_.frameRate = 10;  // 10 pictures of 64 rows: 96 x 640
+  job_.compressionAccuracy = c.compressionAccuracy;
+  job_.graphicRate = c.graphicRate;
   StartWithStrip();
-  FillAndEncode(BusyPixel);
-  const auto record = testing::ReadRecord(testing::FileBytes(video_), RecordSize(), 0);
-  ASSERT_TRUE(record);
-  EXPECT_EQ(VideoCapture.chosenQuality, VideoCapture.lowQuality);
-  EXPECT_LT(record->lengthField, static_cast<std::uint32_t>(RecordSize() - 3));
+  const int room = RecordSize() - 3;
+  for (std::size_t index = 0; index < c.records.size(); ++index) {
+    SCOPED_TRACE(::testing::Message() << "record " << index);
+    FillAndEncode(c.records[index]);
+    const auto record =
+        testing::ReadRecord(testing::FileBytes(video_), RecordSize(), static_cast<int>(index));
+    ASSERT_TRUE(record);
+    const int quality = VideoCapture.chosenQuality;
+    EXPECT_LE(record->lengthField, static_cast<std::uint32_t>(room));
+    const std::vector<std::uint8_t> jpeg = JpegAt(quality);
+    ASSERT_EQ(record->lengthField, jpeg.size()) << "quality " << quality;
+    EXPECT_TRUE(std::equal(jpeg.begin(), jpeg.end(), record->bytes.begin() + 3));
+    if (quality < 99) {
+      EXPECT_GT(JpegAt(quality + 1).size(), static_cast<std::size_t>(room))
+          << "quality " << quality;
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(g_runState, Running);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, HighestFitTest,
+    ::testing::Values(
+        HighestFitCase{"AlikeRecords", 80, 25600, {BusyPixel, BusyPixel, BusyPixel}},
+        HighestFitCase{"BusierThenCalmer", 80, 25600, {CalmPixel, BusyPixel, CalmPixel, BusyPixel}},
+        HighestFitCase{"SmallRoom", 80, 12800, {BusyPixel, CalmPixel, BusyPixel}},
+        HighestFitCase{"TopFitsBelowTheBand", 80, 1 << 20, {BusyPixel, CalmPixel}},
+        HighestFitCase{"AnySizeInTheBand", 0, 25600, {BusyPixel, CalmPixel, BusyPixel}},
+        // Only exactly the room is in the band: the search ends below it.
+        HighestFitCase{"FullAccuracy", 100, 25600, {BusyPixel, CalmPixel}}),
+    [](const ::testing::TestParamInfo<HighestFitCase>& test) { return test.param.name; });
 
 TEST_F(FrameCodingTest, StripBelowTheBandAtQuality99GetsFillerFromItsPixels) {
   StartWithStrip();

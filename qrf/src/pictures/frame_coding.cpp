@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,9 @@ namespace {
 constexpr int kLowestQuality = 1;
 constexpr int kHighestQuality = 99;
 constexpr int kFirstHighQuality = 75;
-constexpr int kWideningStep = 5;
+// How much a strip's JPEG grows from one quality to the next, until a job
+// has measured it: video strips grow by 1 to 6 % in the middle qualities.
+constexpr double kFirstQualityStepGrowth = 1.04;
 // Single precision on purpose: the search's steps depend on its exact value.
 constexpr float kDamping = 0.9f;
 constexpr ILconst_string kDummyName = "test.jpg";
@@ -37,6 +40,9 @@ std::atomic<int> g_trialEncodes{0};
 // encoding the strip once more to make the same bytes again.
 std::int32_t jpegBytes = 0;
 std::vector<std::uint8_t> g_jpeg;
+// The bytes of the highest quality known to fit, while the climb tries one
+// above it.
+std::vector<std::uint8_t> g_fittingJpeg;
 
 ILHANDLE Handle() { return reinterpret_cast<ILHANDLE>(1); }
 
@@ -65,9 +71,12 @@ int TrialEncode(int quality) {
   return jpegBytes;
 }
 
-// The JPEG quality whose size lands between accuracy x room and room. The
-// bracket [lowQuality, highQuality] carries over from record to record, so
-// alike records cost few trial encodes.
+// The highest JPEG quality whose size fits the room: the bracket search
+// lands between accuracy x room and room, then the climb goes up from there
+// until the next quality overflows. Each record starts at the quality the
+// last one kept, and the trials are placed by how much the JPEG grows from
+// one quality to the next, learnt over the job: alike records cost two
+// trial encodes.
 class QualitySearch {
  public:
   QualitySearch(PictureRecorder& v, int room) : v_(v), room_(room) {}
@@ -76,12 +85,6 @@ class QualitySearch {
   // band and highSize above the room has been found.
   void Bracket() {
     for (;;) {
-      if (v_.highQuality - v_.lowQuality < kWideningStep) {
-        v_.highQuality = std::min(v_.highQuality + kWideningStep, kHighestQuality);
-        v_.lowQuality = std::max(v_.lowQuality - kWideningStep, kLowestQuality);
-        v_.lowSize = 0;
-        v_.highSize = 0;
-      }
       if (v_.highSize == 0) v_.highSize = TrialEncode(v_.highQuality);
       if (InBand(v_.highSize)) {
         v_.chosenQuality = v_.highQuality;
@@ -94,14 +97,24 @@ class QualitySearch {
         }
         v_.lowQuality = v_.highQuality;
         v_.lowSize = v_.highSize;
-        v_.highQuality = (v_.highQuality + kHighestQuality) / 2;
+        // Rounded up, so that it reaches the top.
+        v_.highQuality = (v_.highQuality + kHighestQuality + 1) / 2;
         v_.highSize = 0;
         continue;
       }
-      if (v_.lowSize == 0) v_.lowSize = TrialEncode(v_.lowQuality);
+      // Below a size over the room, where the room lies by the sizes'
+      // growth; not yet measured in this record.
+      if (v_.lowSize == 0) {
+        if (v_.highQuality == kLowestQuality) {
+          v_.chosenQuality = kLowestQuality;  // cannot fit
+          return;
+        }
+        v_.lowQuality = QualityBelowRoom(v_.highQuality, v_.highSize);
+        v_.lowSize = TrialEncode(v_.lowQuality);
+        LearnStepGrowth(v_.lowQuality, v_.lowSize, v_.highQuality, v_.highSize);
+      }
       if (InBand(v_.lowSize)) {
         v_.chosenQuality = v_.lowQuality;
-        if (v_.lowQuality != kLowestQuality) --v_.lowQuality;
         return;
       }
       if (v_.lowSize > room_) {
@@ -111,7 +124,6 @@ class QualitySearch {
         }
         v_.highQuality = v_.lowQuality;
         v_.highSize = v_.lowSize;
-        v_.lowQuality = (v_.lowQuality + 1) / 2;
         v_.lowSize = 0;
         continue;
       }
@@ -123,23 +135,70 @@ class QualitySearch {
   void Interpolate() {
     int q = Damped(room_ - v_.lowSize, v_.highSize - v_.lowSize, v_.highQuality - v_.lowQuality) +
             v_.lowQuality;
-    do {
+    for (;;) {
       const int size = TrialEncode(q);
       if (size >= room_) {
         v_.highQuality = q;
         q = Damped(room_ - v_.lowSize, size - v_.lowSize, q - v_.lowQuality) + v_.lowQuality;
         if (q == v_.highQuality) --q;
         v_.highSize = size;
+        if (q == v_.lowQuality) {
+          // Measured before the trials above it: once more, so that the
+          // last trial is the chosen quality's.
+          TrialEncode(q);
+          break;
+        }
       } else if (size > v_.job.records.accuracy * room_) {
         break;
       } else {
         v_.lowQuality = q;
         q = Damped(room_ - size, v_.highSize - size, v_.highQuality - q) + q;
         v_.lowSize = size;
+        if (q == v_.lowQuality) break;
       }
-    } while (q != v_.lowQuality);
+    }
     v_.chosenQuality = q;
   }
+
+  // From chosenQuality, whose JPEG (the last trial) fits, up to the highest
+  // quality that fits: the one above it is measured to overflow, or it is
+  // the top. The last trial's bytes are then those of chosenQuality.
+  void Climb() {
+    int fits = v_.chosenQuality;
+    int fitSize = jpegBytes;
+    // A size measured above the room in this record bounds the climb.
+    int overflows = kHighestQuality + 1;
+    int overflowSize = 0;
+    if (v_.highSize > room_ && v_.highQuality > fits) {
+      overflows = v_.highQuality;
+      overflowSize = v_.highSize;
+    }
+    bool fittingInJpeg = true;
+    while (fits < kHighestQuality && overflows > fits + 1) {
+      const int q = NextClimb(fits, fitSize, overflows);
+      if (fittingInJpeg) std::swap(g_jpeg, g_fittingJpeg);
+      const int size = TrialEncode(q);
+      LearnStepGrowth(fits, fitSize, q, size);
+      fittingInJpeg = size <= room_;
+      if (fittingInJpeg) {
+        fits = q;
+        fitSize = size;
+      } else {
+        overflows = q;
+        overflowSize = size;
+      }
+    }
+    if (!fittingInJpeg) {
+      std::swap(g_jpeg, g_fittingJpeg);
+      jpegBytes = fitSize;
+    }
+    if (overflows == fits + 1) LearnStepGrowth(fits, fitSize, overflows, overflowSize);
+    v_.chosenQuality = fits;
+  }
+
+  // The next record's search starts by measuring the quality this one
+  // chose.
+  void SeedNextRecord() { v_.highQuality = v_.chosenQuality; }
 
  private:
   bool InBand(int size) const { return v_.job.records.accuracy * room_ <= size && size <= room_; }
@@ -148,6 +207,39 @@ class QualitySearch {
   // the next try lands below the room rather than above it.
   static int Damped(int toRoom, int sizeSpan, int qualitySpan) {
     return static_cast<int>(static_cast<double>(toRoom) / sizeSpan * kDamping * qualitySpan);
+  }
+
+  // Where the room lies below an overflowing quality, by how much a JPEG
+  // grows from one quality to the next: rounded down, so that the size
+  // there usually fits.
+  int QualityBelowRoom(int overflows, int overflowSize) const {
+    double steps = std::ceil(std::log(static_cast<double>(overflowSize) / room_) /
+                             std::log(v_.qualityStepGrowth));
+    if (!(steps >= 1.0)) steps = 1.0;
+    steps = std::min(steps, static_cast<double>(kHighestQuality));
+    return std::max(overflows - static_cast<int>(steps), kLowestQuality);
+  }
+
+  // Where the room lies above a fitting quality, by how much a JPEG grows
+  // from one quality to the next: the nearest quality, at least one up and
+  // below any quality known to overflow.
+  int NextClimb(int fits, int fitSize, int overflows) const {
+    double steps = std::log(static_cast<double>(room_) / std::max(fitSize, 1)) /
+                   std::log(v_.qualityStepGrowth);
+    if (!(steps >= 0.0)) steps = 0.0;
+    steps = std::min(steps, static_cast<double>(kHighestQuality));
+    return std::clamp(fits + static_cast<int>(std::lround(steps)), fits + 1,
+                      std::min(overflows - 1, kHighestQuality));
+  }
+
+  // The growth per quality step between two measured sizes, for the trials
+  // of this record and the next ones: half of it, half of what was known
+  // (as factors), since sizes wobble from one quality to the next.
+  void LearnStepGrowth(int quality, int size, int higherQuality, int higherSize) {
+    if (higherQuality <= quality || size <= 0 || higherSize <= size) return;
+    const double measured =
+        std::pow(static_cast<double>(higherSize) / size, 1.0 / (higherQuality - quality));
+    v_.qualityStepGrowth = std::sqrt(v_.qualityStepGrowth * measured);
   }
 
   PictureRecorder& v_;
@@ -246,6 +338,7 @@ void PictureRecorder::StartJob(const JobContext& context) {
   lowQuality = kLowestQuality;
   highSize = 0;
   lowSize = 0;
+  qualityStepGrowth = kFirstQualityStepGrowth;
   writeFailed = false;
   g_trialEncodes = 0;
 }
@@ -306,9 +399,10 @@ void EncodeRecord(PictureRecorder& v) {
   QualitySearch search(v, room);
   search.Bracket();
   if (v.chosenQuality == 0) search.Interpolate();
-  // Every path but this one ends on a trial at the chosen quality, whose
-  // bytes the record takes.
-  if (v.chosenQuality == v.lowQuality) TrialEncode(v.chosenQuality);
+  // The search ends on a trial at the chosen quality, whose bytes the
+  // record takes.
+  if (jpegBytes <= room) search.Climb();
+  search.SeedNextRecord();
   // A few records of noise or static should not cost the whole file.
   if (jpegBytes > room && SmoothUntilFits(room)) ++v.smoothedRecords;
   const std::int32_t jpegSize = jpegBytes;

@@ -45,6 +45,9 @@ struct PictureRecorder {
   std::int32_t lowQuality = 0;
   std::int32_t highSize = 0;
   std::int32_t lowSize = 0;
+  // How much the strip's JPEG grows from one quality to the next, as learnt
+  // over the job: where the search looks for the highest quality that fits.
+  double qualityStepGrowth = 0.0;
   std::int32_t lastPercent = 0;
   bool progressEnabled = false;
   // Set when writing ".video" failed; the job then fails instead of stopping.
