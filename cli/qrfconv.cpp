@@ -47,7 +47,9 @@ Picture:
   --mirror none|lr|tb   mirror left-right or flip top-bottom
   --fps N               pictures per second, 1 to 255
   --rate KB/s           picture data per second, 1 to 16383
-  --accuracy PERCENT    how full a record's JPEG must be, 0 to 100
+  --accuracy PERCENT    how full a record's JPEG must be before the search
+                        tries higher qualities, 0 to 100 (each record keeps
+                        the highest quality that fits)
   --optimizer           one record per second
 Sound:
   --sample-rate HZ      8000, 11025, 22050 or 44100
