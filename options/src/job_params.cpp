@@ -29,7 +29,6 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.graphicOptimizer = config.graphicOptimizer ? 1 : 0;
   block.silentSound = config.silentSound ? 1 : 0;
   block.frameHook = SetScaleFilter;
-  ChooseScaleFilter(block.graphicRate, config.compressionThreshold);
   return block;
 }
 

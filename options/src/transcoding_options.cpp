@@ -96,10 +96,6 @@ std::int64_t EstimateMegabytesPerHour(int sampleRate, int channels, int graphicR
   return bytesPerSecond * 3600 / 1024 / 1024;
 }
 
-bool UsesSmoothScaling(int graphicRate, int compressionThreshold) {
-  return graphicRate > compressionThreshold;
-}
-
 std::vector<std::string> ReadProfileNames(std::string_view configPath) {
   std::vector<std::string> names;
   for (int i = 0; i < kMaxProfiles; ++i) {
@@ -123,7 +119,6 @@ TranscodingOptions ReadTranscodingOptions(std::string_view configPath) {
   o.disablePredefine = ReadInt(configPath, "Disable Predefine", 0) == 1;
   o.disableRotation = ReadInt(configPath, "Disable Rotation", 0) == 1;
   o.disableImageOption = ReadInt(configPath, "Disable Image Option", 0) == 1;
-  o.compressionThreshold = ReadInt(configPath, "Compression Threshold", 25);
   o.previewInterval = ReadInt(configPath, "Preview Interval", 0);
   o.graphicMirror = ReadInt(configPath, "Graphic Mirror", 0);
   o.graphicOptimizer = ReadInt(configPath, "Graphic Optimizer", 0) != 0;

@@ -8,7 +8,6 @@
 
 #include "command_line.h"
 #include "conversion_settings.h"
-#include "options/scale_filter.h"
 #include "program_globals.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_toggle_button.h"
@@ -80,8 +79,7 @@ class ConversionOptionsQrfconvTest : public QObject {
          },
          {"--profile", "Custom", "--rate", "10", "--sample-rate", "44100", "--stereo"}},
         {"job settings of config.ini",
-         "Compression Accuracy=150\nGraphic Mirror=2\nPreview Interval=5\nGraphic Optimizer=1\n"
-         "Compression Threshold=5\n",
+         "Compression Accuracy=150\nGraphic Mirror=2\nPreview Interval=5\nGraphic Optimizer=1\n",
          [](DialogFixture& d) { Choose(d.Combo("m_cmbQuality"), 2); },
          {"--profile", "Low"}},
     };
@@ -92,7 +90,6 @@ class ConversionOptionsQrfconvTest : public QObject {
       TranscodeParams program;
       f.dialog->FillTranscodeParams(program, QueueItem{});
       program.hostWindow = 0;  // the window is the program's alone
-      const std::int32_t programFilter = options::ScaleFilter();
 
       std::vector<std::string> args{"--config", g_strConfigPath};
       args.insert(args.end(), c.qrfconvOptions.begin(), c.qrfconvOptions.end());
@@ -104,7 +101,6 @@ class ConversionOptionsQrfconvTest : public QObject {
 
       QCOMPARE(Describe(settings.params), Describe(program));
       QVERIFY2(std::memcmp(&settings.params, &program, sizeof program) == 0, c.what);
-      QCOMPARE(options::ScaleFilter(), programFilter);
     }
   }
 };

@@ -1,5 +1,4 @@
 #include <IL/il.h>
-#include <IL/ilu.h>
 
 #include <QTest>
 
@@ -133,21 +132,6 @@ class ConversionOptionsTest : public QObject {
     QCOMPARE(block.mirror, mirror);
     QCOMPARE(block.previewInterval, interval);
     QCOMPARE(int{block.graphicOptimizer}, optimizer);
-  }
-
-  void ChoosesTheScaleFilterByTheThreshold_data() {
-    QTest::addColumn<int>("rateItem");
-    QTest::addColumn<int>("filter");
-    QTest::newRow("at the threshold") << 4 << int{ILU_LINEAR};
-    QTest::newRow("above it") << 5 << int{ILU_SCALE_BSPLINE};
-  }
-  void ChoosesTheScaleFilterByTheThreshold() {
-    QFETCH(int, rateItem);
-    QFETCH(int, filter);
-    DialogFixture f;
-    f.Combo("m_cmbGraphicRate")->setCurrentIndex(rateItem);
-    Fill(f);
-    QCOMPARE(options::ScaleFilter(), filter);
   }
 
   void RotationAlwaysReachesTheBlock() {

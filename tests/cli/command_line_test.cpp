@@ -2,14 +2,11 @@
 // and the one-line refusals of bad values.
 #include "command_line.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
 #include <gtest/gtest.h>
 
 #include <tuple>
 
 #include "conversion_settings.h"
-#include "options/scale_filter.h"
 #include "support/scratch_folder.h"
 
 namespace qrfconv {
@@ -224,7 +221,6 @@ Predefine Channel1=1
 Compression Accuracy=150
 Graphic Mirror=2
 Preview Interval=5
-Compression Threshold=25
 Conversion Ready Time=7
 )";
 
@@ -262,7 +258,6 @@ TEST_F(Settings, DefaultsAreTheProgramsStartingOptions) {
   EXPECT_EQ(p.graphicOptimizer, 0);
   EXPECT_EQ(p.silentSound, 0);
   EXPECT_EQ(s.readyTimeMs, 7);
-  EXPECT_EQ(options::ScaleFilter(), ILU_SCALE_BSPLINE);  // 40 KB/s is above the threshold
   EXPECT_FALSE(s.startSeconds);
   EXPECT_FALSE(s.endSeconds);
 }
@@ -286,7 +281,6 @@ TEST_F(Settings, OptionsOverrideSingleValues) {
   EXPECT_EQ(p.compressionAccuracy, 70);
   EXPECT_EQ(*s.startSeconds, 5);
   EXPECT_EQ(*s.endSeconds, 9);
-  EXPECT_EQ(options::ScaleFilter(), ILU_LINEAR);
 }
 
 // The option turns it on; config.ini's key does too, and the option cannot

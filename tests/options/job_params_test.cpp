@@ -3,7 +3,6 @@
 #include "options/job_params.h"
 
 #include <IL/il.h>
-#include <IL/ilu.h>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -65,23 +64,6 @@ TEST(SourceUsable, OnlyASourceWithoutSoundDependsOnSilentSound) {
   };
   for (const auto& [opened, silentSound, usable] : cases) {
     EXPECT_EQ(options::SourceUsable(opened, silentSound), usable) << opened << " " << silentSound;
-  }
-}
-
-TEST(BuildTranscodeParams, ChoosesTheSmootherFilterAboveTheThreshold) {
-  const std::tuple<int, int, std::int32_t> cases[] = {
-      {25, 25, ILU_LINEAR},
-      {26, 25, ILU_SCALE_BSPLINE},
-      {0, 25, ILU_LINEAR},
-      {10, 5, ILU_SCALE_BSPLINE},
-  };
-  for (const auto& [rate, threshold, filter] : cases) {
-    options::JobChoices choices;
-    choices.rates.graphicRate = rate;
-    options::TranscodingOptions config;
-    config.compressionThreshold = threshold;
-    options::BuildTranscodeParams(choices, config);
-    EXPECT_EQ(options::ScaleFilter(), filter) << rate << " KB/s, threshold " << threshold;
   }
 }
 

@@ -79,7 +79,6 @@ TEST_F(ConfigFile, MissingFileGivesTheDefaults) {
   EXPECT_TRUE(o.profiles.empty());
   EXPECT_EQ(o.graphicRates, std::vector<std::string>{"25 KB/Sec"});
   EXPECT_EQ(o.frameRates, std::vector<std::string>{"14 Frame/Sec"});
-  EXPECT_EQ(o.compressionThreshold, 25);
   EXPECT_EQ(o.previewInterval, 0);
   EXPECT_FALSE(o.silentSound);
   EXPECT_EQ(options::ReadConversionReadyTime(path_), 1000);

@@ -26,9 +26,8 @@ struct JobChoices {
 
 // The block for the choices, with accuracy, mirror, progress step,
 // optimizer and silent sound from config.ini and frameHook set to
-// SetScaleFilter. Also
-// chooses the filter that hook applies, by "Compression Threshold". The
-// host adds its window and device context, and may move the end.
+// SetScaleFilter. The host adds its window and device context, and may move
+// the end.
 TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config);
 
 // Where a job ends: at the end the user set, in whole seconds; with none,

@@ -7,15 +7,11 @@
 
 namespace options {
 
-// frameHook of the parameter block: binds the picture and sets the filter.
-// Runs on the library's streaming thread, with the image lock held.
+// frameHook of the parameter block: binds the picture and sets the filter,
+// Lanczos at every rate: the library scales in one pass with a low-pass
+// that widens as it shrinks, and there it keeps the most detail for the
+// bytes of every rate we measured. Runs on the library's streaming thread,
+// with the image lock held.
 void SetScaleFilter(std::uint32_t imageName);
-
-// Above the threshold (KB per second) the smoother, slower filter pays off:
-// ILU_SCALE_BSPLINE, else ILU_LINEAR. Every later SetScaleFilter applies it.
-void ChooseScaleFilter(int graphicRate, int compressionThreshold);
-
-// The DevIL filter SetScaleFilter applies now.
-std::int32_t ScaleFilter();
 
 }  // namespace options

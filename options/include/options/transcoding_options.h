@@ -37,7 +37,6 @@ struct TranscodingOptions {
   bool disablePredefine = false;
   bool disableRotation = false;
   bool disableImageOption = false;
-  int compressionThreshold = 25;
   int previewInterval = 0;
   int graphicMirror = 0;
   bool graphicOptimizer = false;
@@ -108,8 +107,5 @@ int SampleRateOfItem(int item);
 
 // Megabytes one hour of output takes, whole numbers throughout.
 std::int64_t EstimateMegabytesPerHour(int sampleRate, int channels, int graphicRate);
-
-// Above the threshold the smoother (slower) scaling filter pays off.
-bool UsesSmoothScaling(int graphicRate, int compressionThreshold);
 
 }  // namespace options
