@@ -1,15 +1,13 @@
 // How many trial encodes the JPEG quality search makes per record over a
 // whole conversion, and how full the records' JPEG room is, through the
 // exports with qrfconv's default values (the shipped config.ini: 160 x 120
-// whole picture, 15 pictures and 20 KB per second, linear scaling,
+// whole picture, 15 pictures and 20 KB per second, the program's scaling,
 // 22050 Hz stereo, 80 % accuracy) or another size, picture and data rate,
 // up to END seconds of the source (as qrfconv's --size, --fps, --rate and
 // --end). Prints the records written, the trial encodes, their ratio and
 // the mean share of the room the JPEGs take.
 //
 //   trial_encodes SOURCE DESTINATION.QRF [WIDTHxHEIGHT FPS KB_PER_SECOND [END]]
-#include <IL/il.h>
-#include <IL/ilu.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +20,7 @@
 
 #include "capture/sample_capture.h"
 #include "container/container.h"
+#include "options/scale_filter.h"
 #include "pictures/frame_coding.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
@@ -30,11 +29,6 @@
 #include "qrf/qrf.h"
 
 namespace {
-
-void LinearScaling(std::uint32_t image) {
-  ilBindImage(image);
-  iluImageParameter(ILU_FILTER, ILU_LINEAR);
-}
 
 struct PictureChoice {
   int width = 160, height = 120, frameRate = 15, graphicRate = 20;
@@ -74,7 +68,7 @@ TranscodeParams QrfconvDefaults(platform::HostWindow window, std::int64_t durati
   p.graphicRate = choice.graphicRate;
   p.compressionAccuracy = 80;
   p.previewInterval = 5;
-  p.frameHook = LinearScaling;
+  p.frameHook = options::SetScaleFilter;
   return p;
 }
 
