@@ -303,5 +303,63 @@ TEST(ColourConversion, FollowsTheFramesMatrixAndRange) {
   }
 }
 
+// --- interlaced pictures ------------------------------------------------------
+
+// Rows alternate between the two fields' levels, as a still frame of
+// sideways motion combs: an interlaced picture is made from one field, the
+// one shown at the slot's time, and a progressive one from both.
+TEST(FieldPictures, AnInterlacedFrameGivesTheFieldShown) {
+  constexpr int kTopLevel = 200;    // luma of the even rows
+  constexpr int kBottomLevel = 50;  // of the odd rows
+  constexpr int kTopGrey = 214;     // as B,G,R: (200 - 16) * 255 / 219
+  constexpr int kBottomGrey = 40;   // (50 - 16) * 255 / 219
+  constexpr int kBothGrey = 127;    // the two mixed
+  const struct {
+    const char* what;
+    bool interlacedFrame;
+    bool topFieldFirst;
+    bool interlacedStream;
+    bool laterField;
+    int grey;
+  } cases[] = {
+      {"progressive", false, false, false, false, kBothGrey},
+      {"top field first", true, true, false, false, kTopGrey},
+      {"top field first, its second half", true, true, false, true, kBottomGrey},
+      {"bottom field first", true, false, false, false, kBottomGrey},
+      {"bottom field first, its second half", true, false, false, true, kTopGrey},
+      {"a frame of an interlaced stream", false, false, true, false, kTopGrey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ffmpeg::FramePtr frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = 64;
+    frame->height = 64;
+    ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+    for (int y = 0; y < 64; ++y) {
+      std::memset(frame->data[0] + y * frame->linesize[0], y % 2 ? kBottomLevel : kTopLevel, 64);
+    }
+    for (int plane : {1, 2}) {
+      for (int y = 0; y < 32; ++y)
+        std::memset(frame->data[plane] + y * frame->linesize[plane], 128, 32);
+    }
+    frame->interlaced_frame = c.interlacedFrame ? 1 : 0;
+    frame->top_field_first = c.topFieldFirst ? 1 : 0;
+    PictureConverter converter(64, 64, {}, c.interlacedStream);
+    PictureRequest request{64, 64, 32, 32, ScaleFilter::Linear, c.laterField};
+    std::vector<std::uint8_t> picture;
+    ASSERT_TRUE(converter.Render(*frame, request, &picture));
+    ASSERT_EQ(picture.size(), 32u * 3 * 32);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+      if (c.grey == kBothGrey) {
+        ASSERT_GT(picture[i], kBottomGrey + 40) << "byte " << i;
+        ASSERT_LT(picture[i], kTopGrey - 40) << "byte " << i;
+      } else {
+        ASSERT_NEAR(picture[i], c.grey, 3) << "byte " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qrf
