@@ -1,7 +1,8 @@
 // A decoded picture of fuzzed size, pixel format, pixel aspect, display
 // turn and content, with fuzzed geometric options, straight into the picture path: B,G,R
-// conversion, transform, strip and one JPEG record. FFmpeg's writes land in scratch memory with a
-// guard page right behind it, which AddressSanitizer alone would not watch.
+// conversion, the job's picture made in one pass, transform, strip and one JPEG record. FFmpeg's
+// writes land in scratch memory with a guard page right behind it, which AddressSanitizer alone
+// would not watch.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@ extern "C" {
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_source.h"
 #include "job/library_state.h"
+#include "pictures/image_geometry.h"
 #include "pictures/image_library.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_job.h"
@@ -85,6 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* video = std::tmpfile();
   if (!video) return 0;
   qrf::testing::StartPictureJob(job, video, 0);
+  // The job's own picture straight from the decoded frame, in one field or
+  // both, with one of the filters.
+  frame->interlaced_frame = data[4] >> 6 & 1;
+  frame->top_field_first = data[4] >> 7;
+  const qrf::PictureRequest request = qrf::PictureRequestFor(
+      qrf::VideoCapture.job.geometry, job.rotation,
+      static_cast<qrf::ScaleFilter>((data[6] >> 1 & 7) % 7), (data[6] & 0x10) != 0);
+  std::vector<std::uint8_t> made;
+  if (!converter.Render(*frame, request, &made) ||
+      made.size() != qrf::RequestedPictureBytes(request)) {
+    std::abort();
+  }
   qrf::testing::FillFirstRecord(picture);
   // One whole record: a length field within the record, then a JPEG.
   const std::int32_t recordSize = qrf::VideoCapture.job.records.recordSize;

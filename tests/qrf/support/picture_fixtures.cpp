@@ -77,27 +77,6 @@ HRESULT FakeSample::GetPicture(const PictureRequest& request, std::uint8_t** dat
   return kOk;
 }
 
-std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& decoded, int width,
-                                               int height, const PictureRequest& request) {
-  // The decoder hands over rows top-down.
-  const std::size_t stride = DecodedStride(width);
-  std::vector<std::uint8_t> topDown(decoded.size());
-  for (int row = 0; row < height; ++row) {
-    std::copy_n(decoded.data() + stride * (height - 1 - row), stride,
-                topDown.data() + stride * row);
-  }
-  AVFrame frame{};
-  frame.width = width;
-  frame.height = height;
-  frame.format = AV_PIX_FMT_BGR24;
-  frame.data[0] = topDown.data();
-  frame.linesize[0] = static_cast<int>(stride);
-  ffmpeg::PictureConverter converter(width, height);
-  std::vector<std::uint8_t> picture;
-  if (!converter.Render(frame, request, &picture)) picture.clear();
-  return picture;
-}
-
 void TransformDecodedFrame(const std::vector<std::uint8_t>& decoded, const FrameGeometry& geometry,
                            const PictureTransform& transform) {
   const PictureRequest request =

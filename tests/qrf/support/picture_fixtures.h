@@ -33,12 +33,6 @@ using PictureColours = std::function<Bgr(int x, int y)>;
 // row padded to 4 bytes.
 std::vector<std::uint8_t> MakeDecodedPicture(int width, int height, const PictureColours& colours);
 
-// The picture the grabber makes for `request` from a decoded picture of
-// width x height (as MakeDecodedPicture gives it), through the decoder's own
-// converter; empty when it cannot be made.
-std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& decoded, int width,
-                                               int height, const PictureRequest& request);
-
 // What the recorder does with a decoded picture of the geometry's decoded
 // size: asks the host for its filter, makes the job's picture, transforms it
 // into frameImage. Caller holds ImageLock() where it matters.

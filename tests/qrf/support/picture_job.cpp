@@ -1,10 +1,12 @@
 #include "qrf/support/picture_job.h"
 
+#include <algorithm>
+
 #include "capture/sample_capture.h"
+#include "decoding/ffmpeg_sample_conversion.h"
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
-#include "qrf/support/picture_fixtures.h"
 
 namespace qrf::testing {
 namespace {
@@ -58,6 +60,29 @@ void FillFirstRecord(const std::vector<std::uint8_t>& picture) {
   VideoCapture.SampleCB(0.0, &sample);
   const RecordLayout& records = VideoCapture.job.records;
   VideoCapture.SampleCB((records.picturesPerRecord - 0.5) / records.playRate, &sample);
+}
+
+std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& decoded, int width,
+                                               int height, const PictureRequest& request) {
+  // The decoder hands over rows top-down, in buffers with room behind the
+  // last row, which swscale's vector code reads into.
+  constexpr std::size_t kDecoderPadding = 64;
+  const std::size_t stride = DecodedStride(width);
+  std::vector<std::uint8_t> topDown(decoded.size() + kDecoderPadding);
+  for (int row = 0; row < height; ++row) {
+    std::copy_n(decoded.data() + stride * (height - 1 - row), stride,
+                topDown.data() + stride * row);
+  }
+  AVFrame frame{};
+  frame.width = width;
+  frame.height = height;
+  frame.format = AV_PIX_FMT_BGR24;
+  frame.data[0] = topDown.data();
+  frame.linesize[0] = static_cast<int>(stride);
+  ffmpeg::PictureConverter converter(width, height);
+  std::vector<std::uint8_t> picture;
+  if (!converter.Render(frame, request, &picture)) picture.clear();
+  return picture;
 }
 
 }  // namespace qrf::testing

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/media_types.h"
 #include "platform/host_window.h"
 
 namespace qrf::testing {
@@ -39,5 +40,11 @@ void StartPictureJob(const PictureJob& job, std::FILE* video, platform::HostWind
 // job twice: at 0 s, which starts the schedule, and just before the first
 // record's last due time, which fills that record and codes it.
 void FillFirstRecord(const std::vector<std::uint8_t>& picture);
+
+// The picture the grabber makes for `request` from a decoded picture of
+// width x height (B,G,R, rows bottom-up and padded to 4 bytes), through the
+// decoder's own converter; empty when it cannot be made.
+std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& decoded, int width,
+                                               int height, const PictureRequest& request);
 
 }  // namespace qrf::testing
