@@ -492,7 +492,9 @@ TEST_F(EndToEnd, ThumbnailsAreTheOutputPictureUpright) {
     TranscodeParams p = ShapeSettings().params;
     p.hostWindow = host_.window();
     p.endTime = duration;
-    p.previewInterval = 10;
+    // Every percentage a picture reaches: the pictures the schedule takes
+    // of a clip under a second need not land on a multiple of ten.
+    p.previewInterval = 1;
     ASSERT_EQ(Transcode(&p), 1);
     int thumbnails = 0;
     while (const auto m = host_.Wait(60s)) {

@@ -176,26 +176,26 @@ ScalingFilter FilterFor(ScaleFilter kind) {
   // Bicubic in B and C: the B-spline (1, 0) and Mitchell's (1/3, 1/3).
   static constexpr double kBSpline[2] = {1.0, 0.0};
   static constexpr double kMitchell[2] = {1.0 / 3.0, 1.0 / 3.0};
-  // Chroma at full horizontal resolution and exact rounding: the pictures
-  // are small, so the cost is too.
-  constexpr int kExact = SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+  // Without exact rounding and full-resolution chroma: they take swscale
+  // off its vector code (a fifth more CPU on a conversion) for nothing a
+  // 4:2:0 JPEG keeps.
   switch (kind) {
     case ScaleFilter::Nearest:
-      return {SWS_POINT | kExact};
+      return {SWS_POINT};
     case ScaleFilter::Linear:
-      return {SWS_BILINEAR | kExact};
+      return {SWS_BILINEAR};
     case ScaleFilter::Box:
-      return {SWS_AREA | kExact};
+      return {SWS_AREA};
     case ScaleFilter::BSpline:
-      return {SWS_BICUBIC | kExact, kBSpline};
+      return {SWS_BICUBIC, kBSpline};
     case ScaleFilter::Bell:
-      return {SWS_GAUSS | kExact};
+      return {SWS_GAUSS};
     case ScaleFilter::Lanczos3:
-      return {SWS_LANCZOS | kExact};
+      return {SWS_LANCZOS};
     case ScaleFilter::Mitchell:
-      return {SWS_BICUBIC | kExact, kMitchell};
+      return {SWS_BICUBIC, kMitchell};
   }
-  return {SWS_BILINEAR | kExact};
+  return {SWS_BILINEAR};
 }
 
 }  // namespace
