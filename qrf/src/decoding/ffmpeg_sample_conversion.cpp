@@ -176,26 +176,27 @@ ScalingFilter FilterFor(ScaleFilter kind) {
   // Bicubic in B and C: the B-spline (1, 0) and Mitchell's (1/3, 1/3).
   static constexpr double kBSpline[2] = {1.0, 0.0};
   static constexpr double kMitchell[2] = {1.0 / 3.0, 1.0 / 3.0};
-  // Without exact rounding and full-resolution chroma: they take swscale
-  // off its vector code (a fifth more CPU on a conversion) for nothing a
-  // 4:2:0 JPEG keeps.
+  // Exact rounding: the long filters of a large reduction lose up to 3 dB
+  // without it, at little cost. Not full-resolution chroma, which takes
+  // swscale off its vector code for nothing a 4:2:0 JPEG keeps.
+  constexpr int kExact = SWS_ACCURATE_RND;
   switch (kind) {
     case ScaleFilter::Nearest:
-      return {SWS_POINT};
+      return {SWS_POINT | kExact};
     case ScaleFilter::Linear:
-      return {SWS_BILINEAR};
+      return {SWS_BILINEAR | kExact};
     case ScaleFilter::Box:
-      return {SWS_AREA};
+      return {SWS_AREA | kExact};
     case ScaleFilter::BSpline:
-      return {SWS_BICUBIC, kBSpline};
+      return {SWS_BICUBIC | kExact, kBSpline};
     case ScaleFilter::Bell:
-      return {SWS_GAUSS};
+      return {SWS_GAUSS | kExact};
     case ScaleFilter::Lanczos3:
-      return {SWS_LANCZOS};
+      return {SWS_LANCZOS | kExact};
     case ScaleFilter::Mitchell:
-      return {SWS_BICUBIC, kMitchell};
+      return {SWS_BICUBIC | kExact, kMitchell};
   }
-  return {SWS_BILINEAR};
+  return {SWS_BILINEAR | kExact};
 }
 
 }  // namespace
