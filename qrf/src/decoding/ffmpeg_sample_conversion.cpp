@@ -248,19 +248,32 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
   }
   const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(request.filter);
   // Frees the old context itself when the frame's size or format changed.
-  scaler_.reset(sws_getCachedContext(
-      scaler_.release(), region.width, region.height, static_cast<AVPixelFormat>(frame.format),
-      width, height, AV_PIX_FMT_BGR24, filter.flags, nullptr, nullptr, filter.parameters));
+  // A job's picture comes out as planar G, B, R: swscale's way to full
+  // chroma resolution on its vector code (packed B,G,R would need
+  // SWS_FULL_CHR_H_INT, two thirds more time on a large reduction).
+  const bool planar = !whole;
+  scaler_.reset(sws_getCachedContext(scaler_.release(), region.width, region.height,
+                                     static_cast<AVPixelFormat>(frame.format), width, height,
+                                     planar ? AV_PIX_FMT_GBRP : AV_PIX_FMT_BGR24, filter.flags,
+                                     nullptr, nullptr, filter.parameters));
   if (!scaler_) return false;
   MatchColours(scaler_.get(), frame);
-  // Rows aligned for swscale, each with slack behind it.
+  // Rows aligned for swscale, each with slack behind it; the planes one
+  // after the other.
+  const int pixelStep = planar ? 1 : kPictureBytes;
   const int scratchStride =
-      FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) + kRowSlack;
-  std::uint8_t* scratch =
-      scratch_.Reserve(static_cast<std::size_t>(scratchStride) * static_cast<std::size_t>(height));
+      FFALIGN(width * pixelStep, static_cast<int>(kScratchAlignment)) + kRowSlack;
+  const std::size_t planeBytes =
+      static_cast<std::size_t>(scratchStride) * static_cast<std::size_t>(height);
+  std::uint8_t* scratch = scratch_.Reserve(planeBytes * (planar ? 3 : 1));
   if (!scratch) return false;
   std::uint8_t* planes[4] = {scratch};
-  const int strides[4] = {scratchStride};
+  int strides[4] = {scratchStride};
+  if (planar) {
+    planes[1] = scratch + planeBytes;
+    planes[2] = scratch + 2 * planeBytes;
+    strides[1] = strides[2] = scratchStride;
+  }
   if (sws_scale(scaler_.get(), region.data, region.linesize, 0, region.height, planes, strides) !=
       height) {
     return false;
@@ -274,23 +287,28 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
   out->resize(stride * static_cast<std::size_t>(shownHeight));
   // The turn is a walk through the scratch: each shown row starts one step
   // `across` from the last, and its pixels lie `along` apart.
-  const std::ptrdiff_t column = turn_.reverseColumns ? -kPictureBytes : kPictureBytes;
+  const std::ptrdiff_t column = turn_.reverseColumns ? -pixelStep : pixelStep;
   const std::ptrdiff_t row = turn_.reverseRows ? -scratchStride : scratchStride;
   const std::ptrdiff_t along = turn_.turned ? row : column;
   const std::ptrdiff_t across = turn_.turned ? column : row;
-  const std::uint8_t* first =
-      scratch + (turn_.reverseRows ? std::ptrdiff_t{scratchStride} * (height - 1) : 0) +
-      (turn_.reverseColumns ? std::ptrdiff_t{kPictureBytes} * (width - 1) : 0);
+  std::ptrdiff_t first = (turn_.reverseRows ? std::ptrdiff_t{scratchStride} * (height - 1) : 0) +
+                         (turn_.reverseColumns ? std::ptrdiff_t{pixelStep} * (width - 1) : 0);
   // The sample's rows run bottom-up.
   std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shownHeight - 1);
   for (int y = 0; y < shownHeight; ++y, first += across, to -= stride) {
-    if (along == kPictureBytes) {
-      std::memcpy(to, first, rowBytes);
+    if (!planar && along == kPictureBytes) {
+      std::memcpy(to, scratch + first, rowBytes);
       continue;
     }
-    const std::uint8_t* from = first;
+    std::ptrdiff_t from = first;
     for (std::uint8_t* pixel = to; pixel != to + rowBytes; pixel += kPictureBytes, from += along) {
-      std::memcpy(pixel, from, kPictureBytes);
+      if (planar) {
+        pixel[0] = planes[1][from];  // B
+        pixel[1] = planes[0][from];  // G
+        pixel[2] = planes[2][from];  // R
+      } else {
+        std::memcpy(pixel, scratch + from, kPictureBytes);
+      }
     }
   }
   return true;
