@@ -57,10 +57,9 @@ int ColourMatrix(const AVFrame& frame) {
   }
 }
 
-// Untagged pictures are limited range, except in the JPEG pixel formats.
-bool FullRange(const AVFrame& frame) {
-  if (frame.color_range != AVCOL_RANGE_UNSPECIFIED) return frame.color_range == AVCOL_RANGE_JPEG;
-  switch (frame.format) {
+// The pixel formats that are full range by their name.
+bool JpegFormat(int format) {
+  switch (format) {
     case AV_PIX_FMT_YUVJ411P:
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
@@ -70,6 +69,12 @@ bool FullRange(const AVFrame& frame) {
     default:
       return false;
   }
+}
+
+// Untagged pictures are limited range, except in the JPEG pixel formats.
+bool FullRange(const AVFrame& frame) {
+  if (frame.color_range != AVCOL_RANGE_UNSPECIFIED) return frame.color_range == AVCOL_RANGE_JPEG;
+  return JpegFormat(frame.format);
 }
 
 // Sets the frame's matrix and range on the scaler only where they differ
@@ -247,37 +252,66 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
     region = *centred;
   }
   const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(request.filter);
+  // A job's picture is scaled into full-resolution planes: Y, Cb, Cr at
+  // 4:4:4 for a YUV source, then turned into B,G,R at the small size; G, B,
+  // R otherwise. Packed B,G,R straight from the scaler would have half the
+  // chroma resolution, or cost two thirds more time with
+  // SWS_FULL_CHR_H_INT.
+  const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  const bool yuv = !whole && source && source->nb_components >= 3 &&
+                   !(source->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+  const bool planar = !whole && !yuv;
+  // The values pass through the 4:4:4 planes unchanged: a JPEG format's
+  // planes are a JPEG format too, so the scaler converts no range.
+  const AVPixelFormat fullPlanes =
+      JpegFormat(frame.format) ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+  const AVPixelFormat scaled = whole ? AV_PIX_FMT_BGR24 : yuv ? fullPlanes : AV_PIX_FMT_GBRP;
   // Frees the old context itself when the frame's size or format changed.
-  // A job's picture comes out as planar G, B, R: swscale's way to full
-  // chroma resolution on its vector code (packed B,G,R would need
-  // SWS_FULL_CHR_H_INT, two thirds more time on a large reduction).
-  const bool planar = !whole;
   scaler_.reset(sws_getCachedContext(scaler_.release(), region.width, region.height,
                                      static_cast<AVPixelFormat>(frame.format), width, height,
-                                     planar ? AV_PIX_FMT_GBRP : AV_PIX_FMT_BGR24, filter.flags,
-                                     nullptr, nullptr, filter.parameters));
+                                     scaled, filter.flags, nullptr, nullptr, filter.parameters));
   if (!scaler_) return false;
-  MatchColours(scaler_.get(), frame);
-  // Rows aligned for swscale, each with slack behind it; the planes one
-  // after the other.
-  const int pixelStep = planar ? 1 : kPictureBytes;
-  const int scratchStride =
-      FFALIGN(width * pixelStep, static_cast<int>(kScratchAlignment)) + kRowSlack;
+  if (!yuv) MatchColours(scaler_.get(), frame);
+  // Rows aligned for swscale, each with slack behind it; planes one after
+  // the other.
+  const int planeStride =
+      FFALIGN(whole ? width * kPictureBytes : width, static_cast<int>(kScratchAlignment)) +
+      kRowSlack;
   const std::size_t planeBytes =
-      static_cast<std::size_t>(scratchStride) * static_cast<std::size_t>(height);
-  std::uint8_t* scratch = scratch_.Reserve(planeBytes * (planar ? 3 : 1));
-  if (!scratch) return false;
-  std::uint8_t* planes[4] = {scratch};
-  int strides[4] = {scratchStride};
-  if (planar) {
-    planes[1] = scratch + planeBytes;
-    planes[2] = scratch + 2 * planeBytes;
-    strides[1] = strides[2] = scratchStride;
+      static_cast<std::size_t>(planeStride) * static_cast<std::size_t>(height);
+  std::uint8_t* planeScratch = scratch_.Reserve(planeBytes * (whole ? 1 : 3));
+  if (!planeScratch) return false;
+  std::uint8_t* planes[4] = {planeScratch};
+  int strides[4] = {planeStride};
+  if (!whole) {
+    planes[1] = planeScratch + planeBytes;
+    planes[2] = planeScratch + 2 * planeBytes;
+    strides[1] = strides[2] = planeStride;
   }
   if (sws_scale(scaler_.get(), region.data, region.linesize, 0, region.height, planes, strides) !=
       height) {
     return false;
   }
+  std::uint8_t* scratch = planeScratch;
+  int scratchStride = planeStride;
+  if (yuv) {
+    // Same size: the colour matrix and range only.
+    colours_.reset(sws_getCachedContext(colours_.release(), width, height, fullPlanes, width,
+                                        height, AV_PIX_FMT_BGR24, SWS_POINT | SWS_ACCURATE_RND,
+                                        nullptr, nullptr, nullptr));
+    if (!colours_) return false;
+    MatchColours(colours_.get(), frame);
+    scratchStride = FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) + kRowSlack;
+    scratch = colourScratch_.Reserve(static_cast<std::size_t>(scratchStride) *
+                                     static_cast<std::size_t>(height));
+    if (!scratch) return false;
+    std::uint8_t* packed[4] = {scratch};
+    const int packedStrides[4] = {scratchStride};
+    if (sws_scale(colours_.get(), planes, strides, 0, height, packed, packedStrides) != height) {
+      return false;
+    }
+  }
+  const int pixelStep = planar ? 1 : kPictureBytes;
   const int shownWidth = turn_.turned ? height : width;
   const int shownHeight = turn_.turned ? width : height;
   const auto rowBytes = static_cast<std::size_t>(shownWidth) * kPictureBytes;

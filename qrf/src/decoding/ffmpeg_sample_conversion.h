@@ -66,7 +66,10 @@ class PictureConverter final : public SampleConverter {
   const PictureTurn turn_;
   const bool interlacedStream_;
   ScalerPtr scaler_;
+  // A YUV picture's second pass, from its 4:4:4 planes to B,G,R.
+  ScalerPtr colours_;
   ScratchBuffer scratch_;
+  ScratchBuffer colourScratch_;
 };
 
 // The source's own rate, and its channels up to two (more are mixed down to
