@@ -172,6 +172,8 @@ std::optional<std::string> ApplyFlag(std::string_view flag, CommandLine& line) {
     line.overrides.optimizer = true;
   } else if (flag == "--silent-sound") {
     line.overrides.silentSound = true;
+  } else if (flag == "--exact-decode") {
+    line.overrides.exactDecode = true;
   } else if (flag == "-q" || flag == "--quiet") {
     line.quiet = true;
   } else if (flag == "-h" || flag == "--help") {

@@ -25,6 +25,7 @@ struct OptionOverrides {
   std::optional<int> accuracy;
   bool optimizer = false;
   bool silentSound = false;
+  bool exactDecode = false;
   std::optional<std::int64_t> startSeconds;
   std::optional<std::int64_t> endSeconds;
   std::optional<std::string> profile;

@@ -96,6 +96,7 @@ std::optional<std::string> ResolveSettings(const CommandLine& line, const std::s
   job.graphicMirror = ov.mirror.value_or(config.graphicMirror);
   job.graphicOptimizer = ov.optimizer || config.graphicOptimizer;
   job.silentSound = ov.silentSound || config.silentSound;
+  job.exactDecode = ov.exactDecode || config.exactDecode;
 
   ConversionSettings s;
   s.params = options::BuildTranscodeParams(choices, job);

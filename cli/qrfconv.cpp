@@ -51,6 +51,8 @@ Picture:
                         tries higher qualities, 0 to 100 (each record keeps
                         the highest quality that fits)
   --optimizer           one record per second
+  --exact-decode        decode every picture in full, without the shortcuts
+                        that leave out detail the scaling drops
 Sound:
   --sample-rate HZ      8000, 11025, 22050 or 44100
   --mono, --stereo      most channels (never more than the source has)

@@ -28,6 +28,7 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.previewInterval = config.previewInterval;
   block.graphicOptimizer = config.graphicOptimizer ? 1 : 0;
   block.silentSound = config.silentSound ? 1 : 0;
+  block.exactDecode = config.exactDecode ? 1 : 0;
   block.frameHook = SetScaleFilter;
   return block;
 }

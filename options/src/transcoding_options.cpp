@@ -125,6 +125,7 @@ TranscodingOptions ReadTranscodingOptions(std::string_view configPath) {
   const int accuracy = ReadInt(configPath, "Compression Accuracy", 0);
   o.compressionAccuracy = accuracy > 100 ? 100 : accuracy;
   o.silentSound = ReadInt(configPath, kSilentSoundKey, 0) != 0;
+  o.exactDecode = ReadInt(configPath, kExactDecodeKey, 0) != 0;
   return o;
 }
 

@@ -64,6 +64,7 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
       {{"--accuracy", "0", "a"}, [](auto& l) { return *l.overrides.accuracy == 0; }, "accuracy"},
       {{"--optimizer", "a"}, [](auto& l) { return l.overrides.optimizer; }, "optimizer"},
       {{"--silent-sound", "a"}, [](auto& l) { return l.overrides.silentSound; }, "silent sound"},
+      {{"--exact-decode", "a"}, [](auto& l) { return l.overrides.exactDecode; }, "exact decode"},
       {{"--start", "0:01:05", "a"},
        [](auto& l) { return *l.overrides.startSeconds == 65; },
        "start time"},
@@ -283,20 +284,29 @@ TEST_F(Settings, OptionsOverrideSingleValues) {
   EXPECT_EQ(*s.endSeconds, 9);
 }
 
-// The option turns it on; config.ini's key does too, and the option cannot
-// turn it off, as with --optimizer.
-TEST_F(Settings, SilentSoundComesFromTheOptionOrConfig) {
-  const std::tuple<const char*, std::vector<std::string>, int> cases[] = {
-      {"", {}, 0},
-      {"", {"--silent-sound"}, 1},
-      {"Silent Sound=1\n", {}, 1},
-      {"Silent Sound=0\n", {"--silent-sound"}, 1},
+// The option turns a switch on; config.ini's key does too, and the option
+// cannot turn it off, as with --optimizer.
+TEST_F(Settings, SwitchesComeFromTheOptionOrConfig) {
+  struct Switch {
+    const char* option;
+    const char* key;
+    std::uint8_t TranscodeParams::*field;
   };
-  for (const auto& [key, args, on] : cases) {
-    testing::WriteText(config_, std::string(kConfig) + key);
-    ConversionSettings s;
-    ASSERT_FALSE(Resolve(args, &s)) << key;
-    EXPECT_EQ(s.params.silentSound, on) << key << args.size();
+  const Switch switches[] = {{"--silent-sound", "Silent Sound", &TranscodeParams::silentSound},
+                             {"--exact-decode", "Exact Decode", &TranscodeParams::exactDecode}};
+  for (const Switch& on : switches) {
+    const std::tuple<std::string, std::vector<std::string>, int> cases[] = {
+        {"", {}, 0},
+        {"", {on.option}, 1},
+        {std::string(on.key) + "=1\n", {}, 1},
+        {std::string(on.key) + "=0\n", {on.option}, 1},
+    };
+    for (const auto& [key, args, set] : cases) {
+      testing::WriteText(config_, std::string(kConfig) + key);
+      ConversionSettings s;
+      ASSERT_FALSE(Resolve(args, &s)) << key;
+      EXPECT_EQ(s.params.*on.field, set) << on.option << " " << key << args.size();
+    }
   }
 }
 

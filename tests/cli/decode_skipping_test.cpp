@@ -1,8 +1,11 @@
-// Pictures that the schedule never takes are left undecoded; the files must
-// come out byte for byte as when every picture is decoded.
+// Pictures that the schedule never takes are left undecoded; with
+// --exact-decode the files must come out byte for byte as when every
+// picture is decoded in full. Without it the decoder may take shortcuts,
+// which change pictures a little and nothing else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/qrf_reader.h"
 #include "support/qrfconv_process.h"
 #include "support/scratch_folder.h"
 
@@ -61,6 +65,29 @@ int Skipped(const std::string& err) {
   return skipped;
 }
 
+// The shortcuts each conversion decoded with, from the same counts.
+struct ShortcutsMet {
+  int lowres = 0;      // conversions decoded at a reduced size
+  int deblocking = 0;  // conversions that left out some deblocking
+  int none = 0;
+};
+
+ShortcutsMet Shortcuts(const std::string& err) {
+  ShortcutsMet met;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    int lowres = 0;
+    int skipLoopFilter = 0;
+    if (std::sscanf(line.c_str(), "qrf decoding: lowres %d, skip_loop_filter %d", &lowres,
+                    &skipLoopFilter) == 2) {
+      met.lowres += lowres > 0;
+      met.deblocking += skipLoopFilter > 0;
+      met.none += lowres == 0 && skipLoopFilter == 0;
+    }
+  }
+  return met;
+}
+
 // Each file qrfconv wrote into the folder, by name.
 std::map<std::string, std::string> Outputs(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -85,6 +112,7 @@ TEST(DecodeSkipping, EveryClipConvertsAsWhenEveryPictureIsDecoded) {
       const std::string out = scratch / (set.name + std::string(everyPicture ? ".every" : ""));
       fs::create_directory(out);
       std::vector<std::string> args = {"-q", "-j", "2", "-o", out, "--config", config};
+      if (!everyPicture) args.push_back("--exact-decode");
       args.insert(args.end(), set.options.begin(), set.options.end());
       args.insert(args.end(), clips.begin(), clips.end());
       // The child takes the environment as it is when it starts.
@@ -94,7 +122,11 @@ TEST(DecodeSkipping, EveryClipConvertsAsWhenEveryPictureIsDecoded) {
       unsetenv("QRF_DECODE_COUNTS");
       status[everyPicture] = program.Wait();
       outputs[everyPicture] = Outputs(out);
-      if (!everyPicture) skipped += Skipped(program.Err());
+      if (!everyPicture) {
+        skipped += Skipped(program.Err());
+        const ShortcutsMet met = Shortcuts(program.Err());
+        EXPECT_EQ(met.lowres + met.deblocking, 0) << "a shortcut despite --exact-decode";
+      }
     }
     EXPECT_EQ(status[false], status[true]);
     // Some clips are meant to fail; the others must all have converted.
@@ -107,6 +139,81 @@ TEST(DecodeSkipping, EveryClipConvertsAsWhenEveryPictureIsDecoded) {
   // Some pictures must have gone undecoded (none can at 30 fps from these
   // clips), or the comparison proves nothing.
   EXPECT_GT(skipped, 0);
+}
+
+// Luma-weighted PSNR of two pictures of the same size, in dB.
+double Psnr(const qrf::RgbImage& a, const qrf::RgbImage& b) {
+  double squares = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+    const double d = static_cast<double>(a.rgb[i]) - b.rgb[i];
+    squares += d * d;
+  }
+  if (squares == 0) return 99;
+  return 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.rgb.size()) / squares);
+}
+
+// Where a file's pictures shrink enough, the decoder leaves out work (every
+// clip of the test media in the small set, under the sanitizers too): the
+// sound part and the header stay byte for byte those of full decoding, and
+// every picture stays close to full decoding's, so no clip the shortcuts
+// mishandle (a picture from the wrong place, in the wrong colours, or
+// broken) passes.
+TEST(DecoderShortcuts, ChangeThePicturesALittleAndNothingElse) {
+  ScratchFolder scratch;
+  const std::vector<std::string> clips = EveryClip();
+  const std::string config = std::string(QRF_SOURCE_DIR) + "/options/config.ini";
+  const OptionSet& set = kOptionSets[1];
+  std::map<bool, int> status;
+  std::map<bool, std::string> folder;
+  ShortcutsMet met;
+  for (const bool exact : {false, true}) {
+    folder[exact] = scratch / (exact ? "exact" : "shortcuts");
+    fs::create_directory(folder[exact]);
+    std::vector<std::string> args = {"-q", "-j", "2", "-o", folder[exact], "--config", config};
+    if (exact) args.push_back("--exact-decode");
+    args.insert(args.end(), set.options.begin(), set.options.end());
+    args.insert(args.end(), clips.begin(), clips.end());
+    setenv("QRF_DECODE_COUNTS", "1", 1);
+    QrfconvProcess program(scratch, args, exact ? "exact" : "shortcuts");
+    unsetenv("QRF_DECODE_COUNTS");
+    status[exact] = program.Wait();
+    if (!exact) met = Shortcuts(program.Err());
+  }
+  EXPECT_EQ(status[false], status[true]);
+  // Both kinds of shortcut must have been taken, or this proves nothing.
+  EXPECT_GT(met.lowres, 0);
+  EXPECT_GT(met.deblocking, 0);
+
+  const std::map<std::string, std::string> exact = Outputs(folder[true]);
+  const std::map<std::string, std::string> shortcuts = Outputs(folder[false]);
+  ASSERT_EQ(exact.size(), shortcuts.size());
+  for (const auto& [name, bytes] : exact) {
+    SCOPED_TRACE(name);
+    qrf::QrfReader full(folder[true] + "/" + name);
+    qrf::QrfReader cut(folder[false] + "/" + name);
+    ASSERT_TRUE(full.problems().empty());
+    ASSERT_TRUE(cut.problems().empty());
+    const qrf::QrfLayout& layout = full.layout();
+    // The sound part and the video header that follows it.
+    const std::size_t kept = static_cast<std::size_t>(layout.audioBytes) + 51;
+    ASSERT_GE(shortcuts.at(name).size(), kept);
+    EXPECT_TRUE(shortcuts.at(name).compare(0, kept, bytes, 0, kept) == 0)
+        << "the sound or the header differs";
+    ASSERT_EQ(cut.layout().pictureCount, layout.pictureCount);
+    double worst = 99;
+    for (int n = 0; n < layout.pictureCount; ++n) {
+      std::string problem;
+      const qrf::RgbImage* picture = full.Picture(n, &problem);
+      ASSERT_TRUE(picture) << problem;
+      const qrf::RgbImage decoded = *picture;
+      const qrf::RgbImage* other = cut.Picture(n, &problem);
+      ASSERT_TRUE(other) << problem;
+      worst = std::min(worst, Psnr(decoded, *other));
+    }
+    // JPEG's own losses at this room are about this size; a misplaced or
+    // miscoloured picture is far below.
+    EXPECT_GT(worst, 24.0) << "picture far from full decoding's";
+  }
 }
 
 }  // namespace

@@ -65,10 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   job.graphicRate = 400 * 1024;
   job.previewInterval = 100;  // no thumbnails
 
+  // Decoded at its stored size, or at a half to an eighth of it.
+  const int lowres = data[6] >> 5 & 3;
+  converter.DecodedSmaller(lowres);
   qrf::ffmpeg::FramePtr frame(av_frame_alloc());
   frame->format = format;
-  frame->width = width;
-  frame->height = height;
+  frame->width = AV_CEIL_RSHIFT(width, lowres);
+  frame->height = AV_CEIL_RSHIFT(height, lowres);
   if (av_frame_get_buffer(frame.get(), 0) < 0) std::abort();
   // The rest of the input, over and over, is the picture's every plane.
   const std::uint8_t* content = data + kOptionBytes;

@@ -25,6 +25,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   config.previewInterval = -3;
   config.graphicOptimizer = true;
   config.silentSound = true;
+  config.exactDecode = true;
 
   const TranscodeParams p = options::BuildTranscodeParams(choices, config);
   EXPECT_EQ(p.hostWindow, 0u);  // the host's to give
@@ -44,8 +45,10 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(p.previewInterval, -3);
   EXPECT_EQ(p.graphicOptimizer, 1);
   EXPECT_EQ(p.silentSound, 1);
+  EXPECT_EQ(p.exactDecode, 1);
   EXPECT_EQ(p.frameHook, options::SetScaleFilter);
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).silentSound, 0);
+  EXPECT_EQ(options::BuildTranscodeParams(choices, {}).exactDecode, 0);
 }
 
 TEST(SourceUsable, OnlyASourceWithoutSoundDependsOnSilentSound) {

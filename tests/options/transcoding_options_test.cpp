@@ -81,15 +81,21 @@ TEST_F(ConfigFile, MissingFileGivesTheDefaults) {
   EXPECT_EQ(o.frameRates, std::vector<std::string>{"14 Frame/Sec"});
   EXPECT_EQ(o.previewInterval, 0);
   EXPECT_FALSE(o.silentSound);
+  EXPECT_FALSE(o.exactDecode);
   EXPECT_EQ(options::ReadConversionReadyTime(path_), 1000);
 }
 
-TEST_F(ConfigFile, SilentSoundIsOnForAnyNumberButZero) {
+TEST_F(ConfigFile, SwitchesAreOnForAnyNumberButZero) {
+  const std::pair<std::string_view, bool options::TranscodingOptions::*> switches[] = {
+      {options::kSilentSoundKey, &options::TranscodingOptions::silentSound},
+      {options::kExactDecodeKey, &options::TranscodingOptions::exactDecode}};
   const std::pair<const char*, bool> cases[] = {{"1", true},  {"2", true}, {"-1", true},
                                                 {"0", false}, {"", false}, {"yes", false}};
-  for (const auto& [value, on] : cases) {
-    Write((std::string("[Transcoding Option]\nSilent Sound=") + value + "\n").c_str());
-    EXPECT_EQ(options::ReadTranscodingOptions(path_).silentSound, on) << value;
+  for (const auto& [key, field] : switches) {
+    for (const auto& [value, on] : cases) {
+      Write(("[Transcoding Option]\n" + std::string(key) + "=" + value + "\n").c_str());
+      EXPECT_EQ(options::ReadTranscodingOptions(path_).*field, on) << key << "=" << value;
+    }
   }
 }
 

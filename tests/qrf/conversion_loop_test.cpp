@@ -133,6 +133,7 @@ class FeedingGraph final : public DecodingGraph {
     return kOk;
   }
   void SetPictureSchedule(const PictureSchedule&) override {}
+  void SetPictureDetail(const PictureRequest&, bool) override {}
   double PictureInterval() override { return 0.0; }
   HRESULT GetDuration(std::int64_t* duration) override {
     *duration = script_->duration;

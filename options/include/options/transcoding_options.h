@@ -44,9 +44,13 @@ struct TranscodingOptions {
   // "Silent Sound": a source without sound converts with silence instead of
   // failing.
   bool silentSound = false;
+  // "Exact Decode": every picture decoded in full, without the shortcuts
+  // that leave out detail the output's scaling drops.
+  bool exactDecode = false;
 };
 
 inline constexpr std::string_view kSilentSoundKey = "Silent Sound";
+inline constexpr std::string_view kExactDecodeKey = "Exact Decode";
 
 TranscodingOptions ReadTranscodingOptions(std::string_view configPath);
 

@@ -104,7 +104,11 @@ typedef struct TranscodeParams {
   uint8_t silentSound;         /* 0x45 nonzero: a source without sound converts with
                                   silence; 0: it fails with QRF_E_NO_SOUND
                                   or QRF_E_NO_AUDIO */
-  uint8_t padding1[2];         /* 0x46 */
+  uint8_t exactDecode;         /* 0x46 nonzero: every picture decoded in full; 0: the
+                                  decoder may leave out detail the output's
+                                  scaling drops (deblocking, full-size
+                                  reconstruction) */
+  uint8_t padding1;            /* 0x47 */
   QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
 } TranscodeParams;
 
@@ -126,6 +130,7 @@ static_assert(offsetof(TranscodeParams, mirror) == 0x3C);
 static_assert(offsetof(TranscodeParams, previewInterval) == 0x40);
 static_assert(offsetof(TranscodeParams, graphicOptimizer) == 0x44);
 static_assert(offsetof(TranscodeParams, silentSound) == 0x45);
+static_assert(offsetof(TranscodeParams, exactDecode) == 0x46);
 static_assert(offsetof(TranscodeParams, frameHook) == 0x48);
 static_assert(sizeof(QrfFrameHook) == 8, "frameHook takes the reserved word at 0x4C");
 #else

@@ -36,6 +36,11 @@ class DecodingGraph {
   // take need not be decoded. Holds until the next SetPositions; without it,
   // every picture of the range is delivered.
   virtual void SetPictureSchedule(const PictureSchedule& schedule) = 0;
+  // The pictures the video callback makes, all as `request` asks (its
+  // field aside), so the decoder may leave out detail that scaling to that
+  // size would drop anyway; with `exact` every picture is decoded in full,
+  // as without this call. Holds until the next SetPositions.
+  virtual void SetPictureDetail(const PictureRequest& request, bool exact) = 0;
   // How long one picture of the source lasts, as its stream declares it, in
   // seconds.
   virtual double PictureInterval() = 0;

@@ -8,18 +8,22 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "decoding/decoder_shortcuts.h"
 #include "decoding/decoding_graph.h"
+#include "decoding/decoding_switches.h"
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_packet_queue.h"
 #include "decoding/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_source.h"
 #include "decoding/ffmpeg_stream_lane.h"
+#include "decoding/progressive_stream.h"
 
 namespace qrf {
 namespace {
@@ -57,6 +61,7 @@ class FfmpegGraph final : public DecodingGraph {
 
   HRESULT SetPositions(std::int64_t current, std::int64_t stop) override;
   void SetPictureSchedule(const PictureSchedule& schedule) override;
+  void SetPictureDetail(const PictureRequest& request, bool exact) override;
   double PictureInterval() override;
   HRESULT GetDuration(std::int64_t* duration) override;
   // There is no clock to remove: samples always go as fast as they decode.
@@ -109,6 +114,7 @@ class FfmpegGraph final : public DecodingGraph {
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
   std::optional<PictureSchedule> schedule_;
+  DecoderShortcuts shortcuts_;
   std::vector<std::thread> threads_;
 
   // Written with control_ held as well; the waits read them with state_ only.
@@ -184,12 +190,23 @@ HRESULT FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   start_ = std::max<std::int64_t>(current, 0);
   stop_ = stop;
   schedule_.reset();
+  shortcuts_ = {};
   return wasRunning ? RunLocked() : kOk;
 }
 
 void FfmpegGraph::SetPictureSchedule(const PictureSchedule& schedule) {
   std::lock_guard control(control_);
   schedule_ = schedule;
+}
+
+void FfmpegGraph::SetPictureDetail(const PictureRequest& request, bool exact) {
+  std::lock_guard control(control_);
+  shortcuts_ = {};
+  if (exact || EveryPictureInFull()) return;
+  const AVCodecContext& decoder = video_->Decoder();
+  PictureShrink shrink = pictures_->ShrinkOf(request, decoder.width, decoder.height);
+  shrink.interlaced = !DeclaredProgressive(*video_->Stream().codecpar);
+  shortcuts_ = ShortcutsFor(decoder.codec_id, shrink);
 }
 
 double FfmpegGraph::PictureInterval() {
@@ -222,7 +239,14 @@ HRESULT FfmpegGraph::RunLocked() {
     }
     readCutShort_ = false;
   }
-  for (StreamLane* lane : lanes) lane->Prepare(start_, stop_, schedule_);
+  for (StreamLane* lane : lanes) {
+    lane->Prepare(start_, stop_, schedule_, lane == &*video_ ? shortcuts_ : DecoderShortcuts{});
+  }
+  pictures_->DecodedSmaller(video_->Lowres());
+  if (schedule_ && DecodeCountsWanted()) {
+    std::fprintf(stderr, "qrf decoding: lowres %d, skip_loop_filter %d\n", video_->Lowres(),
+                 static_cast<int>(video_->Decoder().skip_loop_filter));
+  }
   {
     std::lock_guard state(state_);
     running_ = true;

@@ -39,7 +39,7 @@ constexpr int kSdHeight = 576;
 
 // swscale's coefficient table for the frame's colour matrix; untagged
 // pictures get the matrix players assume for their size.
-int ColourMatrix(const AVFrame& frame) {
+int ColourMatrix(const AVFrame& frame, int lowres) {
   switch (frame.colorspace) {
     case AVCOL_SPC_BT709:
       return SWS_CS_ITU709;
@@ -53,7 +53,9 @@ int ColourMatrix(const AVFrame& frame) {
     case AVCOL_SPC_BT2020_NCL:
       return SWS_CS_BT2020;
     default:
-      return frame.width >= kHdWidth || frame.height > kSdHeight ? SWS_CS_ITU709 : SWS_CS_ITU601;
+      return (frame.width << lowres) >= kHdWidth || (frame.height << lowres) > kSdHeight
+                 ? SWS_CS_ITU709
+                 : SWS_CS_ITU601;
   }
 }
 
@@ -80,7 +82,7 @@ bool FullRange(const AVFrame& frame) {
 // Sets the frame's matrix and range on the scaler only where they differ
 // from what it holds: a new context starts from BT.601 and the format's own
 // range, and pictures that want just that convert exactly as always.
-void MatchColours(SwsContext* scaler, const AVFrame& frame) {
+void MatchColours(SwsContext* scaler, const AVFrame& frame, int lowres) {
   const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
   // RGB, palette and grey pictures have no matrix to choose.
   if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) ||
@@ -94,7 +96,7 @@ void MatchColours(SwsContext* scaler, const AVFrame& frame) {
                                &contrast, &saturation) < 0) {
     return;
   }
-  const int* wanted = sws_getCoefficients(ColourMatrix(frame));
+  const int* wanted = sws_getCoefficients(ColourMatrix(frame, lowres));
   const int wantedRange = FullRange(frame) ? 1 : 0;
   if (range == wantedRange && std::equal(wanted, wanted + 4, table)) return;
   sws_setColorspaceDetails(scaler, wanted, wantedRange, outputTable, outputRange, brightness,
@@ -214,6 +216,23 @@ VideoMediaType PictureConverter::MediaType() const {
   return {width_, height_};
 }
 
+// The request is in shown pixels; the decoder's are stored, before the turn
+// and the pixel aspect.
+PictureRequest PictureConverter::Unturned(const PictureRequest& request) const {
+  if (!turn_.turned) return request;
+  return {request.regionHeight, request.regionWidth, request.height,
+          request.width,        request.filter,      request.laterField};
+}
+
+PictureShrink PictureConverter::ShrinkOf(const PictureRequest& request, int storedWidth,
+                                         int storedHeight) const {
+  const PictureRequest stored = Unturned(request);
+  if (width_ <= 0 || height_ <= 0 || stored.width <= 0 || stored.height <= 0) return {};
+  // Shown and stored pixels differ across by the pixel aspect alone.
+  return {static_cast<double>(stored.regionWidth) * storedWidth / width_ / stored.width,
+          static_cast<double>(stored.regionHeight) * storedHeight / height_ / stored.height};
+}
+
 bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
   const VideoMediaType shown = MediaType();
   return Make(frame, {shown.biWidth, shown.biHeight, shown.biWidth, shown.biHeight}, true, out);
@@ -231,12 +250,7 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
       request.regionHeight <= 0) {
     return false;
   }
-  // The request is in shown pixels; the decoder's are stored, before the
-  // turn and the pixel aspect.
-  const int regionWidth = turn_.turned ? request.regionHeight : request.regionWidth;
-  const int regionHeight = turn_.turned ? request.regionWidth : request.regionHeight;
-  const int width = turn_.turned ? request.height : request.width;
-  const int height = turn_.turned ? request.width : request.height;
+  const auto [regionWidth, regionHeight, width, height, filterKind, laterField] = Unturned(request);
   SourceRegion region;
   if (whole) {
     region = WholePicture(frame);
@@ -247,11 +261,11 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
     const bool interlaced = frame.interlaced_frame != 0 || interlacedStream_;
     const std::optional<SourceRegion> centred =
         CentredRegion(frame, stored(regionWidth, frame.width, width_),
-                      stored(regionHeight, frame.height, height_), interlaced, request.laterField);
+                      stored(regionHeight, frame.height, height_), interlaced, laterField);
     if (!centred) return false;
     region = *centred;
   }
-  const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(request.filter);
+  const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(filterKind);
   // A job's picture is scaled into full-resolution planes: Y, Cb, Cr at
   // 4:4:4 for a YUV source, then turned into B,G,R at the small size; G, B,
   // R otherwise. Packed B,G,R straight from the scaler would have half the
@@ -271,7 +285,7 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
                                      static_cast<AVPixelFormat>(frame.format), width, height,
                                      scaled, filter.flags, nullptr, nullptr, filter.parameters));
   if (!scaler_) return false;
-  if (!yuv) MatchColours(scaler_.get(), frame);
+  if (!yuv) MatchColours(scaler_.get(), frame, lowres_);
   // Rows aligned for swscale, each with slack behind it; planes one after
   // the other.
   const int planeStride =
@@ -300,7 +314,7 @@ bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request,
                                         height, AV_PIX_FMT_BGR24, SWS_POINT | SWS_ACCURATE_RND,
                                         nullptr, nullptr, nullptr));
     if (!colours_) return false;
-    MatchColours(colours_.get(), frame);
+    MatchColours(colours_.get(), frame, lowres_);
     scratchStride = FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) + kRowSlack;
     scratch = colourScratch_.Reserve(static_cast<std::size_t>(scratchStride) *
                                      static_cast<std::size_t>(height));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoding/decoder_shortcuts.h"
 #include "decoding/decoding_graph.h"
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_scratch.h"
@@ -54,8 +55,15 @@ class PictureConverter final : public SampleConverter {
   bool Render(const AVFrame& frame, const PictureRequest& request,
               std::vector<std::uint8_t>* out) override;
   VideoMediaType MediaType() const;
+  // How much the request's picture shrinks a decoded picture of the given
+  // stored size.
+  PictureShrink ShrinkOf(const PictureRequest& request, int storedWidth, int storedHeight) const;
+  // The decoder gives pictures 2^lowres times smaller than they are stored.
+  void DecodedSmaller(int lowres) { lowres_ = lowres; }
 
  private:
+  // The request in stored pixels' orientation: before the turn.
+  PictureRequest Unturned(const PictureRequest& request) const;
   // Scales the part of the frame Convert or Render wants into the scratch,
   // width x height before the turn, then turns it into `out`.
   bool Make(const AVFrame& frame, const PictureRequest& request, bool whole,
@@ -65,6 +73,7 @@ class PictureConverter final : public SampleConverter {
   const int height_;
   const PictureTurn turn_;
   const bool interlacedStream_;
+  int lowres_ = 0;
   ScalerPtr scaler_;
   // A YUV picture's second pass, from its 4:4:4 planes to B,G,R.
   ScalerPtr colours_;

@@ -107,7 +107,7 @@ PictureTurn DisplayTurn(const AVStream& stream) {
   return TurnOf(matrix);
 }
 
-CodecPtr OpenDecoder(const AVStream& stream) {
+CodecPtr OpenDecoder(const AVStream& stream, int lowres) {
   const AVCodecParameters& parameters = *stream.codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
   if (!codec || !Describable(parameters)) return nullptr;
@@ -115,6 +115,7 @@ CodecPtr OpenDecoder(const AVStream& stream) {
   if (!decoder || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return nullptr;
   decoder->pkt_timebase = stream.time_base;
   decoder->thread_count = 0;  // as many as the codec and the machine allow
+  decoder->lowres = std::min(lowres, static_cast<int>(codec->max_lowres));
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
   return decoder;
 }

@@ -21,8 +21,9 @@ struct OpenedSource {
   DecodableStream audio;  // kept only when asked for
 };
 
-// A decoder for the stream, open; null when none accepts it.
-CodecPtr OpenDecoder(const AVStream& stream);
+// A decoder for the stream, open; null when none accepts it. `lowres`: the
+// pictures come out 2^lowres times smaller, as far as the codec can.
+CodecPtr OpenDecoder(const AVStream& stream, int lowres = 0);
 
 // The width of `width` stored pixels of the given aspect as a player shows
 // them, rounded to whole pixels. An unknown aspect means square pixels, and

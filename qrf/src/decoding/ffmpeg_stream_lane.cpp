@@ -99,18 +99,24 @@ StreamLane::StreamLane(DecodableStream stream, SampleConverter& converter, std::
 }
 
 void StreamLane::Prepare(std::int64_t start, std::int64_t stop,
-                         const std::optional<PictureSchedule>& schedule) {
+                         const std::optional<PictureSchedule>& schedule,
+                         const DecoderShortcuts& shortcuts) {
   // Some sound decoders keep state a flush does not reset (the AC-3
   // decoder's dither), so how far an interrupted run got would change the
   // next run's sound: each run starts from a fresh one. Pictures come out of
-  // a flushed decoder as from a fresh one.
+  // a flushed decoder as from a fresh one; a decoder opens at its size, so
+  // another size takes a new one (and the old one stays if that fails).
   CodecPtr fresh;
-  if (sound_) fresh = OpenDecoder(*stream_.stream);
+  if (sound_ || shortcuts.lowres != stream_.decoder->lowres) {
+    fresh = OpenDecoder(*stream_.stream, shortcuts.lowres);
+  }
   if (fresh) {
     stream_.decoder = std::move(fresh);
   } else {
     avcodec_flush_buffers(stream_.decoder.get());
   }
+  // Frame threads take it from the context with every packet.
+  if (!sound_) stream_.decoder->skip_loop_filter = shortcuts.skipLoopFilter;
   queue_.Reset();
   av_frame_unref(held_.get());
   hasHeld_ = false;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "decoding/decoder_shortcuts.h"
 #include "decoding/decoding_graph.h"
 #include "decoding/ffmpeg_delivery_thread.h"
 #include "decoding/ffmpeg_packet_queue.h"
@@ -32,10 +33,15 @@ class StreamLane {
   // The same stream of a reopened container.
   void Rebind(AVStream* stream) { stream_.stream = stream; }
   // Before a run: forgets what was decoded and takes the new range, and for
-  // pictures the rate of the callback's schedule (see
-  // DecodingGraph::SetPictureSchedule; 0 when it takes every picture).
+  // pictures the callback's schedule (see DecodingGraph::SetPictureSchedule;
+  // none when it takes every picture) and the decoder's shortcuts.
   void Prepare(std::int64_t start, std::int64_t stop,
-               const std::optional<PictureSchedule>& schedule);
+               const std::optional<PictureSchedule>& schedule,
+               const DecoderShortcuts& shortcuts = {});
+  const AVCodecContext& Decoder() const { return *stream_.decoder; }
+  const AVStream& Stream() const { return *stream_.stream; }
+  // How much smaller than their stored size the decoder gives pictures.
+  int Lowres() const { return stream_.decoder->lowres; }
   // The decoding thread: returns once the stream has passed the stop
   // position or ended (its queue is closed then), or when `abort` is set.
   void Decode(const std::atomic<bool>& abort);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
-#include <string_view>
+
+#include "decoding/decoding_switches.h"
 
 namespace qrf::ffmpeg {
 namespace {
@@ -15,22 +15,12 @@ namespace {
 // The callback's sample times: the same conversion, so the same doubles.
 constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
 
-bool Asked(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && std::string_view(value) == "1";
-}
-
-bool EveryPictureDecoded() {
-  static const bool every = Asked("QRF_DECODE_EVERY_PICTURE");
-  return every;
-}
-
 }  // namespace
 
 void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop,
                               const std::optional<PictureSchedule>& schedule, bool readable) {
   scheduled_ = schedule.has_value();
-  on_ = readable && !EveryPictureDecoded();
+  on_ = readable && !EveryPictureInFull();
   start_ = start;
   stop_ = stop;
   seen_.clear();
@@ -124,8 +114,7 @@ void PictureSkipping::GiveUp() {
 }
 
 void PictureSkipping::Report() const {
-  static const bool wanted = Asked("QRF_DECODE_COUNTS");
-  if (!wanted || !scheduled_) return;
+  if (!DecodeCountsWanted() || !scheduled_) return;
   std::fprintf(stderr, "qrf decoding: %" PRId64 " pictures decoded, %" PRId64 " skipped\n",
                decoded_, skipped_);
 }

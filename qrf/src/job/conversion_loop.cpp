@@ -209,6 +209,12 @@ HRESULT ConversionJob::SetUp() {
   VideoCapture.schedule =
       PictureSchedule(std::max(1, VideoCapture.job.records.playRate), graph_->PictureInterval());
   graph_->SetPictureSchedule(VideoCapture.schedule);
+  // The filter is the host's to choose picture by picture; the sizes are
+  // what the decoder's shortcuts depend on.
+  const JobContext& job = VideoCapture.job;
+  graph_->SetPictureDetail(
+      PictureRequestFor(job.geometry, job.transform.rotation, ScaleFilter::Lanczos3),
+      g_params.exactDecode != 0);
   if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
   if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;

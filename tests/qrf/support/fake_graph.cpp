@@ -34,6 +34,7 @@ class FakeGraph final : public DecodingGraph {
     return kOk;
   }
   void SetPictureSchedule(const PictureSchedule&) override {}
+  void SetPictureDetail(const PictureRequest&, bool) override {}
   double PictureInterval() override { return 0.0; }
   HRESULT GetDuration(std::int64_t* duration) override {
     std::lock_guard lock(s_->mutex);
