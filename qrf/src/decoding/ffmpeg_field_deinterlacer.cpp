@@ -36,8 +36,10 @@ bool FieldDeinterlacer::Build() {
   char source[128];
   std::snprintf(source, sizeof source, "video_size=%dx%d:pix_fmt=%d:time_base=1/1:pixel_aspect=1/1",
                 key_.width, key_.height, key_.format);
-  // One frame a frame, of the field `parity` names; deint=interlaced lets
-  // the spacer through untouched.
+  // Only the field wanted is made: in frame mode the filter keeps the field
+  // `parity` names first, which gives the same frame field mode makes for
+  // it, at half the work of making both. deint=interlaced lets the spacer
+  // through untouched.
   const char* options = key_.topField ? "mode=frame:parity=tff:deint=interlaced"
                                       : "mode=frame:parity=bff:deint=interlaced";
   const AVFilter* buffer = avfilter_get_by_name("buffer");
