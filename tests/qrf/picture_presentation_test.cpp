@@ -410,8 +410,8 @@ TEST(FieldPictures, TallerThanAFieldIsDeinterlacedFromTheFieldShown) {
   const auto grey = [](int luma) { return luma == kBright ? kBrightGrey : kDarkGrey; };
   for (const FieldOrderCase& c : kFieldOrders) {
     SCOPED_TRACE(c.what);
-    // A flat picture first, as a stream has one before: nothing of it may
-    // come out with the next.
+    // A flat picture first, as a stream has one before, due at the other
+    // field: nothing of it, nor of that field, may come out with the next.
     ffmpeg::FramePtr earlier = FieldFrame(kSize, c, [](int, int) { return 128; });
     ffmpeg::FramePtr frame = FieldFrame(kSize, c, woven);
     ASSERT_TRUE(earlier && frame);
@@ -419,7 +419,9 @@ TEST(FieldPictures, TallerThanAFieldIsDeinterlacedFromTheFieldShown) {
     // A field has kSize / 2 rows; the output has twice as many.
     const PictureRequest request{kSize, kSize, kSize, kSize, ScaleFilter::Lanczos3, c.laterField};
     std::vector<std::uint8_t> picture;
-    ASSERT_TRUE(converter.Render(*earlier, request, &picture));
+    PictureRequest earlierRequest = request;
+    earlierRequest.laterField = !c.laterField;
+    ASSERT_TRUE(converter.Render(*earlier, earlierRequest, &picture));
     ASSERT_TRUE(converter.Render(*frame, request, &picture));
     ASSERT_EQ(picture.size(), std::size_t{kSize} * kSize * 3);
     // The sample's rows run bottom-up.

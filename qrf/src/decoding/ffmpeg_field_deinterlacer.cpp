@@ -10,13 +10,13 @@ extern "C" {
 namespace qrf::ffmpeg {
 
 const AVFrame* FieldDeinterlacer::Deinterlace(const AVFrame& frame, bool topField) {
-  const GraphKey key{frame.width, frame.height, frame.format, topField};
+  const GraphKey key{frame.width, frame.height, frame.format};
   if (!(key == key_)) {
     key_ = key;
     if (!Build()) Drop();
   }
   if (!graph_) return nullptr;
-  if (!Filter(frame)) {
+  if (!Filter(frame, topField)) {
     Drop();
     return nullptr;
   }
@@ -37,11 +37,10 @@ bool FieldDeinterlacer::Build() {
   std::snprintf(source, sizeof source, "video_size=%dx%d:pix_fmt=%d:time_base=1/1:pixel_aspect=1/1",
                 key_.width, key_.height, key_.format);
   // Only the field wanted is made: in frame mode the filter keeps the field
-  // `parity` names first, which gives the same frame field mode makes for
-  // it, at half the work of making both. deint=interlaced lets the spacer
-  // through untouched.
-  const char* options = key_.topField ? "mode=frame:parity=tff:deint=interlaced"
-                                      : "mode=frame:parity=bff:deint=interlaced";
+  // each frame's flags put first, which gives the same frame field mode
+  // makes for it, at half the work of making both; so one graph serves
+  // both fields. deint=interlaced lets the spacer through untouched.
+  const char* options = "mode=frame:parity=auto:deint=interlaced";
   const AVFilter* buffer = avfilter_get_by_name("buffer");
   const AVFilter* deinterlacer = avfilter_get_by_name("estdif");
   const AVFilter* buffersink = avfilter_get_by_name("buffersink");
@@ -66,14 +65,16 @@ bool FieldDeinterlacer::Build() {
   return av_frame_get_buffer(spacer_.get(), 0) >= 0;
 }
 
-bool FieldDeinterlacer::Filter(const AVFrame& frame) {
+bool FieldDeinterlacer::Filter(const AVFrame& frame, bool topField) {
   FramePtr picture(av_frame_clone(&frame));
   FramePtr spacer(av_frame_clone(spacer_.get()));
   if (!picture || !spacer) return false;
-  // The filter deinterlaces only frames flagged interlaced, whatever the
-  // decoder said (a stream's field order may be all there is), and doubles
-  // timestamps, which must therefore be real numbers.
+  // The filter's flags, not the decoder's: it deinterlaces only frames
+  // flagged interlaced (a stream's field order may be all there is) and
+  // keeps the field flagged first. It doubles timestamps, which must
+  // therefore be real numbers.
   picture->interlaced_frame = 1;
+  picture->top_field_first = topField ? 1 : 0;
   picture->pts = nextPts_++;
   spacer->pts = nextPts_++;
   // The filter holds each frame back until the next one arrives. The

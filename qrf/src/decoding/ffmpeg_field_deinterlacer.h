@@ -15,8 +15,8 @@ class FieldDeinterlacer {
  public:
   // The progressive frame of `frame`'s top field (or of its bottom field),
   // valid until the next call. Null where the filter cannot make it; a
-  // graph that failed is not built again for the same size, pixel format
-  // and field, so those frames cost nothing more than the first.
+  // graph that failed is not built again for the same size and pixel
+  // format, so those frames cost nothing more than the first.
   const AVFrame* Deinterlace(const AVFrame& frame, bool topField);
 
  private:
@@ -24,12 +24,11 @@ class FieldDeinterlacer {
     int width = 0;
     int height = 0;
     int format = AV_PIX_FMT_NONE;
-    bool topField = false;
     bool operator==(const GraphKey&) const = default;
   };
 
   bool Build();
-  bool Filter(const AVFrame& frame);
+  bool Filter(const AVFrame& frame, bool topField);
   void Drop();
 
   GraphKey key_;
