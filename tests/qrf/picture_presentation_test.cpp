@@ -305,57 +305,142 @@ TEST(ColourConversion, FollowsTheFramesMatrixAndRange) {
 
 // --- interlaced pictures ------------------------------------------------------
 
+// The field a picture made at the slot's time shows, by how the frame and
+// its stream are flagged; both fields of a progressive frame.
+enum class FieldShown { Top, Bottom, Both };
+
+const struct FieldOrderCase {
+  const char* what;
+  bool interlacedFrame;
+  bool topFieldFirst;
+  bool interlacedStream;
+  bool laterField;
+  FieldShown shown;
+} kFieldOrders[] = {
+    {"progressive", false, false, false, false, FieldShown::Both},
+    {"top field first", true, true, false, false, FieldShown::Top},
+    {"top field first, its second half", true, true, false, true, FieldShown::Bottom},
+    {"bottom field first", true, false, false, false, FieldShown::Bottom},
+    {"bottom field first, its second half", true, false, false, true, FieldShown::Top},
+    {"a frame of an interlaced stream", false, false, true, false, FieldShown::Top},
+};
+
+// A size x size 4:2:0 grey frame flagged as the case says, its luma
+// luma(x, y).
+template <typename Luma>
+ffmpeg::FramePtr FieldFrame(int size, const FieldOrderCase& c, Luma luma) {
+  ffmpeg::FramePtr frame(av_frame_alloc());
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = size;
+  frame->height = size;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      frame->data[0][y * frame->linesize[0] + x] = static_cast<std::uint8_t>(luma(x, y));
+    }
+  }
+  for (int plane : {1, 2}) {
+    for (int y = 0; y < size / 2; ++y) {
+      std::memset(frame->data[plane] + y * frame->linesize[plane], 128,
+                  static_cast<std::size_t>(size / 2));
+    }
+  }
+  frame->interlaced_frame = c.interlacedFrame ? 1 : 0;
+  frame->top_field_first = c.topFieldFirst ? 1 : 0;
+  return frame;
+}
+
 // Rows alternate between the two fields' levels, as a still frame of
-// sideways motion combs: an interlaced picture is made from one field, the
-// one shown at the slot's time, and a progressive one from both.
+// sideways motion combs: made no taller than a field, an interlaced picture
+// is that one field, the one shown at the slot's time, and a progressive
+// one has both.
 TEST(FieldPictures, AnInterlacedFrameGivesTheFieldShown) {
   constexpr int kTopLevel = 200;    // luma of the even rows
   constexpr int kBottomLevel = 50;  // of the odd rows
   constexpr int kTopGrey = 214;     // as B,G,R: (200 - 16) * 255 / 219
   constexpr int kBottomGrey = 40;   // (50 - 16) * 255 / 219
-  constexpr int kBothGrey = 127;    // the two mixed
-  const struct {
-    const char* what;
-    bool interlacedFrame;
-    bool topFieldFirst;
-    bool interlacedStream;
-    bool laterField;
-    int grey;
-  } cases[] = {
-      {"progressive", false, false, false, false, kBothGrey},
-      {"top field first", true, true, false, false, kTopGrey},
-      {"top field first, its second half", true, true, false, true, kBottomGrey},
-      {"bottom field first", true, false, false, false, kBottomGrey},
-      {"bottom field first, its second half", true, false, false, true, kTopGrey},
-      {"a frame of an interlaced stream", false, false, true, false, kTopGrey},
-  };
-  for (const auto& c : cases) {
+  for (const FieldOrderCase& c : kFieldOrders) {
     SCOPED_TRACE(c.what);
-    ffmpeg::FramePtr frame(av_frame_alloc());
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = 64;
-    frame->height = 64;
-    ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
-    for (int y = 0; y < 64; ++y) {
-      std::memset(frame->data[0] + y * frame->linesize[0], y % 2 ? kBottomLevel : kTopLevel, 64);
-    }
-    for (int plane : {1, 2}) {
-      for (int y = 0; y < 32; ++y)
-        std::memset(frame->data[plane] + y * frame->linesize[plane], 128, 32);
-    }
-    frame->interlaced_frame = c.interlacedFrame ? 1 : 0;
-    frame->top_field_first = c.topFieldFirst ? 1 : 0;
+    ffmpeg::FramePtr frame =
+        FieldFrame(64, c, [](int, int y) { return y % 2 ? kBottomLevel : kTopLevel; });
+    ASSERT_TRUE(frame);
     PictureConverter converter(64, 64, {}, c.interlacedStream);
     PictureRequest request{64, 64, 32, 32, ScaleFilter::Linear, c.laterField};
     std::vector<std::uint8_t> picture;
     ASSERT_TRUE(converter.Render(*frame, request, &picture));
     ASSERT_EQ(picture.size(), 32u * 3 * 32);
     for (std::size_t i = 0; i < picture.size(); ++i) {
-      if (c.grey == kBothGrey) {
+      if (c.shown == FieldShown::Both) {
         ASSERT_GT(picture[i], kBottomGrey + 40) << "byte " << i;
         ASSERT_LT(picture[i], kTopGrey - 40) << "byte " << i;
       } else {
-        ASSERT_NEAR(picture[i], c.grey, 3) << "byte " << i;
+        ASSERT_NEAR(picture[i], c.shown == FieldShown::Top ? kTopGrey : kBottomGrey, 3)
+            << "byte " << i;
+      }
+    }
+  }
+}
+
+// Two pictures woven into one frame, one in each field: an edge that moved
+// sideways between them, and fine rows that stayed. Made taller than a
+// field, the picture comes from the field shown at the slot's time with
+// every one of that field's rows kept and the other field's rows filled in
+// from it, never woven; a progressive frame is passed as it is.
+TEST(FieldPictures, TallerThanAFieldIsDeinterlacedFromTheFieldShown) {
+  constexpr int kSize = 64;
+  constexpr int kBright = 200;  // luma
+  constexpr int kDark = 50;
+  constexpr int kBrightGrey = 214;  // as B,G,R: (200 - 16) * 255 / 219
+  constexpr int kDarkGrey = 40;
+  // Left of the first edge both pictures are bright; the edge moved from
+  // here in the top field's picture...
+  constexpr int kTopEdge = 24;
+  // ...to here in the bottom field's; from here on both have fine rows,
+  // bright and dark field row by field row.
+  constexpr int kBottomEdge = 40;
+  constexpr int kMoved = 32;  // a column between the two edges
+  constexpr int kFine = 56;   // a column of the fine rows
+  // The level of a field's picture at a column and field row.
+  const auto level = [](bool bottomField, int x, int fieldRow) {
+    if (x < kTopEdge) return kBright;
+    if (x < kBottomEdge) return bottomField ? kBright : kDark;
+    return fieldRow % 2 ? kDark : kBright;
+  };
+  const auto woven = [&](int x, int y) { return level(y % 2 != 0, x, y / 2); };
+  const auto grey = [](int luma) { return luma == kBright ? kBrightGrey : kDarkGrey; };
+  for (const FieldOrderCase& c : kFieldOrders) {
+    SCOPED_TRACE(c.what);
+    // A flat picture first, as a stream has one before, due at the other
+    // field: nothing of it, nor of that field, may come out with the next.
+    ffmpeg::FramePtr earlier = FieldFrame(kSize, c, [](int, int) { return 128; });
+    ffmpeg::FramePtr frame = FieldFrame(kSize, c, woven);
+    ASSERT_TRUE(earlier && frame);
+    PictureConverter converter(kSize, kSize, {}, c.interlacedStream);
+    // A field has kSize / 2 rows; the output has twice as many.
+    const PictureRequest request{kSize, kSize, kSize, kSize, ScaleFilter::Lanczos3, c.laterField};
+    std::vector<std::uint8_t> picture;
+    PictureRequest earlierRequest = request;
+    earlierRequest.laterField = !c.laterField;
+    ASSERT_TRUE(converter.Render(*earlier, earlierRequest, &picture));
+    ASSERT_TRUE(converter.Render(*frame, request, &picture));
+    ASSERT_EQ(picture.size(), std::size_t{kSize} * kSize * 3);
+    // The sample's rows run bottom-up.
+    const auto at = [&](int x, int y) { return picture[((kSize - 1 - y) * kSize + x) * 3 + 1]; };
+    for (int y = 0; y < kSize; ++y) {
+      SCOPED_TRACE("row " + std::to_string(y));
+      if (c.shown == FieldShown::Both) {
+        EXPECT_NEAR(at(kMoved, y), grey(woven(kMoved, y)), 3);
+        EXPECT_NEAR(at(kFine, y), grey(woven(kFine, y)), 3);
+        continue;
+      }
+      const bool bottom = c.shown == FieldShown::Bottom;
+      // No comb: every row shows the moved edge where the field shown has
+      // it, the other field's rows as much as its own.
+      EXPECT_NEAR(at(kMoved, y), grey(level(bottom, kMoved, 0)), 3);
+      // The field's own rows come out as they are, not scaled up from half
+      // as many.
+      if ((y % 2 != 0) == bottom) {
+        EXPECT_NEAR(at(kFine, y), grey(level(bottom, kFine, y / 2)), 3);
       }
     }
   }

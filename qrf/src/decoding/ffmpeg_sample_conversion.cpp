@@ -132,6 +132,14 @@ SourceRegion WholePicture(const AVFrame& frame) {
   return region;
 }
 
+// Whether the field shown at the slot's time (the first, or the later one)
+// is the top field. A frame not flagged interlaced, of a stream whose field
+// order says it is, is taken as top field first.
+bool TopFieldShown(const AVFrame& frame, bool laterField) {
+  const bool topFirst = frame.top_field_first != 0 || frame.interlaced_frame == 0;
+  return topFirst != laterField;
+}
+
 // The centred width x height of the frame's stored pixels. Its corner moves
 // onto the chroma grid (and onto whole bytes of a bit-packed row), so that
 // every plane starts on a whole sample. A `field` region takes every other
@@ -148,8 +156,7 @@ std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int h
   // An odd row left over stays above the region, an odd column to its right.
   const int x = (frame.width - width) / 2 / columnStep * columnStep;
   const int y = (frame.height - height + 1) / 2 / rowStep * rowStep;
-  const bool topFirst = frame.top_field_first != 0 || frame.interlaced_frame == 0;
-  const bool bottom = field && topFirst == laterField;
+  const bool bottom = field && !TopFieldShown(frame, laterField);
 
   SourceRegion region = WholePicture(frame);
   bool moved[4] = {};
@@ -243,28 +250,42 @@ bool PictureConverter::Render(const AVFrame& frame, const PictureRequest& reques
   return Make(frame, request, false, out);
 }
 
-bool PictureConverter::Make(const AVFrame& frame, const PictureRequest& request, bool whole,
+bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& request, bool whole,
                             std::vector<std::uint8_t>* out) {
-  if (width_ <= 0 || height_ <= 0 || frame.width <= 0 || frame.height <= 0) return false;
+  if (width_ <= 0 || height_ <= 0 || decoded.width <= 0 || decoded.height <= 0) return false;
   if (request.width <= 0 || request.height <= 0 || request.regionWidth <= 0 ||
       request.regionHeight <= 0) {
     return false;
   }
   const auto [regionWidth, regionHeight, width, height, filterKind, laterField] = Unturned(request);
+  const AVFrame* picture = &decoded;
   SourceRegion region;
   if (whole) {
-    region = WholePicture(frame);
+    region = WholePicture(decoded);
   } else {
     const auto stored = [](int part, int all, int shown) {
       return static_cast<int>(std::clamp<std::int64_t>(av_rescale(part, all, shown), 1, all));
     };
-    const bool interlaced = frame.interlaced_frame != 0 || interlacedStream_;
+    const int storedWidth = stored(regionWidth, decoded.width, width_);
+    const int storedHeight = stored(regionHeight, decoded.height, height_);
+    bool field = decoded.interlaced_frame != 0 || interlacedStream_;
+    // Scaled up, one field would show half the rows the picture has room
+    // for; made whole by the deinterlacer it keeps them without combs. Where
+    // the filter fails, the field as it is still makes a picture.
+    if (field && height > storedHeight / 2) {
+      const AVFrame* progressive =
+          deinterlacer_.Deinterlace(decoded, TopFieldShown(decoded, laterField));
+      if (progressive) {
+        picture = progressive;
+        field = false;
+      }
+    }
     const std::optional<SourceRegion> centred =
-        CentredRegion(frame, stored(regionWidth, frame.width, width_),
-                      stored(regionHeight, frame.height, height_), interlaced, laterField);
+        CentredRegion(*picture, storedWidth, storedHeight, field, laterField);
     if (!centred) return false;
     region = *centred;
   }
+  const AVFrame& frame = *picture;
   const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(filterKind);
   // A job's picture is scaled into full-resolution planes: Y, Cb, Cr at
   // 4:4:4 for a YUV source, then turned into B,G,R at the small size; G, B,

@@ -7,6 +7,7 @@
 
 #include "decoding/decoder_shortcuts.h"
 #include "decoding/decoding_graph.h"
+#include "decoding/ffmpeg_field_deinterlacer.h"
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_scratch.h"
 
@@ -46,8 +47,10 @@ struct PictureTurn {
 // is copied into the sample. Render makes a job's picture in the same single
 // pass: the region is cut from the decoded picture, scaled straight to the
 // output size with a filter that low-passes as it shrinks, and only the
-// small picture is turned. An interlaced picture is taken from its first
-// field, so nothing that moves combs.
+// small picture is turned. An interlaced picture is taken from the field
+// shown at the slot's time, so nothing that moves combs: as it is where the
+// output is no taller than a field, made whole by the deinterlacer where it
+// is taller.
 class PictureConverter final : public SampleConverter {
  public:
   PictureConverter(int width, int height, PictureTurn turn = {}, bool interlacedStream = false);
@@ -66,7 +69,7 @@ class PictureConverter final : public SampleConverter {
   PictureRequest Unturned(const PictureRequest& request) const;
   // Scales the part of the frame Convert or Render wants into the scratch,
   // width x height before the turn, then turns it into `out`.
-  bool Make(const AVFrame& frame, const PictureRequest& request, bool whole,
+  bool Make(const AVFrame& decoded, const PictureRequest& request, bool whole,
             std::vector<std::uint8_t>* out);
 
   const int width_;
@@ -79,6 +82,7 @@ class PictureConverter final : public SampleConverter {
   ScalerPtr colours_;
   ScratchBuffer scratch_;
   ScratchBuffer colourScratch_;
+  FieldDeinterlacer deinterlacer_;
 };
 
 // The source's own rate, and its channels up to two (more are mixed down to
