@@ -4,7 +4,8 @@
 #   PkgConfig::JPEG       libjpeg (the QRF reader decodes the records)
 #   PkgConfig::PNG        libpng (qrfconv --export writes the pictures)
 #   PkgConfig::FFMPEG     libavformat, libavcodec, libavutil, libswscale,
-#                         libswresample, libavfilter
+#                         libswresample
+#   PkgConfig::AVFILTER   libavfilter, whose headers alone are used
 #   PkgConfig::AVFORMAT   libavformat alone
 #   Resample::Resample    libresample
 #   Qt6::Widgets, Qt6::Gui, Qt6::Test
@@ -19,7 +20,9 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET GLOBAL libjpeg)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET GLOBAL
-  libavformat libavcodec libavutil libswscale libswresample libavfilter)
+  libavformat libavcodec libavutil libswscale libswresample)
+# Its headers only: the library loads it when a picture first needs it.
+pkg_check_modules(AVFILTER REQUIRED IMPORTED_TARGET GLOBAL libavfilter)
 pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET GLOBAL libavformat)
 
 # Debian's libresample.pc names no library and leaks its own build flags.

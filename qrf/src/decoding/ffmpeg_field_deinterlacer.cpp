@@ -1,10 +1,5 @@
 #include "decoding/ffmpeg_field_deinterlacer.h"
 
-extern "C" {
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-}
-
 #include <cstdio>
 
 namespace qrf::ffmpeg {
@@ -25,14 +20,16 @@ const AVFrame* FieldDeinterlacer::Deinterlace(const AVFrame& frame, bool topFiel
 
 bool FieldDeinterlacer::Build() {
   Drop();
-  graph_.reset(avfilter_graph_alloc());
+  const FilterLibrary* f = LoadFilterLibrary();
+  if (!f) return false;
+  graph_ = {f->graphAlloc(), FilterGraphFreer{f}};
   if (!graph_) return false;
   // One picture at a time on the delivery thread, beside the decoders'
   // own threads: slices on more threads would only contend with them.
   graph_->nb_threads = 1;
   // A pixel format the deinterlacer lacks fails here rather than being
   // converted on the way, which would change the picture's colours.
-  avfilter_graph_set_auto_convert(graph_.get(), AVFILTER_AUTO_CONVERT_NONE);
+  f->graphSetAutoConvert(graph_.get(), AVFILTER_AUTO_CONVERT_NONE);
   char source[128];
   std::snprintf(source, sizeof source, "video_size=%dx%d:pix_fmt=%d:time_base=1/1:pixel_aspect=1/1",
                 key_.width, key_.height, key_.format);
@@ -41,19 +38,17 @@ bool FieldDeinterlacer::Build() {
   // makes for it, at half the work of making both; so one graph serves
   // both fields. deint=interlaced lets the spacer through untouched.
   const char* options = "mode=frame:parity=auto:deint=interlaced";
-  const AVFilter* buffer = avfilter_get_by_name("buffer");
-  const AVFilter* deinterlacer = avfilter_get_by_name("estdif");
-  const AVFilter* buffersink = avfilter_get_by_name("buffersink");
+  const AVFilter* buffer = f->getByName("buffer");
+  const AVFilter* deinterlacer = f->getByName("estdif");
+  const AVFilter* buffersink = f->getByName("buffersink");
   if (!buffer || !deinterlacer || !buffersink) return false;
   AVFilterContext* middle = nullptr;
-  if (avfilter_graph_create_filter(&source_, buffer, "picture", source, nullptr, graph_.get()) <
+  if (f->graphCreateFilter(&source_, buffer, "picture", source, nullptr, graph_.get()) < 0 ||
+      f->graphCreateFilter(&middle, deinterlacer, "deinterlacer", options, nullptr, graph_.get()) <
           0 ||
-      avfilter_graph_create_filter(&middle, deinterlacer, "deinterlacer", options, nullptr,
-                                   graph_.get()) < 0 ||
-      avfilter_graph_create_filter(&sink_, buffersink, "field", nullptr, nullptr, graph_.get()) <
-          0 ||
-      avfilter_link(source_, 0, middle, 0) < 0 || avfilter_link(middle, 0, sink_, 0) < 0 ||
-      avfilter_graph_config(graph_.get(), nullptr) < 0) {
+      f->graphCreateFilter(&sink_, buffersink, "field", nullptr, nullptr, graph_.get()) < 0 ||
+      f->link(source_, 0, middle, 0) < 0 || f->link(middle, 0, sink_, 0) < 0 ||
+      f->graphConfig(graph_.get(), nullptr) < 0) {
     return false;
   }
   spacer_.reset(av_frame_alloc());
@@ -66,6 +61,7 @@ bool FieldDeinterlacer::Build() {
 }
 
 bool FieldDeinterlacer::Filter(const AVFrame& frame, bool topField) {
+  const FilterLibrary* f = graph_.get_deleter().library;
   FramePtr picture(av_frame_clone(&frame));
   FramePtr spacer(av_frame_clone(spacer_.get()));
   if (!picture || !spacer) return false;
@@ -81,13 +77,13 @@ bool FieldDeinterlacer::Filter(const AVFrame& frame, bool topField) {
   // progressive spacer pushed behind each picture brings that picture's
   // field out at once; the next picture then pushes the spacer through,
   // unfiltered, and it is thrown away.
-  if (av_buffersrc_add_frame(source_, picture.get()) < 0) return false;
+  if (f->bufferSourceAddFrame(source_, picture.get()) < 0) return false;
   av_frame_unref(field_.get());
   int pulled = 0;
-  while ((pulled = av_buffersink_get_frame(sink_, field_.get())) >= 0) av_frame_unref(field_.get());
+  while ((pulled = f->bufferSinkGetFrame(sink_, field_.get())) >= 0) av_frame_unref(field_.get());
   if (pulled != AVERROR(EAGAIN)) return false;
-  if (av_buffersrc_add_frame(source_, spacer.get()) < 0) return false;
-  return av_buffersink_get_frame(sink_, field_.get()) >= 0;
+  if (f->bufferSourceAddFrame(source_, spacer.get()) < 0) return false;
+  return f->bufferSinkGetFrame(sink_, field_.get()) >= 0;
 }
 
 void FieldDeinterlacer::Drop() {

@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -35,9 +34,6 @@ struct ScalerFreer {
 struct ResamplerFreer {
   void operator()(SwrContext* c) const { swr_free(&c); }
 };
-struct FilterGraphFreer {
-  void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
-};
 
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
@@ -45,7 +41,6 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerFreer>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
-using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphFreer>;
 
 // FFmpeg's error numbers are negative and lie outside the 0x8000xxxx and
 // 0x8004xxxx ranges of the library's own codes, so they pass unchanged.
