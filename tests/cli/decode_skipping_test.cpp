@@ -69,7 +69,7 @@ int Skipped(const std::string& err) {
 struct ShortcutsMet {
   int lowres = 0;      // conversions decoded at a reduced size
   int deblocking = 0;  // conversions that left out some deblocking
-  int none = 0;
+  int halved = 0;      // conversions that averaged pictures to half before scaling
 };
 
 ShortcutsMet Shortcuts(const std::string& err) {
@@ -78,11 +78,12 @@ ShortcutsMet Shortcuts(const std::string& err) {
   for (std::string line; std::getline(lines, line);) {
     int lowres = 0;
     int skipLoopFilter = 0;
-    if (std::sscanf(line.c_str(), "qrf decoding: lowres %d, skip_loop_filter %d", &lowres,
-                    &skipLoopFilter) == 2) {
+    int halved = 0;
+    if (std::sscanf(line.c_str(), "qrf decoding: lowres %d, skip_loop_filter %d, halved %d",
+                    &lowres, &skipLoopFilter, &halved) == 3) {
       met.lowres += lowres > 0;
       met.deblocking += skipLoopFilter > 0;
-      met.none += lowres == 0 && skipLoopFilter == 0;
+      met.halved += halved > 0;
     }
   }
   return met;
@@ -125,7 +126,8 @@ TEST(DecodeSkipping, EveryClipConvertsAsWhenEveryPictureIsDecoded) {
       if (!everyPicture) {
         skipped += Skipped(program.Err());
         const ShortcutsMet met = Shortcuts(program.Err());
-        EXPECT_EQ(met.lowres + met.deblocking, 0) << "a shortcut despite --exact-decode";
+        EXPECT_EQ(met.lowres + met.deblocking + met.halved, 0)
+            << "a shortcut despite --exact-decode";
       }
     }
     EXPECT_EQ(status[false], status[true]);
@@ -182,9 +184,10 @@ TEST(DecoderShortcuts, ChangeThePicturesALittleAndNothingElse) {
     if (!exact) met = Shortcuts(program.Err());
   }
   EXPECT_EQ(status[false], status[true]);
-  // Both kinds of shortcut must have been taken, or this proves nothing.
+  // Every kind of shortcut must have been taken, or this proves nothing.
   EXPECT_GT(met.lowres, 0);
   EXPECT_GT(met.deblocking, 0);
+  EXPECT_GT(met.halved, 0);
 
   const std::map<std::string, std::string> exact = Outputs(folder[true]);
   const std::map<std::string, std::string> shortcuts = Outputs(folder[false]);

@@ -65,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   job.graphicRate = 400 * 1024;
   job.previewInterval = 100;  // no thumbnails
 
-  // Decoded at its stored size, or at a half to an eighth of it.
+  // Decoded at its stored size, or at a half to an eighth of it; averaged to
+  // half that or not before it is scaled.
   const int lowres = data[6] >> 5 & 3;
   converter.DecodedSmaller(lowres);
+  converter.HalveFirst((data[6] & 0x80) != 0);
   qrf::ffmpeg::FramePtr frame(av_frame_alloc());
   frame->format = format;
   frame->width = AV_CEIL_RSHIFT(width, lowres);

@@ -24,6 +24,11 @@ TEST(DecoderShortcuts, OnlyWherePicturesShrinkToHalfOrLessBothWays) {
   const DecoderShortcuts none;
   const DecoderShortcuts half{1, AVDISCARD_DEFAULT};
   const DecoderShortcuts lightDeblocking{0, AVDISCARD_NONREF};
+  // Still shrinking six times or more after any half-size decoding: the
+  // scaler starts from a picture averaged to half its size.
+  const DecoderShortcuts halfThenHalved{1, AVDISCARD_DEFAULT, true};
+  const DecoderShortcuts lightDeblockingHalved{0, AVDISCARD_NONREF, true};
+  const DecoderShortcuts halved{0, AVDISCARD_DEFAULT, true};
   const ShortcutCase cases[] = {
       {"DVD to 160x120", AV_CODEC_ID_MPEG2VIDEO, {4.5, 4.8, false}, half},
       {"MPEG-4 to 96x64", AV_CODEC_ID_MPEG4, {6.7, 7.5, false}, half},
@@ -36,14 +41,22 @@ TEST(DecoderShortcuts, OnlyWherePicturesShrinkToHalfOrLessBothWays) {
       {"interlaced H.264", AV_CODEC_ID_H264, {4.0, 4.0, true}, lightDeblocking},
       {"H.264 at 1.5", AV_CODEC_ID_H264, {1.5, 1.5, false}, none},
       {"HEVC", AV_CODEC_ID_HEVC, {2.0, 3.0, false}, lightDeblocking},
+      {"720p H.264 to 160x90", AV_CODEC_ID_H264, {8.0, 8.0, false}, lightDeblockingHalved},
+      {"H.264 six times", AV_CODEC_ID_H264, {6.0, 6.0, false}, lightDeblockingHalved},
+      {"H.264 six times across only", AV_CODEC_ID_H264, {8.0, 5.9, false}, lightDeblocking},
+      {"interlaced 1080 H.264", AV_CODEC_ID_H264, {12.0, 12.0, true}, lightDeblocking},
+      {"1080 MPEG-2 to 96x54", AV_CODEC_ID_MPEG2VIDEO, {20.0, 20.0, false}, halfThenHalved},
+      {"MPEG-2 halved to under six", AV_CODEC_ID_MPEG2VIDEO, {11.0, 12.0, false}, half},
       // Codecs whose reduced decoding FFmpeg keeps less well, or has none.
       {"WMV2", AV_CODEC_ID_WMV2, {4.0, 4.0, false}, none},
       {"VP9", AV_CODEC_ID_VP9, {4.0, 4.0, false}, none},
+      {"VP9 eight times", AV_CODEC_ID_VP9, {8.0, 8.0, false}, halved},
   };
   for (const ShortcutCase& c : cases) {
     const DecoderShortcuts got = ShortcutsFor(c.codec, c.shrink);
     EXPECT_EQ(got.lowres, c.expected.lowres) << c.name;
     EXPECT_EQ(got.skipLoopFilter, c.expected.skipLoopFilter) << c.name;
+    EXPECT_EQ(got.halved, c.expected.halved) << c.name;
   }
 }
 

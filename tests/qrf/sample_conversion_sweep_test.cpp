@@ -161,22 +161,29 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
       EXPECT_NEAR(*made, *grey, 2);
     }
     // The same from a decoder that gives the picture at a half or a quarter
-    // of its size.
-    for (const int lowres : {1, 2}) {
-      ffmpeg::FramePtr small = GreyFrame(GetParam(), AV_CEIL_RSHIFT(source.width, lowres),
-                                         AV_CEIL_RSHIFT(source.height, lowres));
-      ASSERT_TRUE(small);
-      small->interlaced_frame = frame->interlaced_frame;
-      converter.DecodedSmaller(lowres);
-      const PictureRequest request = PictureRequestFor(g, options.rotation, ScaleFilter::Lanczos3);
-      std::vector<std::uint8_t> picture;
-      ASSERT_TRUE(converter.Render(*small, request, &picture)) << "lowres " << lowres;
-      ASSERT_EQ(picture.size(), RequestedPictureBytes(request));
-      const std::optional<int> made = UniformGrey(picture, request.width, request.height);
-      ASSERT_TRUE(made) << "lowres " << lowres << ": not every pixel was made alike";
-      EXPECT_NEAR(*made, *grey, 2);
+    // of its size, and averaged to half its size before it is scaled.
+    for (const int lowres : {0, 1, 2}) {
+      for (const bool halve : {false, true}) {
+        if (lowres == 0 && !halve) continue;
+        SCOPED_TRACE("lowres " + std::to_string(lowres) + (halve ? ", halved" : ""));
+        ffmpeg::FramePtr small = GreyFrame(GetParam(), AV_CEIL_RSHIFT(source.width, lowres),
+                                           AV_CEIL_RSHIFT(source.height, lowres));
+        ASSERT_TRUE(small);
+        small->interlaced_frame = frame->interlaced_frame;
+        converter.DecodedSmaller(lowres);
+        converter.HalveFirst(halve);
+        const PictureRequest request =
+            PictureRequestFor(g, options.rotation, ScaleFilter::Lanczos3);
+        std::vector<std::uint8_t> picture;
+        ASSERT_TRUE(converter.Render(*small, request, &picture));
+        ASSERT_EQ(picture.size(), RequestedPictureBytes(request));
+        const std::optional<int> made = UniformGrey(picture, request.width, request.height);
+        ASSERT_TRUE(made) << "not every pixel was made alike";
+        EXPECT_NEAR(*made, *grey, 2);
+      }
     }
     converter.DecodedSmaller(0);
+    converter.HalveFirst(false);
 
     testing::FillFirstRecord(bytes);
 

@@ -10,6 +10,9 @@ namespace {
 // out. Deblocking every picture, or decoding at a quarter of the size, costs
 // the picture bench more than the eye allows, so neither is taken.
 constexpr double kShrink = 2;
+// The scaler starts from a picture averaged 2 x 2 where, after any
+// half-size decoding, it would still shrink it this much or more both ways.
+constexpr double kHalvedShrink = 6;
 
 bool Deblocks(AVCodecID codec) { return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC; }
 
@@ -38,6 +41,9 @@ DecoderShortcuts ShortcutsFor(AVCodecID codec, const PictureShrink& shrink) {
   // A reduced-size decoder blends the two fields of an interlaced picture,
   // which would then no longer be taken from one field.
   if (DecodesSmaller(codec) && !shrink.interlaced) shortcuts.lowres = 1;
+  // Averaging rows blends fields just the same.
+  const double left = std::min(shrink.across, shrink.down) / (1 << shortcuts.lowres);
+  shortcuts.halved = !shrink.interlaced && left >= kHalvedShrink;
   return shortcuts;
 }
 

@@ -1,8 +1,10 @@
 // Work a decoder may leave out when a job shrinks every picture to half its
 // size or less: the deblocking of H.264 and HEVC pictures no other picture
 // refers to, and the full-size reconstruction of the codecs FFmpeg decodes
-// at half their size (lowres). Each is taken only as far as the picture
-// bench shows it costs the output nothing the eye can tell.
+// at half their size (lowres). Where a picture still shrinks a good deal
+// more, the scaler too can start from a picture averaged to half its size.
+// Each is taken only as far as the picture bench shows it costs the output
+// nothing the eye can tell.
 #pragma once
 
 extern "C" {
@@ -15,6 +17,8 @@ struct DecoderShortcuts {
   // Pictures come out 2^lowres times smaller in both directions.
   int lowres = 0;
   AVDiscard skipLoopFilter = AVDISCARD_DEFAULT;
+  // Pictures are averaged 2 x 2 before the scaler shrinks them further.
+  bool halved = false;
   bool operator==(const DecoderShortcuts&) const = default;
 };
 

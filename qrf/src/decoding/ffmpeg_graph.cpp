@@ -243,9 +243,11 @@ HRESULT FfmpegGraph::RunLocked() {
     lane->Prepare(start_, stop_, schedule_, lane == &*video_ ? shortcuts_ : DecoderShortcuts{});
   }
   pictures_->DecodedSmaller(video_->Lowres());
+  pictures_->HalveFirst(shortcuts_.halved);
   if (schedule_ && DecodeCountsWanted()) {
-    std::fprintf(stderr, "qrf decoding: lowres %d, skip_loop_filter %d\n", video_->Lowres(),
-                 static_cast<int>(video_->Decoder().skip_loop_filter));
+    std::fprintf(stderr, "qrf decoding: lowres %d, skip_loop_filter %d, halved %d\n",
+                 video_->Lowres(), static_cast<int>(video_->Decoder().skip_loop_filter),
+                 shortcuts_.halved ? 1 : 0);
   }
   {
     std::lock_guard state(state_);

@@ -1,5 +1,7 @@
 #include "decoding/ffmpeg_sample_conversion.h"
 
+#include "decoding/ycbcr_to_bgr.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/macros.h>
@@ -259,6 +261,8 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
   }
   const auto [regionWidth, regionHeight, width, height, filterKind, laterField] = Unturned(request);
   const AVFrame* picture = &decoded;
+  // The picture the scaler reads is 2^smaller times smaller than stored.
+  int smaller = lowres_;
   SourceRegion region;
   if (whole) {
     region = WholePicture(decoded);
@@ -266,13 +270,11 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
     const auto stored = [](int part, int all, int shown) {
       return static_cast<int>(std::clamp<std::int64_t>(av_rescale(part, all, shown), 1, all));
     };
-    const int storedWidth = stored(regionWidth, decoded.width, width_);
-    const int storedHeight = stored(regionHeight, decoded.height, height_);
     bool field = decoded.interlaced_frame != 0 || interlacedStream_;
     // Scaled up, one field would show half the rows the picture has room
     // for; made whole by the deinterlacer it keeps them without combs. Where
     // the filter fails, the field as it is still makes a picture.
-    if (field && height > storedHeight / 2) {
+    if (field && height > stored(regionHeight, decoded.height, height_) / 2) {
       const AVFrame* progressive =
           deinterlacer_.Deinterlace(decoded, TopFieldShown(decoded, laterField));
       if (progressive) {
@@ -280,6 +282,15 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
         field = false;
       }
     }
+    // Averaging rows would mix the fields.
+    if (halveFirst_ && !field) {
+      if (const AVFrame* half = halving_.Halve(*picture)) {
+        picture = half;
+        smaller += 1;
+      }
+    }
+    const int storedWidth = stored(regionWidth, picture->width, width_);
+    const int storedHeight = stored(regionHeight, picture->height, height_);
     const std::optional<SourceRegion> centred =
         CentredRegion(*picture, storedWidth, storedHeight, field, laterField);
     if (!centred) return false;
@@ -288,14 +299,13 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
   const AVFrame& frame = *picture;
   const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(filterKind);
   // A job's picture is scaled into full-resolution planes: Y, Cb, Cr at
-  // 4:4:4 for a YUV source, then turned into B,G,R at the small size; G, B,
-  // R otherwise. Packed B,G,R straight from the scaler would have half the
-  // chroma resolution, or cost two thirds more time with
+  // 4:4:4 for a YUV source, turned into B,G,R at the small size as it is
+  // turned; G, B, R otherwise. Packed B,G,R straight from the scaler would
+  // have half the chroma resolution, or cost two thirds more time with
   // SWS_FULL_CHR_H_INT.
   const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
   const bool yuv = !whole && source && source->nb_components >= 3 &&
                    !(source->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
-  const bool planar = !whole && !yuv;
   // The values pass through the 4:4:4 planes unchanged: a JPEG format's
   // planes are a JPEG format too, so the scaler converts no range.
   const AVPixelFormat fullPlanes =
@@ -306,7 +316,7 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
                                      static_cast<AVPixelFormat>(frame.format), width, height,
                                      scaled, filter.flags, nullptr, nullptr, filter.parameters));
   if (!scaler_) return false;
-  if (!yuv) MatchColours(scaler_.get(), frame, lowres_);
+  if (!yuv) MatchColours(scaler_.get(), frame, smaller);
   // Rows aligned for swscale, each with slack behind it; planes one after
   // the other.
   const int planeStride =
@@ -316,37 +326,22 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
       static_cast<std::size_t>(planeStride) * static_cast<std::size_t>(height);
   std::uint8_t* planeScratch = scratch_.Reserve(planeBytes * (whole ? 1 : 3));
   if (!planeScratch) return false;
-  std::uint8_t* planes[4] = {planeScratch};
+  std::uint8_t* scaledPlanes[4] = {planeScratch};
   int strides[4] = {planeStride};
   if (!whole) {
-    planes[1] = planeScratch + planeBytes;
-    planes[2] = planeScratch + 2 * planeBytes;
+    scaledPlanes[1] = planeScratch + planeBytes;
+    scaledPlanes[2] = planeScratch + 2 * planeBytes;
     strides[1] = strides[2] = planeStride;
   }
-  if (sws_scale(scaler_.get(), region.data, region.linesize, 0, region.height, planes, strides) !=
-      height) {
+  if (sws_scale(scaler_.get(), region.data, region.linesize, 0, region.height, scaledPlanes,
+                strides) != height) {
     return false;
   }
-  std::uint8_t* scratch = planeScratch;
-  int scratchStride = planeStride;
-  if (yuv) {
-    // Same size: the colour matrix and range only.
-    colours_.reset(sws_getCachedContext(colours_.release(), width, height, fullPlanes, width,
-                                        height, AV_PIX_FMT_BGR24, SWS_POINT | SWS_ACCURATE_RND,
-                                        nullptr, nullptr, nullptr));
-    if (!colours_) return false;
-    MatchColours(colours_.get(), frame, lowres_);
-    scratchStride = FFALIGN(width * kPictureBytes, static_cast<int>(kScratchAlignment)) + kRowSlack;
-    scratch = colourScratch_.Reserve(static_cast<std::size_t>(scratchStride) *
-                                     static_cast<std::size_t>(height));
-    if (!scratch) return false;
-    std::uint8_t* packed[4] = {scratch};
-    const int packedStrides[4] = {scratchStride};
-    if (sws_scale(colours_.get(), planes, strides, 0, height, packed, packedStrides) != height) {
-      return false;
-    }
-  }
-  const int pixelStep = planar ? 1 : kPictureBytes;
+  const std::optional<YcbcrToBgr> colours =
+      yuv ? std::optional<YcbcrToBgr>(
+                std::in_place, sws_getCoefficients(ColourMatrix(frame, smaller)), FullRange(frame))
+          : std::nullopt;
+  const int pixelStep = whole ? kPictureBytes : 1;
   const int shownWidth = turn_.turned ? height : width;
   const int shownHeight = turn_.turned ? width : height;
   const auto rowBytes = static_cast<std::size_t>(shownWidth) * kPictureBytes;
@@ -357,26 +352,29 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
   // The turn is a walk through the scratch: each shown row starts one step
   // `across` from the last, and its pixels lie `along` apart.
   const std::ptrdiff_t column = turn_.reverseColumns ? -pixelStep : pixelStep;
-  const std::ptrdiff_t row = turn_.reverseRows ? -scratchStride : scratchStride;
+  const std::ptrdiff_t row = turn_.reverseRows ? -planeStride : planeStride;
   const std::ptrdiff_t along = turn_.turned ? row : column;
   const std::ptrdiff_t across = turn_.turned ? column : row;
-  std::ptrdiff_t first = (turn_.reverseRows ? std::ptrdiff_t{scratchStride} * (height - 1) : 0) +
+  std::ptrdiff_t first = (turn_.reverseRows ? std::ptrdiff_t{planeStride} * (height - 1) : 0) +
                          (turn_.reverseColumns ? std::ptrdiff_t{pixelStep} * (width - 1) : 0);
   // The sample's rows run bottom-up.
   std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shownHeight - 1);
   for (int y = 0; y < shownHeight; ++y, first += across, to -= stride) {
-    if (!planar && along == kPictureBytes) {
-      std::memcpy(to, scratch + first, rowBytes);
+    if (whole && along == kPictureBytes) {
+      std::memcpy(to, planeScratch + first, rowBytes);
       continue;
     }
     std::ptrdiff_t from = first;
     for (std::uint8_t* pixel = to; pixel != to + rowBytes; pixel += kPictureBytes, from += along) {
-      if (planar) {
-        pixel[0] = planes[1][from];  // B
-        pixel[1] = planes[0][from];  // G
-        pixel[2] = planes[2][from];  // R
+      if (colours) {
+        colours->Convert(scaledPlanes[0][from], scaledPlanes[1][from], scaledPlanes[2][from],
+                         pixel);
+      } else if (!whole) {
+        pixel[0] = scaledPlanes[1][from];  // B
+        pixel[1] = scaledPlanes[0][from];  // G
+        pixel[2] = scaledPlanes[2][from];  // R
       } else {
-        std::memcpy(pixel, scratch + from, kPictureBytes);
+        std::memcpy(pixel, planeScratch + from, kPictureBytes);
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "decoding/ffmpeg_field_deinterlacer.h"
 #include "decoding/ffmpeg_handles.h"
 #include "decoding/ffmpeg_scratch.h"
+#include "decoding/picture_halving.h"
 
 namespace qrf::ffmpeg {
 
@@ -63,6 +64,9 @@ class PictureConverter final : public SampleConverter {
   PictureShrink ShrinkOf(const PictureRequest& request, int storedWidth, int storedHeight) const;
   // The decoder gives pictures 2^lowres times smaller than they are stored.
   void DecodedSmaller(int lowres) { lowres_ = lowres; }
+  // A job's progressive planar YUV pictures are averaged 2 x 2 before they
+  // are scaled.
+  void HalveFirst(bool halve) { halveFirst_ = halve; }
 
  private:
   // The request in stored pixels' orientation: before the turn.
@@ -77,11 +81,10 @@ class PictureConverter final : public SampleConverter {
   const PictureTurn turn_;
   const bool interlacedStream_;
   int lowres_ = 0;
+  bool halveFirst_ = false;
+  PictureHalving halving_;
   ScalerPtr scaler_;
-  // A YUV picture's second pass, from its 4:4:4 planes to B,G,R.
-  ScalerPtr colours_;
   ScratchBuffer scratch_;
-  ScratchBuffer colourScratch_;
   FieldDeinterlacer deinterlacer_;
 };
 
