@@ -96,7 +96,7 @@ void CMainDialog::ApplyOptions() {
            m_cmbSampleRate, m_btnAudioStereo, m_btnAudioMono, m_cmbGraphicRate, m_cmbFrameRate}) {
     control->setEnabled(custom);
   }
-  RefreshPreview(ProfileRotation());
+  RefreshPreview();
 }
 
 int CMainDialog::SelectedFrameRate() const { return LeadingNumberOf(m_cmbFrameRate); }
@@ -106,10 +106,6 @@ int CMainDialog::SelectedGraphicRate() const { return LeadingNumberOf(m_cmbGraph
 int CMainDialog::ComboRotation() const {
   const int item = m_cmbRotate->currentIndex();
   return item >= 1 && item <= 3 ? item : 0;
-}
-
-int CMainDialog::ProfileRotation() const {
-  return m_cmbQuality->currentIndex() == m_nCustomProfile ? ComboRotation() : 0;
 }
 
 void CMainDialog::FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const {

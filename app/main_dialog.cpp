@@ -327,7 +327,11 @@ void CMainDialog::ConnectControls() {
   for (CSkinComboBox* combo : {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate}) {
     connect(combo, &QComboBox::activated, this, &CMainDialog::ApplyOptions);
   }
-  connect(m_cmbRotate, &QComboBox::activated, this, &CMainDialog::OnRotateChanged);
+  // The preview shows what the next job would make.
+  connect(m_cmbRotate, &QComboBox::activated, this, &CMainDialog::RefreshPreview);
+  for (CSkinToggleButton* fit : {m_btnFullImage, m_btnFullScreen}) {
+    connect(fit, &QAbstractButton::clicked, this, &CMainDialog::RefreshPreview);
+  }
   // After the handlers above, so what they changed is kept too.
   for (CSkinComboBox* combo :
        {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate, m_cmbFrameRate, m_cmbRotate}) {

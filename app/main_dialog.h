@@ -98,7 +98,6 @@ class CMainDialog : public QDialog, private QueueView {
   // Preview and trimming.
   void OnItemShown();
   void OnSliderScrolled();
-  void OnRotateChanged();
   void OnSetAsStart();
   void OnSetAsEnd();
 
@@ -165,7 +164,6 @@ class CMainDialog : public QDialog, private QueueView {
   void InitOptionControls();
   void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
   int ComboRotation() const;
-  int ProfileRotation() const;
   int SelectedFrameRate() const;
   int SelectedGraphicRate() const;
 
@@ -174,8 +172,8 @@ class CMainDialog : public QDialog, private QueueView {
   void SetTrimControlsEnabled(bool enabled);
   void ReplacePreviewBitmap(QrfBitmap bitmap);
   void ForgetPreviewPicture();
-  QrfBitmap PreviewAt(int seconds, int rotation);
-  void RefreshPreview(int rotation);
+  QrfBitmap PreviewAt(int seconds);
+  void RefreshPreview();
   // The slider's selection becomes the row's range.
   void StoreTrimPoints(int row);
   // The slider's position as H:MM:SS, in its tooltip and beside the thumb

@@ -17,10 +17,21 @@
 #include "skin/skin_slider_ctrl.h"
 #include "status_texts.h"
 
-QrfBitmap CMainDialog::PreviewAt(int seconds, int rotation) {
+QrfBitmap CMainDialog::PreviewAt(int seconds) {
+  // The picture as the queue's next job would make it: its rotation, mirror
+  // and fit. "Full screen" shows the region of the target's shape it keeps,
+  // as large as the preview rectangle allows.
+  TranscodeParams block{};
+  FillTranscodeParams(block, QueueItem{});
+  QRect box = m_rcPreview;
+  std::int32_t mirror = block.mirror;
+  if (!block.fitWhole) {
+    box = PreviewPlacement(block.targetWidth, block.targetHeight, m_rcPreview);
+    mirror |= QRF_PREVIEW_FILL_BOX;
+  }
   const platform::HostDC dc = platform::GetHostDC(m_hostWindow);
-  const QrfBitmap bitmap = m_library.Preview(seconds * kUnitsPerSecond, dc, m_rcPreview.width(),
-                                             m_rcPreview.height(), rotation, 0);
+  const QrfBitmap bitmap = m_library.Preview(seconds * kUnitsPerSecond, dc, box.width(),
+                                             box.height(), block.rotation, mirror);
   platform::ReleaseHostDC(m_hostWindow, dc);
   return bitmap;
 }
@@ -58,21 +69,23 @@ void CMainDialog::OnItemShown() {
   m_Slider->SetSelection(start, end);
   m_Slider->SetPos(start);
   ShowSliderTime();
-  ReplacePreviewBitmap(PreviewAt(start, ProfileRotation()));
+  ReplacePreviewBitmap(PreviewAt(start));
   DrawPreview();
 }
 
-void CMainDialog::RefreshPreview(int rotation) {
+void CMainDialog::RefreshPreview() {
   if (m_listItems->GetFocusedItem() < 0) return;
   const int position = m_Slider->GetPos();
   ReplacePreviewBitmap(0);
-  ReplacePreviewBitmap(PreviewAt(position, rotation));
+  ReplacePreviewBitmap(PreviewAt(position));
+  // A new fit or size may leave the picture smaller than the last one.
+  m_bClearPreview = true;
   DrawPreview();
 }
 
 void CMainDialog::OnSliderScrolled() {
   ShowSliderTime();
-  RefreshPreview(ProfileRotation());
+  RefreshPreview();
 }
 
 void CMainDialog::ShowSliderTime() {
@@ -80,8 +93,6 @@ void CMainDialog::ShowSliderTime() {
   m_Slider->setToolTip(time);
   if (m_Slider->isSliderDown()) QToolTip::showText(QCursor::pos(), time, m_Slider);
 }
-
-void CMainDialog::OnRotateChanged() { RefreshPreview(ComboRotation()); }
 
 void CMainDialog::OnSetAsStart() {
   const int row = m_listItems->GetFocusedItem();

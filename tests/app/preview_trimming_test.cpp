@@ -212,17 +212,37 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(f.library.jobs.at(0).endTime, duration);
   }
 
-  void RotationFollowsTheProfile() {
-    DialogFixture f;
+  // The preview asks for the picture the next job would make, whatever the
+  // profile: its rotation, the mirror of config.ini, and its fit.
+  void PreviewFollowsTheJobsChoices() {
+    DialogFixture f((QByteArray(kTestConfig) + "Graphic Mirror=1\n").constData());
     ShowRow(f, 95 * kSecond);
+    QCOMPARE(f.library.previews.back().mirror, 1);
     f.Combo("m_cmbRotate")->setCurrentIndex(3);
     emit f.Combo("m_cmbRotate")->activated(3);
     QCOMPARE(f.library.previews.back().rotation, 3);
-    f.dialog->OnSliderScrolled();  // a fixed profile previews unrotated
-    QCOMPARE(f.library.previews.back().rotation, 0);
-    f.Combo("m_cmbQuality")->setCurrentIndex(3);
-    emit f.Combo("m_cmbQuality")->activated(3);  // the editable profile
+    f.dialog->OnSliderScrolled();  // a fixed profile keeps it
     QCOMPARE(f.library.previews.back().rotation, 3);
+    QCOMPARE(f.library.previews.back().mirror, 1);
+
+    // "Full screen": the box the target's shape (96 x 64) takes in the
+    // rectangle, filled.
+    f.Combo("m_cmbSize")->setCurrentIndex(0);
+    emit f.Combo("m_cmbSize")->activated(0);
+    f.Toggle("m_btnFullScreen")->click();
+    TranscodeParams block{};
+    f.dialog->FillTranscodeParams(block, {});
+    const QRect area = f.dialog->PreviewArea();
+    auto preview = f.library.previews.back();
+    QCOMPARE(preview.mirror, 1 | QRF_PREVIEW_FILL_BOX);
+    QCOMPARE(QSize(preview.width, preview.height),
+             PreviewPlacement(block.targetWidth, block.targetHeight, area).size());
+    QCOMPARE(std::lround(preview.width * 2.0 / 3), preview.height);
+    f.Toggle("m_btnFullImage")->click();
+    preview = f.library.previews.back();
+    QCOMPARE(preview.mirror, 1);
+    QCOMPARE(preview.width, area.width());
+    QCOMPARE(preview.height, area.height());
   }
 
   void SliderMovesShowThatSecond() {

@@ -430,36 +430,35 @@ PictureArea FindPicture(platform::HostBitmap bitmap) {
 }
 
 // The preview shows what the file will hold: the picture as shown, turned
-// as the user asks, with the fit of the block the library last got, whole
-// in the box with bars.
+// and mirrored as the user asks, whole in the box with bars, or cut to fill
+// a box of the target's shape.
 TEST_F(EndToEnd, PreviewShowsThePictureAsTheFileWillHoldIt) {
-  enum Marker { TopLeft, BottomLeft, CutAway };
+  enum Marker { TopLeft, TopRight, BottomLeft, CutAway };
   struct Case {
     const char* clip;
-    int rotation;
-    bool fitWhole;
-    PictureArea area;  // in a 160 x 120 box
+    int rotation, mirror;
+    int boxWidth, boxHeight;
+    PictureArea area;
     Marker marker;
   };
   const Case cases[] = {
-      {"dvd_16x9.vob", 0, true, {0, 15, 160, 90}, TopLeft},     // bars above and below
-      {"portrait.mp4", 0, true, {46, 0, 68, 120}, TopLeft},     // upright, bars at the sides
-      {"portrait.mp4", 1, true, {0, 15, 160, 90}, BottomLeft},  // "Rotate Left 90"
-      {"dvd_16x9.vob", 0, false, {0, 0, 160, 120}, CutAway},    // "Full screen": 4:3 cut
+      {"dvd_16x9.vob", 0, 0, 160, 120, {0, 15, 160, 90}, TopLeft},     // bars above and below
+      {"portrait.mp4", 0, 0, 160, 120, {46, 0, 68, 120}, TopLeft},     // upright, bars at the sides
+      {"portrait.mp4", 1, 0, 160, 120, {0, 15, 160, 90}, BottomLeft},  // "Rotate Left 90"
+      {"dvd_16x9.vob", 0, 1, 160, 120, {0, 15, 160, 90}, TopRight},    // mirrored left-right
+      // "Full screen" with a 4:3 target: the 4:3 middle of the picture.
+      {"dvd_16x9.vob", 0, QRF_PREVIEW_FILL_BOX, 160, 120, {0, 0, 160, 120}, CutAway},
+      {"dvd_16x9.vob", 0, QRF_PREVIEW_FILL_BOX, 90, 120, {0, 0, 90, 120}, CutAway},
   };
   const platform::HostDC dc = platform::GetHostDC(host_.window());
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.clip) + " rotation " + std::to_string(c.rotation) +
-                 (c.fitWhole ? " whole" : " screen"));
-    // The block of a job sets the fit the preview shows.
-    ConversionSettings settings = ShapeSettings();
-    settings.params.fitWhole = c.fitWhole ? 1 : 0;
-    Convert(c.clip, settings);
+    SCOPED_TRACE(std::string(c.clip) + " rotation " + std::to_string(c.rotation) + " mirror " +
+                 std::to_string(c.mirror) + " box " + std::to_string(c.boxWidth));
     Open(c.clip, "");
-    const QrfBitmap preview = Preview(0, dc, 160, 120, c.rotation, 0);
+    const QrfBitmap preview = Preview(0, dc, c.boxWidth, c.boxHeight, c.rotation, c.mirror);
     const platform::HostBitmapView view = platform::ViewHostBitmap(preview);
-    ASSERT_EQ(view.width, 160);
-    ASSERT_EQ(view.height, 120);
+    ASSERT_EQ(view.width, c.boxWidth);
+    ASSERT_EQ(view.height, c.boxHeight);
     const PictureArea area = FindPicture(preview);
     EXPECT_NEAR(area.left, c.area.left, 1);
     EXPECT_NEAR(area.top, c.area.top, 1);
@@ -469,10 +468,11 @@ TEST_F(EndToEnd, PreviewShowsThePictureAsTheFileWillHoldIt) {
     EXPECT_NEAR(shapes.DiscRoundness(), 1.0, kRoundness);
     if (c.marker != CutAway) {
       EXPECT_GT(shapes.markerPixels, 0);
-      EXPECT_LT(shapes.markerX, area.left + area.width / 4.0);
-      const double third =
-          c.marker == TopLeft ? shapes.markerY - area.top : area.top + area.height - shapes.markerY;
-      EXPECT_LT(third, area.height / 4.0);  // from the edge the marker belongs at
+      const double fromLeft = shapes.markerX - area.left;
+      EXPECT_LT(c.marker == TopRight ? area.width - fromLeft : fromLeft, area.width / 4.0);
+      const double fromTop = shapes.markerY - area.top;
+      // from the edge the marker belongs at
+      EXPECT_LT(c.marker == BottomLeft ? area.height - fromTop : fromTop, area.height / 4.0);
     }
     platform::DeleteHostBitmap(preview);
   }

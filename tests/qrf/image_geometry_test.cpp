@@ -300,8 +300,7 @@ INSTANTIATE_TEST_SUITE_P(RotationAndMirror, TurnTest, ::testing::ValuesIn(kTurns
 struct PreviewGeometryCase {
   const char* what;
   int width, height, boxWidth, boxHeight, rotation;
-  bool fitWhole;
-  int targetWidth, targetHeight;
+  bool fillBox;
   int cropWidth, cropHeight, outputWidth, outputHeight;
 };
 
@@ -310,12 +309,8 @@ class PreviewGeometryTest : public ImageGeometryTest,
 
 TEST_P(PreviewGeometryTest, FitsThePictureAsShownInsideTheBox) {
   const PreviewGeometryCase& c = GetParam();
-  TranscodeParams block{};
-  block.fitWhole = c.fitWhole ? 1 : 0;
-  block.targetWidth = c.targetWidth;
-  block.targetHeight = c.targetHeight;
   const FrameGeometry g =
-      PreviewGeometry(c.width, c.height, c.boxWidth, c.boxHeight, c.rotation, block);
+      PreviewGeometry(c.width, c.height, c.boxWidth, c.boxHeight, c.rotation, c.fillBox);
   EXPECT_EQ((std::array{g.cropWidth, g.cropHeight, g.outputWidth, g.outputHeight}),
             (std::array{c.cropWidth, c.cropHeight, c.outputWidth, c.outputHeight}));
   EXPECT_EQ(g.paddedHeight, g.outputHeight);
@@ -326,20 +321,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A widescreen DVD picture as shown (1024 x 576) in a 4:3 box: bars
         // above and below.
-        PreviewGeometryCase{"wide", 1024, 576, 160, 120, 0, true, 320, 240, 1024, 576, 160, 90},
+        PreviewGeometryCase{"wide", 1024, 576, 160, 120, 0, false, 1024, 576, 160, 90},
         // Upright portrait: bars left and right; a quarter turn makes it wide.
-        PreviewGeometryCase{"tall", 360, 640, 160, 120, 0, true, 320, 240, 360, 640, 68, 120},
-        PreviewGeometryCase{"turned", 360, 640, 160, 120, 1, true, 320, 240, 640, 360, 160, 90},
-        // "Full screen" keeps the job's region, of the target's shape, and
-        // enlarges it to the box.
-        PreviewGeometryCase{"screen", 1024, 576, 400, 300, 0, false, 320, 240, 768, 576, 400, 300},
-        PreviewGeometryCase{"screen turned", 1024, 576, 160, 120, 3, false, 320, 240, 576, 432, 160,
-                            120},
-        // No block yet (all zero): the whole picture.
-        PreviewGeometryCase{"no block", 1024, 576, 160, 120, 0, false, 0, 0, 1024, 576, 160, 90},
+        PreviewGeometryCase{"tall", 360, 640, 160, 120, 0, false, 360, 640, 68, 120},
+        PreviewGeometryCase{"turned", 360, 640, 160, 120, 1, false, 640, 360, 160, 90},
+        // Filling the box keeps the region a "Full screen" job of the box's
+        // shape keeps, enlarged where the box is larger than the picture.
+        PreviewGeometryCase{"filled", 1024, 576, 400, 300, 0, true, 768, 576, 400, 300},
+        PreviewGeometryCase{"filled larger", 320, 180, 800, 600, 0, true, 240, 180, 800, 600},
+        PreviewGeometryCase{"filled turned", 1024, 576, 160, 120, 3, true, 576, 432, 160, 120},
         // A sliver keeps one pixel; no box, no picture.
-        PreviewGeometryCase{"sliver", 10000, 2, 160, 120, 0, true, 320, 240, 10000, 2, 160, 1},
-        PreviewGeometryCase{"no box", 1024, 576, 0, 120, 0, true, 320, 240, 0, 0, 0, 0}),
+        PreviewGeometryCase{"sliver", 10000, 2, 160, 120, 0, false, 10000, 2, 160, 1},
+        PreviewGeometryCase{"no box", 1024, 576, 0, 120, 0, false, 0, 0, 0, 0}),
     [](const auto& instance) {
       std::string name = instance.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
@@ -390,8 +383,7 @@ TEST_F(ImageGeometryTest, PreviewPlacesThePictureWholeWithBlackBars) {
 // A picture made for the preview is already turned and fitted: it is only
 // placed.
 TEST_F(ImageGeometryTest, PreviewPlacesAFittedPictureAsItIs) {
-  TranscodeParams block{};
-  const FrameGeometry g = PreviewGeometry(3, 2, 5, 6, 1, block);  // turned 2 x 3, fitted 4 x 6
+  const FrameGeometry g = PreviewGeometry(3, 2, 5, 6, 1, false);  // turned 2 x 3, fitted 4 x 6
   const PictureTransform turn{1, 0, nullptr};
   const auto picture = testing::RenderDecodedPicture(MakeDecodedPicture(3, 2, NumberedPixel), 3, 2,
                                                      PictureRequestFor(g, 1, ScaleFilter::Nearest));

@@ -203,7 +203,7 @@ TEST_F(PreviewPicture, KeepsThePreviousPictureWhenASampleIsShortOrUnreadable) {
 TEST_F(PreviewPicture, MakesThePictureForTheBoxWhenTheSampleCan) {
   PreviewCapture.frameWidth = 4;
   PreviewCapture.frameHeight = 2;
-  PreviewCapture.geometry = PreviewGeometry(4, 2, 4, 4, 1, TranscodeParams{});
+  PreviewCapture.geometry = PreviewGeometry(4, 2, 4, 4, 1, false);
   PreviewCapture.transform = {1, 0, nullptr};
   struct Case {
     bool renders;

@@ -158,9 +158,14 @@ QRF_API int32_t Transcode(const TranscodeParams* params);
 /* Asks the job to stop and waits until it has ended. Always 1. */
 QRF_API int32_t StopTranscode(void);
 
-/* The picture at position (100-ns units), rotated, mirrored and scaled to
- * width x height, as a bitmap the caller owns; 0 when no source is open or a
- * job is under way. */
+/* The picture at position (100-ns units) as a job with this rotation and
+ * mirror would make it, as large as fits in width x height with its shape as
+ * shown and centred there with black bars; a bitmap of width x height the
+ * caller owns. 0 when no source is open or a job is under way. With
+ * QRF_PREVIEW_FILL_BOX added to mirror, the picture is cut to fill the box,
+ * as a job whose fitWhole is 0 cuts it to fill its target: a caller shows
+ * that fit by asking for a box of the target's shape. */
+#define QRF_PREVIEW_FILL_BOX 0x100
 QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t width, int32_t height,
                           int32_t rotation, int32_t mirror);
 

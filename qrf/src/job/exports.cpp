@@ -164,9 +164,10 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t
     {
       // Before the seek: the picture it brings is made for this box.
       std::lock_guard lock(ImageLock());
+      const bool fillBox = (mirror & QRF_PREVIEW_FILL_BOX) != 0;
       PreviewCapture.geometry = PreviewGeometry(
-          PreviewCapture.frameWidth, PreviewCapture.frameHeight, width, height, rotation, g_params);
-      PreviewCapture.transform = {rotation, mirror, nullptr};
+          PreviewCapture.frameWidth, PreviewCapture.frameHeight, width, height, rotation, fillBox);
+      PreviewCapture.transform = {rotation, mirror & ~QRF_PREVIEW_FILL_BOX, nullptr};
     }
     DecodingGraph* graph = g_transcoder->graph.get();
     std::int64_t length = 0;

@@ -178,16 +178,19 @@ void TransformFrame(const std::uint8_t* picture, const FrameGeometry& g,
 }
 
 FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
-                              int rotation, const TranscodeParams& block) {
+                              int rotation, bool fillBox) {
   if (decodedWidth <= 0 || decodedHeight <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};
   TranscodeParams params{};
   params.rotation = rotation;
-  // Before any block the program's first choice shows: the whole picture. A
-  // target the size of the source keeps it whole and unscaled.
-  const bool cut = !block.fitWhole && block.targetWidth > 0 && block.targetHeight > 0;
-  params.fitWhole = cut ? 0 : 1;
-  params.targetWidth = cut ? block.targetWidth : std::max(decodedWidth, decodedHeight);
-  params.targetHeight = cut ? block.targetHeight : params.targetWidth;
+  params.fitWhole = fillBox ? 0 : 1;
+  // A target the size of the source keeps the whole picture unscaled; one
+  // of the box's shape as large as the turned picture holds cuts the region
+  // a job of that shape keeps, whatever the box's own size.
+  const bool turned = SwapsSides(rotation);
+  const PictureSize region = FitInside(boxWidth, boxHeight, turned ? decodedHeight : decodedWidth,
+                                       turned ? decodedWidth : decodedHeight);
+  params.targetWidth = fillBox ? region.width : std::max(decodedWidth, decodedHeight);
+  params.targetHeight = fillBox ? region.height : params.targetWidth;
   FrameGeometry g = ComputeFrameGeometry(decodedWidth, decodedHeight, params);
   // The box may be larger than the job's picture: the preview enlarges it.
   const PictureSize shown = FitInside(g.outputWidth, g.outputHeight, boxWidth, boxHeight);

@@ -70,11 +70,12 @@ void TransformFrame(const std::uint8_t* picture, const FrameGeometry& geometry,
                     const PictureTransform& transform);
 
 // The picture the Preview export shows in a width x height box for a
-// decoded width x height, turned by `rotation`: the whole picture, or with
-// a "Full screen" block the region its job would keep, as large as fits in
-// the box with its shape as shown. No padding rows.
+// decoded width x height, turned by `rotation`: the whole picture as large
+// as fits in the box with its shape as shown, or with `fillBox` the region
+// of the box's shape a "Full screen" job would keep, filling it. No padding
+// rows.
 FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
-                              int rotation, const TranscodeParams& block);
+                              int rotation, bool fillBox);
 
 // The Preview export's bitmap: frameImage whole, centred in width x height
 // with black bars (0 on failure). `fitted` says TransformFrame made it for
