@@ -206,8 +206,6 @@ HRESULT ConversionJob::SetUp() {
   PrepareVideoCapture(videoType);
   // Both sides keep one schedule: the callback takes exactly the pictures
   // the decoder's skipping leaves in.
-  VideoCapture.schedule =
-      PictureSchedule(std::max(1, VideoCapture.job.records.playRate), graph_->PictureInterval());
   graph_->SetPictureSchedule(VideoCapture.schedule);
   // The filter is the host's to choose picture by picture; the sizes are
   // what the decoder's shortcuts depend on.
@@ -246,7 +244,7 @@ void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
   context.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
   context.expectedRecords = ExpectedRecords(context.records.recordsPerSecond);
   VideoCapture.videoFile.store(video_);
-  VideoCapture.StartJob(context);
+  VideoCapture.StartJob(context, graph_->PictureInterval());
 }
 
 std::optional<std::int64_t> ConversionJob::CoveredLength() {

@@ -322,11 +322,11 @@ RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight) {
   return layout;
 }
 
-void PictureRecorder::StartJob(const JobContext& context) {
+void PictureRecorder::StartJob(const JobContext& context, double pictureInterval) {
   job = context;
   progressEnabled = true;
   picturesInRecord = 0;
-  schedule = PictureSchedule(std::max(1, job.records.playRate));
+  schedule = PictureSchedule(std::max(1, job.records.playRate), pictureInterval);
   slotsFilled = 0;
   lastPictureTime = 0.0;
   pictureSpacing = 0.0;

@@ -15,9 +15,10 @@
 namespace qrf {
 
 struct PictureRecorder {
-  // Takes the job's context and starts its schedule, counters and quality
+  // Takes the job's context and starts its schedule (the source's pictures
+  // `pictureInterval` seconds apart, 0 when unknown), counters and quality
   // search afresh. Before the graph runs.
-  void StartJob(const JobContext& context);
+  void StartJob(const JobContext& context, double pictureInterval = 0.0);
   // One decoded picture of the graph's video stream.
   HRESULT TakeSample(double sampleTime, MediaSample* sample);
   // Once the run has ended: the last picture also fills the slots due
