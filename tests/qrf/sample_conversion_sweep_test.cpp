@@ -103,6 +103,23 @@ std::optional<int> UniformGrey(const std::vector<std::uint8_t>& bytes, int width
   return grey;
 }
 
+// Whether the converter makes the request's picture from the frame, every
+// pixel within 2 of grey.
+::testing::AssertionResult MakesGrey(ffmpeg::PictureConverter& converter, const AVFrame& frame,
+                                     const PictureRequest& request, int grey) {
+  std::vector<std::uint8_t> picture;
+  if (!converter.Render(frame, request, &picture)) {
+    return ::testing::AssertionFailure() << "no picture made";
+  }
+  if (picture.size() != RequestedPictureBytes(request)) {
+    return ::testing::AssertionFailure() << picture.size() << " bytes made";
+  }
+  const std::optional<int> made = UniformGrey(picture, request.width, request.height);
+  if (!made) return ::testing::AssertionFailure() << "not every pixel was made alike";
+  if (std::abs(*made - grey) > 2) return ::testing::AssertionFailure() << "grey " << *made;
+  return ::testing::AssertionSuccess();
+}
+
 class PictureSizeSweepTest : public testing::PictureJobTest,
                              public ::testing::WithParamInterface<AVPixelFormat> {
  protected:
@@ -152,13 +169,8 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
     // pass (from one field when the frame is interlaced).
     frame->interlaced_frame = interlaced ? 1 : 0;
     for (const ScaleFilter filter : {ScaleFilter::Linear, ScaleFilter::Lanczos3}) {
-      const PictureRequest request = PictureRequestFor(g, options.rotation, filter);
-      std::vector<std::uint8_t> picture;
-      ASSERT_TRUE(converter.Render(*frame, request, &picture));
-      ASSERT_EQ(picture.size(), RequestedPictureBytes(request));
-      const std::optional<int> made = UniformGrey(picture, request.width, request.height);
-      ASSERT_TRUE(made) << "not every pixel was made alike";
-      EXPECT_NEAR(*made, *grey, 2);
+      ASSERT_TRUE(
+          MakesGrey(converter, *frame, PictureRequestFor(g, options.rotation, filter), *grey));
     }
     // The same from a decoder that gives the picture at a half or a quarter
     // of its size, and averaged to half its size before it is scaled.
@@ -172,14 +184,9 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
         small->interlaced_frame = frame->interlaced_frame;
         converter.DecodedSmaller(lowres);
         converter.HalveFirst(halve);
-        const PictureRequest request =
-            PictureRequestFor(g, options.rotation, ScaleFilter::Lanczos3);
-        std::vector<std::uint8_t> picture;
-        ASSERT_TRUE(converter.Render(*small, request, &picture));
-        ASSERT_EQ(picture.size(), RequestedPictureBytes(request));
-        const std::optional<int> made = UniformGrey(picture, request.width, request.height);
-        ASSERT_TRUE(made) << "not every pixel was made alike";
-        EXPECT_NEAR(*made, *grey, 2);
+        ASSERT_TRUE(MakesGrey(converter, *small,
+                              PictureRequestFor(g, options.rotation, ScaleFilter::Lanczos3),
+                              *grey));
       }
     }
     converter.DecodedSmaller(0);
