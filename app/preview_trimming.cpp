@@ -74,7 +74,9 @@ void CMainDialog::OnItemShown() {
 }
 
 void CMainDialog::RefreshPreview() {
-  if (m_listItems->GetFocusedItem() < 0) return;
+  // While a job runs the library makes no previews, and its progress
+  // pictures hold the area.
+  if (m_queue.IsConverting() || m_listItems->GetFocusedItem() < 0) return;
   const int position = m_Slider->GetPos();
   ReplacePreviewBitmap(0);
   ReplacePreviewBitmap(PreviewAt(position));

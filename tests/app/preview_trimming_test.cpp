@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "preview_placement.h"
 #include "preview_surface.h"
@@ -243,6 +244,25 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(preview.mirror, 1);
     QCOMPARE(preview.width, area.width());
     QCOMPARE(preview.height, area.height());
+  }
+
+  // Choices changed during a conversion are for the next file: the
+  // progress picture stays.
+  void ChoicesChangedWhileConvertingKeepTheProgressPicture() {
+    DialogFixture f;
+    ShowRow(f, 95 * kSecond);
+    f.Convert();
+    const std::uint8_t pixels[4 * 3 * 2] = {};
+    const auto thumbnail = platform::CreateHostBitmapFromBGR(4, 2, pixels, 12, false);
+    f.Post(WM_TRANSCODE_PROGRESS, 10, static_cast<std::intptr_t>(thumbnail));
+    const std::size_t previews = f.library.previews.size();
+    f.Toggle("m_btnFullScreen")->click();
+    f.Combo("m_cmbRotate")->setCurrentIndex(1);
+    emit f.Combo("m_cmbRotate")->activated(1);
+    f.Combo("m_cmbSize")->setCurrentIndex(0);
+    emit f.Combo("m_cmbSize")->activated(0);
+    QCOMPARE(f.library.previews.size(), previews);
+    QCOMPARE(f.dialog->PreviewBitmap(), thumbnail);
   }
 
   void SliderMovesShowThatSecond() {
