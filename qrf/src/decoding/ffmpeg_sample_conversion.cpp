@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
-#include <libavutil/macros.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -16,12 +15,9 @@ namespace qrf::ffmpeg {
 namespace {
 
 constexpr int kPictureBytes = 3;
-// FFmpeg's own picture buffers align rows to at most 64 bytes; a full 64
-// bytes of slack behind every row covers the longest block its vector code
-// stores past a row's last pixel.
-constexpr int kRowSlack = 64;
 constexpr int kSoundBytes = 2;
-// As behind a picture row: room for a vector block past the last sample.
+// As behind a picture row (ScratchRowStride): room for a vector block past
+// the last sample.
 constexpr std::size_t kSoundSlack = 64;
 
 // Streams that give only a channel count get the usual layout for it.
@@ -317,11 +313,8 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
                                      scaled, filter.flags, nullptr, nullptr, filter.parameters));
   if (!scaler_) return false;
   if (!yuv) MatchColours(scaler_.get(), frame, smaller);
-  // Rows aligned for swscale, each with slack behind it; planes one after
-  // the other.
-  const int planeStride =
-      FFALIGN(whole ? width * kPictureBytes : width, static_cast<int>(kScratchAlignment)) +
-      kRowSlack;
+  // Planes one after the other.
+  const int planeStride = ScratchRowStride(whole ? width * kPictureBytes : width);
   const std::size_t planeBytes =
       static_cast<std::size_t>(planeStride) * static_cast<std::size_t>(height);
   std::uint8_t* planeScratch = scratch_.Reserve(planeBytes * (whole ? 1 : 3));

@@ -13,6 +13,17 @@ namespace qrf::ffmpeg {
 // buffer ends on an aligned boundary.
 inline constexpr std::size_t kScratchAlignment = 64;
 
+// The step between picture rows in scratch memory that swscale reads or
+// writes: aligned, with slack behind every row. FFmpeg's own picture
+// buffers align rows to at most 64 bytes; a full 64 bytes of slack covers
+// the longest block its vector code reads or stores past a row's last
+// pixel.
+inline int ScratchRowStride(int rowBytes) {
+  constexpr int kRowSlack = 64;
+  constexpr int kAlignment = static_cast<int>(kScratchAlignment);
+  return (rowBytes + kAlignment - 1) / kAlignment * kAlignment + kRowSlack;
+}
+
 class ScratchBuffer {
  public:
   ScratchBuffer() = default;

@@ -1,7 +1,7 @@
 #include "decoding/picture_halving.h"
 
 extern "C" {
-#include <libavutil/macros.h>
+#include <libavutil/common.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -11,10 +11,6 @@ extern "C" {
 
 namespace qrf::ffmpeg {
 namespace {
-
-// Behind every row, as behind the scaler's other inputs: room for the
-// blocks its vector code reads past a row's last pixel.
-constexpr int kRowSlack = 64;
 
 bool PlanarYuv8(const AVPixFmtDescriptor& format) {
   if (format.flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
@@ -65,8 +61,9 @@ const AVFrame* PictureHalving::Halve(const AVFrame& frame) {
   if (!halved_ || !format || !PlanarYuv8(*format) || width < 1 || height < 1) return nullptr;
   const int chromaWidth = AV_CEIL_RSHIFT(width, format->log2_chroma_w);
   const int chromaHeight = AV_CEIL_RSHIFT(height, format->log2_chroma_h);
-  const int lumaStride = FFALIGN(width, static_cast<int>(kScratchAlignment)) + kRowSlack;
-  const int chromaStride = FFALIGN(chromaWidth, static_cast<int>(kScratchAlignment)) + kRowSlack;
+  // The scaler reads these rows as it reads a decoder's.
+  const int lumaStride = ScratchRowStride(width);
+  const int chromaStride = ScratchRowStride(chromaWidth);
   const std::size_t lumaBytes = static_cast<std::size_t>(lumaStride) * height;
   const std::size_t chromaBytes = static_cast<std::size_t>(chromaStride) * chromaHeight;
   std::uint8_t* planes = scratch_.Reserve(lumaBytes + 2 * chromaBytes);
@@ -77,7 +74,6 @@ const AVFrame* PictureHalving::Halve(const AVFrame& frame) {
   halved.height = height;
   halved.colorspace = frame.colorspace;
   halved.color_range = frame.color_range;
-  halved.sample_aspect_ratio = frame.sample_aspect_ratio;
   halved.data[0] = planes;
   halved.data[1] = planes + lumaBytes;
   halved.data[2] = planes + lumaBytes + chromaBytes;
