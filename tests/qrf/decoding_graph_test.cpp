@@ -480,7 +480,8 @@ TEST_P(SoundTimeline, RangeAfterTheStartKeepsItToo) {
 
 INSTANTIATE_TEST_SUITE_P(Clips, SoundTimeline,
                          ::testing::Values(TimelineCase{"sound_late.mkv", 0.7, {0, 1, 2, 3, 4}},
-                                           TimelineCase{"sound_hole.mkv", 0.0, {0, 1, 2, 4}}),
+                                           TimelineCase{"sound_hole.mkv", 0.0, {0, 1, 2, 4}},
+                                           TimelineCase{"clicks_h264.ts", 0.0, {0, 1, 2, 3, 4}}),
                          [](const auto& instance) {
                            return testing::ClipTestName(instance.param.clip);
                          });

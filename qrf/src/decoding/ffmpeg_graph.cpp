@@ -87,6 +87,8 @@ class FfmpegGraph final : public DecodingGraph {
   void StopLocked();
   void Read();
   std::vector<PacketPtr> SeekToStart();
+  bool PassedFirstKey(const std::optional<std::int64_t>& keyTime) const;
+  std::vector<PacketPtr> ReadFromFirstPacket(std::vector<PacketPtr> timed);
   void SeekTo(std::int64_t target);
   std::optional<std::int64_t> ReadToKeyPicture(std::vector<PacketPtr>* readAhead);
   void Forward(PacketPtr packet);
@@ -348,9 +350,30 @@ std::vector<PacketPtr> FfmpegGraph::SeekToStart() {
     SeekTo(target);
     std::vector<PacketPtr> readAhead;
     const std::optional<std::int64_t> keyTime = ReadToKeyPicture(&readAhead);
-    if (target == 0 || abort_ || (keyTime && *keyTime <= start_)) return readAhead;
+    if (abort_ || (keyTime && *keyTime <= start_)) return readAhead;
+    if (target == 0 && PassedFirstKey(keyTime)) return ReadFromFirstPacket(std::move(readAhead));
+    if (target == 0) return readAhead;
     lead = lead == 0 ? kFirstSeekLead : lead * 2;
   }
+}
+
+// Time 0 is the earliest time of any stream, but a stream decoded ahead of
+// its times (H.264 with B pictures in MPEG-TS: its first packet's decoding
+// time lies before the sound's first time) starts before that: a seek by
+// time to 0 lands after its first key picture, losing a whole group.
+bool FfmpegGraph::PassedFirstKey(const std::optional<std::int64_t>& keyTime) const {
+  return !keyTime || *keyTime > std::max(start_, video_->StreamStart());
+}
+
+// The packets from the first one on, by byte, up to the first key picture;
+// `timed` when the format cannot seek by byte.
+std::vector<PacketPtr> FfmpegGraph::ReadFromFirstPacket(std::vector<PacketPtr> timed) {
+  if (av_seek_frame(source_.format.get(), -1, source_.dataStart, AVSEEK_FLAG_BYTE) < 0) {
+    return timed;
+  }
+  std::vector<PacketPtr> readAhead;
+  ReadToKeyPicture(&readAhead);
+  return readAhead;
 }
 
 // By time where the format can; otherwise to the byte at the same fraction

@@ -29,6 +29,9 @@ class StreamLane {
   // How long a picture lasts when the decoder does not say (100-ns units).
   std::int64_t PictureStep() const { return pictureStep_; }
   PacketQueue& Queue() { return queue_; }
+  // Where the stream's first sample lies, as the container says (100-ns
+  // units from the origin); the latest time when it does not say.
+  std::int64_t StreamStart() const { return streamStart_; }
 
   // The same stream of a reopened container.
   void Rebind(AVStream* stream) { stream_.stream = stream; }
