@@ -34,6 +34,9 @@ std::string OutputFolderFault(const std::string& folder) {
 }
 
 std::string JobFailureText(std::uintptr_t kind, std::intptr_t code, const std::string& folder) {
+  if (kind == FAIL_RESULT && static_cast<std::int32_t>(code) == QRF_E_OUTPUT_FULL) {
+    return (folder.empty() ? "The current folder" : "The output folder " + folder) + " is full.";
+  }
   if (kind == FAIL_RESULT) {
     if (std::string fault = OutputFolderFault(folder); !fault.empty()) return fault;
   }

@@ -24,6 +24,8 @@ std::string OpenErrorText(std::int32_t result, Host host) {
   switch (result) {
     case QRF_E_NOT_MEDIA:
       return "This is not a video file.";
+    case QRF_E_DAMAGED:
+      return "This file is damaged or incomplete.";
     case QRF_E_NO_SOUND:
       return host == Host::Program ? "This file has no sound. Turn on Tools > Silent sound to "
                                      "convert it with silence."
@@ -50,6 +52,8 @@ std::string OpenErrorText(std::int32_t result, Host host) {
 std::string FailureText(std::uintptr_t kind, std::intptr_t code) {
   switch (kind) {
     case FAIL_RESULT:
+      if (code == QRF_E_OUTPUT_FULL) return "The output folder is full.";
+      if (code == QRF_E_TEMP_FULL) return "The temporary folder is full.";
       return Format("Failed result = 0x%x", Hex32(code));
     case FAIL_RATE_TOO_LOW:
       return "Please select larger graphic data size or smaller frame rate.";

@@ -210,28 +210,48 @@ int PictureNumber(const RecordPicture& strip, int band, int height) {
   return number;
 }
 
-TEST_F(EndToEnd, TrimKeepsOnlyThePicturesOfTheRange) {
-  ConversionSettings settings = Settings(96, 64, 10);
-  settings.startSeconds = 1;
-  settings.endSeconds = 3;
-  const QrfInspection r = Convert("conversion_10s.avi", settings);
-  EXPECT_NEAR(r.PictureSeconds(), 2.0, 0.1);
-  EXPECT_NEAR(r.AudioSeconds(), 2.0, static_cast<double>(r.picturesPerRecord) / r.framesPerSecond);
+// A raw H.264 stream carries no times and its container no length: its
+// pictures are counted from the first, so a range of it holds the same
+// pictures as a timed source's.
+TEST_F(EndToEnd, RangeKeepsThePicturesOfItsTimes) {
+  struct Case {
+    const char* clip;
+    std::optional<std::int64_t> start, end;  // seconds; nothing: the source's
+    double seconds;
+    int first, last;  // picture numbers, at 25 a second
+  };
+  const Case cases[] = {
+      {"conversion_10s.avi", 1, 3, 2.0, 25, 75},
+      {"raw_stream.h264", 1, 3, 2.0, 25, 75},
+      {"raw_stream.h264", std::nullopt, std::nullopt, 5.0, 0, 125},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip);
+    ConversionSettings settings = Settings(96, 64, 10);
+    settings.params.silentSound = 1;  // the raw stream has no sound
+    settings.startSeconds = c.start;
+    settings.endSeconds = c.end;
+    const QrfInspection r = Convert(c.clip, settings);
+    EXPECT_NEAR(r.PictureSeconds(), c.seconds, 0.1);
+    EXPECT_NEAR(r.AudioSeconds(), c.seconds,
+                static_cast<double>(r.picturesPerRecord) / r.framesPerSecond);
 
-  std::vector<int> numbers;
-  for (std::int64_t k = 0; k < r.recordCount; ++k) {
-    const std::optional<RecordPicture> strip = ReadRecordPicture(scratch_ / "out.QRF", r, k);
-    ASSERT_TRUE(strip);
-    for (int band = 0; band < r.picturesPerRecord; ++band) {
-      numbers.push_back(PictureNumber(*strip, band, r.height));
+    std::vector<int> numbers;
+    for (std::int64_t k = 0; k < r.recordCount; ++k) {
+      const std::optional<RecordPicture> strip = ReadRecordPicture(scratch_ / "out.QRF", r, k);
+      ASSERT_TRUE(strip);
+      for (int band = 0; band < r.picturesPerRecord; ++band) {
+        numbers.push_back(PictureNumber(*strip, band, r.height));
+      }
     }
+    ASSERT_EQ(numbers.size(), static_cast<std::size_t>(c.seconds * 10));
+    // 25 pictures a second taken at 10: one in 2.5.
+    EXPECT_GE(numbers.front(), c.first);
+    EXPECT_LE(numbers.front(), c.first + 1);
+    EXPECT_LE(numbers.back(), c.last);
+    EXPECT_GE(numbers.back(), c.last - 3);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
   }
-  ASSERT_EQ(numbers.size(), 20u);
-  // 25 pictures a second: the range holds pictures 25 to 75, one in 2.5.
-  EXPECT_GE(numbers.front(), 25);
-  EXPECT_LE(numbers.front(), 26);
-  EXPECT_LE(numbers.back(), 75);
-  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
 }
 
 TEST_F(EndToEnd, EmptyDestinationFailsThenEnds) {

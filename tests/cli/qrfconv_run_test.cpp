@@ -206,6 +206,7 @@ TEST_F(QrfconvRun, SourcesThatAreNoReadableFilesSaySo) {
       {scratch_ / "folder.avi", "/folder.QRF  -  This is a folder, not a video file."},
       {TestClip("not_video.avi"), "/not_video.QRF  -  This is not a video file."},
       {TestClip("empty.mp4"), "/empty.QRF  -  This is not a video file."},
+      {TestClip("no_index.mp4"), "/no_index.QRF  -  This file is damaged or incomplete."},
   };
   for (const auto& [source, line] : cases) {
     EXPECT_EQ(Run({"-o", out, source}), kExitSomeFailed);

@@ -73,8 +73,8 @@ void PrintTo(const DamagedSource& source, std::ostream* out) {
 
 std::vector<DamagedSource> Sources() {
   std::vector<DamagedSource> sources;
-  for (const char* broken : {"not_video.avi", "empty.mp4", "truncated.mp4", "damaged.avi",
-                             "video_only.mp4", "audio_only.mp3"}) {
+  for (const char* broken : {"not_video.avi", "empty.mp4", "truncated.mp4", "no_index.mp4",
+                             "damaged.avi", "video_only.mp4", "audio_only.mp3"}) {
     sources.push_back({broken, Damage::None, 0});
   }
   unsigned seed = 1;

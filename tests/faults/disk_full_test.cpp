@@ -71,7 +71,7 @@ TEST_F(DiskFaults, TemporaryFolderFillsDuringCapture) {
     QRF_SKIP_UNLESS_MOUNTED(temp);
     const std::vector<FileLine> lines =
         ConvertBoth(SmallJobOptions(Output(), {"--rate", c.rate}), temp.folder());
-    EXPECT_EQ(lines[0].status, kFailedStep);
+    EXPECT_EQ(lines[0].status, "The temporary folder is full.");
     ExpectCleanEnding(scratch_, lines[0]);
     EXPECT_EQ(lines[1].status, kFinish);
     ExpectCleanEnding(scratch_, lines[1]);
@@ -83,7 +83,7 @@ TEST_F(DiskFaults, OutputFolderFillsDuringAssembly) {
   const SmallTmpfs output(scratch_ / "small-out", 128);
   QRF_SKIP_UNLESS_MOUNTED(output);
   const std::vector<FileLine> lines = ConvertBoth(SmallJobOptions(output.folder()));
-  EXPECT_EQ(lines[0].status, kFailedStep);
+  EXPECT_EQ(lines[0].status, "The output folder " + output.folder() + " is full.");
   ExpectCleanEnding(scratch_, lines[0]);
   EXPECT_EQ(lines[1].status, kFinish);
   ExpectCleanEnding(scratch_, lines[1]);

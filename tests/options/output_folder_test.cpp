@@ -62,6 +62,15 @@ TEST_F(OutputFolder, AFailedStepNamesAFolderThatWentAway) {
   }
 }
 
+TEST_F(OutputFolder, AFullDiskNamesTheFolder) {
+  EXPECT_EQ(options::JobFailureText(FAIL_RESULT, QRF_E_OUTPUT_FULL, folder_),
+            "The output folder " + folder_.string() + " is full.");
+  EXPECT_EQ(options::JobFailureText(FAIL_RESULT, QRF_E_OUTPUT_FULL, ""),
+            "The current folder is full.");
+  EXPECT_EQ(options::JobFailureText(FAIL_RESULT, QRF_E_TEMP_FULL, folder_),
+            "The temporary folder is full.");
+}
+
 TEST_F(OutputFolder, EmptyMeansTheCurrentFolder) {
   const fs::path before = fs::current_path();
   fs::current_path(folder_);

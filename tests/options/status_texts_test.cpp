@@ -19,6 +19,7 @@ TEST(StatusText, OpenErrors) {
       {QRF_E_ACCESS_DENIED, "The file cannot be read: permission denied."},
       {QRF_E_IS_FOLDER, "This is a folder, not a video file."},
       {QRF_E_NOT_MEDIA, "This is not a video file."},
+      {QRF_E_DAMAGED, "This file is damaged or incomplete."},
       {QRF_E_NO_SOUND,
        "This file has no sound. Turn on Tools > Silent sound to convert it with silence."},
       {QRF_E_FAIL, "Unknown error = 0x80004005"},
@@ -39,6 +40,8 @@ TEST(StatusText, QrfconvNamesItsOwnSwitch) {
 
 TEST(StatusText, JobFailures) {
   EXPECT_EQ(FailureText(FAIL_RESULT, QRF_E_FAIL), "Failed result = 0x80004005");
+  EXPECT_EQ(FailureText(FAIL_RESULT, QRF_E_OUTPUT_FULL), "The output folder is full.");
+  EXPECT_EQ(FailureText(FAIL_RESULT, QRF_E_TEMP_FULL), "The temporary folder is full.");
   EXPECT_EQ(FailureText(FAIL_RATE_TOO_LOW, 0),
             "Please select larger graphic data size or smaller frame rate.");
   EXPECT_EQ(FailureText(7, 0x2a), "Unknown error = 0x7, 0x2a");

@@ -13,7 +13,8 @@ std::string OutputFolderFault(const std::string& folder);
 
 // What a WM_TRANSCODE_FAILED message of a job writing into folder said:
 // FailureText, unless a failed step finds the folder gone or read-only by
-// then, when the fault names the folder instead of a bare result code.
+// then, when the fault names the folder instead of a bare result code; a
+// full output folder is named too.
 std::string JobFailureText(std::uintptr_t kind, std::intptr_t code, const std::string& folder);
 
 }  // namespace options

@@ -63,6 +63,11 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
 #define QRF_E_NO_SOUND ((int32_t)0x80040280)      /* no sound stream at all */
 #define QRF_E_NOT_MEDIA ((int32_t)0x80040281)     /* not a media file the library knows */
 #define QRF_E_NO_VIDEO ((int32_t)0x8004025D)      /* no video stream a decoder accepts */
+#define QRF_E_DAMAGED                                                                         \
+  ((int32_t)0x80040290)                         /* a known media format, damaged or cut short \
+                                                   before what opening needs (an MP4's index) */
+#define QRF_E_TEMP_FULL ((int32_t)0x80040291)   /* the temporary folder's disk is full */
+#define QRF_E_OUTPUT_FULL ((int32_t)0x80070070) /* the output folder's disk is full */
 /* A source that cannot be opened as a file at all: a user mends these
  * without any codec. */
 #define QRF_E_FILE_NOT_FOUND ((int32_t)0x80070002) /* no such file (or folder on its path) */

@@ -22,6 +22,9 @@ inline constexpr HRESULT kNoVideo = QRF_E_NO_VIDEO;
 inline constexpr HRESULT kFileNotFound = QRF_E_FILE_NOT_FOUND;
 inline constexpr HRESULT kAccessDenied = QRF_E_ACCESS_DENIED;
 inline constexpr HRESULT kIsFolder = QRF_E_IS_FOLDER;
+inline constexpr HRESULT kDamaged = QRF_E_DAMAGED;
+inline constexpr HRESULT kTempFull = QRF_E_TEMP_FULL;
+inline constexpr HRESULT kOutputFull = QRF_E_OUTPUT_FULL;
 
 inline constexpr bool Failed(HRESULT hr) { return hr < 0; }
 

@@ -343,6 +343,7 @@ void FfmpegGraph::Read() {
 // picture stream has a key picture at or before the start mends both. The
 // last attempt goes back to the first packet.
 std::vector<PacketPtr> FfmpegGraph::SeekToStart() {
+  if (!video_->Timed()) return ReadFromFirstPacket({});
   std::int64_t lead = 0;
   for (int attempt = 1;; ++attempt) {
     const std::int64_t target =

@@ -68,7 +68,42 @@ void CountInUnstampedTail(AVFormatContext& format, const AVStream& sound) {
   if (length > format.duration) format.duration = length;
 }
 
+// A container without a length (raw H.264 as camera modules write it):
+// its packets are read to the end, timed as the lanes time them, each
+// after the one before it where it carries no time.
+void MeasureLength(AVFormatContext& format) {
+  if (!format.pb || !(format.pb->seekable & AVIO_SEEKABLE_NORMAL)) return;
+  std::vector<std::int64_t> ends(format.nb_streams, 0);
+  std::int64_t end = 0;
+  PacketPtr packet(av_packet_alloc());
+  while (packet && av_read_frame(&format, packet.get()) >= 0) {
+    const AVStream& stream = *format.streams[packet->stream_index];
+    std::int64_t& streamEnd = ends[static_cast<std::size_t>(packet->stream_index)];
+    const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (stamp != AV_NOPTS_VALUE) {
+      streamEnd = av_rescale_q(stamp, stream.time_base, AV_TIME_BASE_Q);
+    }
+    streamEnd += av_rescale_q(packet->duration, stream.time_base, AV_TIME_BASE_Q);
+    end = std::max(end, streamEnd);
+    av_packet_unref(packet.get());
+  }
+  const std::int64_t start = format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
+  if (end > start) format.duration = end - start;
+}
+
 bool Known(AVRational ratio) { return ratio.num > 0 && ratio.den > 0; }
+
+// Bytes a demuxer claims as its own with some certainty: such a file that
+// cannot be opened is damaged or cut short (an MP4 whose index was to come
+// at its end), not some other kind of file.
+bool RecognisedFormat(const std::string& path) {
+  AVIOContext* io = nullptr;
+  if (avio_open(&io, path.c_str(), AVIO_FLAG_READ) < 0) return false;
+  const AVInputFormat* format = nullptr;
+  const int score = av_probe_input_buffer2(io, &format, path.c_str(), nullptr, 0, 0);
+  avio_closep(&io);
+  return score >= AVPROBE_SCORE_MAX / 2;
+}
 
 // How far a pixel aspect may stretch or squeeze the stored width.
 constexpr std::int64_t kMostStretch = 4;
@@ -148,6 +183,7 @@ HRESULT OpenContainer(const std::string& path, AVIOInterruptCB interrupt, Opened
   format->interrupt_callback = interrupt;
   // On failure FFmpeg frees the context itself.
   if (const int error = avformat_open_input(&format, path.c_str(), nullptr, nullptr); error < 0) {
+    if (error == AVERROR_INVALIDDATA && RecognisedFormat(path)) return kDamaged;
     return FromOpenError(error);
   }
   source->format.reset(format);
@@ -166,6 +202,7 @@ HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB inte
 
   source->video = FindDecodable(*format, AVMEDIA_TYPE_VIDEO);
   source->audio = FindDecodable(*format, AVMEDIA_TYPE_AUDIO);
+  if (format->duration == AV_NOPTS_VALUE || format->duration <= 0) MeasureLength(*format);
   if (!source->video.stream && !source->audio.stream) return kCannotRender;
   if (!source->video.stream) return kNoVideo;
   // The pictures alone are ready: a job may still convert them with silence.

@@ -123,7 +123,7 @@ void StreamLane::Prepare(std::int64_t start, std::int64_t stop,
   deliveredAny_ = false;
   start_ = start;
   stop_ = stop;
-  expected_ = start;
+  expected_ = Timed() ? start : 0;
   skippedEnd_ = std::numeric_limits<std::int64_t>::min();
   soundEnd_ = start;
   soundStarted_ = false;

@@ -32,6 +32,9 @@ class StreamLane {
   // Where the stream's first sample lies, as the container says (100-ns
   // units from the origin); the latest time when it does not say.
   std::int64_t StreamStart() const { return streamStart_; }
+  // False for a stream whose packets carry no times (raw H.264): its
+  // samples are timed by counting from the first packet.
+  bool Timed() const { return streamStart_ != std::numeric_limits<std::int64_t>::max(); }
 
   // The same stream of a reopened container.
   void Rebind(AVStream* stream) { stream_.stream = stream; }

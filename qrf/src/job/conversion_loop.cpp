@@ -1,6 +1,9 @@
 #include "job/conversion_loop.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -30,6 +33,22 @@ constexpr std::size_t kSilencePiece = 1 << 16;
 constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
 
 bool IsRunning() { return g_runState.load() == Running; }
+
+// Where a disk has less room than this, a write that failed there failed
+// for want of room: a failing write fills the disk to its last blocks first.
+constexpr std::uint64_t kFullDiskRoom = 1 << 20;
+
+// A write of the temporary files failed, on another thread: its errno is
+// gone, but a full disk still shows.
+HRESULT TemporaryWriteFailure() {
+  struct statvfs disk {};
+  if (::statvfs(platform::PrivateTempFolder().c_str(), &disk) != 0) return kFail;
+  const std::uint64_t room = std::uint64_t{disk.f_bavail} * disk.f_frsize;
+  return room < kFullDiskRoom ? kTempFull : kFail;
+}
+
+// A step that writes the destination failed; errno tells why.
+HRESULT DestinationFailure() { return errno == ENOSPC || errno == EDQUOT ? kOutputFull : kFail; }
 
 struct Range {
   std::int64_t start = 0;
@@ -148,11 +167,11 @@ Ending ConversionJob::Convert() {
   const bool stopped = !IsRunning();
   if (VideoCapture.writeFailed.load() || AudioCapture.writeFailed.load() ||
       audioCoding_->failed()) {
-    return Fail(kFail);
+    return Fail(TemporaryWriteFailure());
   }
   if (stopped) return Ending::Stopped;
   VideoCapture.FinishSchedule();
-  if (VideoCapture.writeFailed.load()) return Fail(kFail);
+  if (VideoCapture.writeFailed.load()) return Fail(TemporaryWriteFailure());
   if (!IsRunning()) return Ending::Failed;  // a record that cannot fit, announced
   // The range gave fewer records than expected, so the smoothed ones weigh
   // more: the rate is too low for this video after all.
@@ -161,24 +180,26 @@ Ending ConversionJob::Convert() {
     return Ending::Failed;
   }
 
-  if (const HRESULT hr = FinishAudioFile(); Failed(hr)) return Fail(hr);
-  if (!audioCoding_->Finish(AudioCapture.capturedBytes.load())) return Fail(kFail);
+  if (Failed(FinishAudioFile()) || !audioCoding_->Finish(AudioCapture.capturedBytes.load())) {
+    return Fail(TemporaryWriteFailure());
+  }
+  errno = 0;
   destination_ = std::fopen(destinationPath_.c_str(), "wb");
-  if (!destination_) return Fail(kFail);
-  if (const HRESULT hr = WriteAudioPart(); Failed(hr)) return Fail(hr);
-  if (const HRESULT hr = WriteVideoHeader(); Failed(hr)) return Fail(hr);
+  if (!destination_ || Failed(WriteAudioPart()) || Failed(WriteVideoHeader())) {
+    return Fail(DestinationFailure());
+  }
 
   std::rewind(video_);
   switch (CopyStream(video_, destination_, kVideoCopyPiece, true)) {
     case CopyEnd::Error:
-      return Fail(kFail);
+      return Fail(DestinationFailure());
     case CopyEnd::Stopped:
       // The header already promises every record: a cut file would be corrupt.
       return Ending::Stopped;
     case CopyEnd::Complete:
       break;
   }
-  if (!CloseChecked(destination_)) return Fail(kFail);
+  if (!CloseChecked(destination_)) return Fail(DestinationFailure());
   if (const std::int32_t smoothed = VideoCapture.smoothedRecords.load(); smoothed > 0) {
     PostSmoothed(window_, smoothed);
   }

@@ -13,7 +13,6 @@
 namespace qrfconv::testing {
 
 inline constexpr const char* kFinish = "Finish";
-inline constexpr const char* kFailedStep = "Failed result = 0x80004005";
 
 // Polls condition until it holds (true) or timeout passes (false).
 bool WaitUntil(const std::function<bool()>& condition,
