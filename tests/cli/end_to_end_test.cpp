@@ -179,6 +179,17 @@ TEST_F(EndToEnd, HeaderFollowsTheChosenOptions) {
   }
 }
 
+// Music and other sound alone: its still picture lasts as long as the sound.
+TEST_F(EndToEnd, SoundAloneConvertsOverItsStillPicture) {
+  for (const char* clip : {"audio_only.mp3", "cover_art.m4a"}) {
+    const QrfInspection r = Convert(clip, Settings(96, 64, 10));
+    EXPECT_NEAR(r.AudioSeconds(), 3.0, 0.1) << clip;  // the encoders pad the sound
+    EXPECT_NEAR(r.PictureSeconds(), r.AudioSeconds(),
+                static_cast<double>(r.picturesPerRecord) / r.framesPerSecond)
+        << clip;
+  }
+}
+
 TEST_F(EndToEnd, SourceChannelsLimitTheOutput) {
   const ConversionSettings settings = Settings(96, 64, 10);
   EXPECT_EQ(Convert("mono_8k.avi", settings).channels, 1);

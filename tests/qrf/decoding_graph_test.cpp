@@ -192,8 +192,8 @@ TEST_P(UnopenableSource, FailsWithItsCodeInBothModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, UnopenableSource,
-                         ::testing::Values(FailureCase{"audio_only.mp3", kNoVideo},
-                                           FailureCase{"not_video.avi", kNotMedia},
+                         ::testing::Values(FailureCase{"not_video.avi", kNotMedia},
+                                           FailureCase{"no_index.mp4", kDamaged},
                                            FailureCase{"empty.mp4", kNotMedia},
                                            FailureCase{"no_such_clip.avi", kFileNotFound},
                                            FailureCase{"clip.avi/inside.avi", kFileNotFound},
@@ -219,6 +219,55 @@ TEST(SourceWithoutSound, OpensWithNoSoundAndDeliversItsPictures) {
     EXPECT_EQ(pictures.Samples().size(), std::size_t{kClipPictures});
   }
 }
+
+// Sound alone shows one still picture from the range's start: the cover art
+// as it is, else a black picture of 640 x 480.
+struct StillCase {
+  const char* clip;
+  int width, height;
+  int pictureNumber;  // -1: none, black
+};
+
+void PrintTo(const StillCase& c, std::ostream* out) { *out << c.clip; }
+
+class SoundAlone : public ::testing::TestWithParam<StillCase> {};
+
+TEST_P(SoundAlone, ShowsItsStillPictureFromTheStartInBothModes) {
+  const StillCase& c = GetParam();
+  for (bool conversion : {false, true}) {
+    SCOPED_TRACE(conversion ? "conversion" : "preview");
+    HRESULT status = kFail;
+    std::unique_ptr<DecodingGraph> graph = RenderSourceFile(MediaPath(c.clip), conversion, &status);
+    EXPECT_EQ(status, kOk);
+    ASSERT_TRUE(graph);
+    VideoMediaType video;
+    ASSERT_EQ(graph->GetConnectedVideoType(&video), kOk);
+    EXPECT_EQ(video.biWidth, c.width);
+    EXPECT_EQ(video.biHeight, c.height);
+    SampleRecorder pictures(video);
+    SampleRecorder sound;
+    graph->SetCallback(Grabber::Video, &pictures);
+    graph->SetCallback(Grabber::Audio, &sound);
+    std::int64_t duration = 0;
+    ASSERT_EQ(graph->GetDuration(&duration), kOk);
+    EXPECT_NEAR(graph->PictureInterval(), static_cast<double>(duration) / QRF_UNITS_PER_SECOND,
+                kTimeTolerance);
+    ASSERT_TRUE(RunToCompletion(*graph, Units(1.0), duration));
+    const Samples shown = pictures.Samples();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NEAR(shown[0].time, 1.0, kTimeTolerance);
+    EXPECT_EQ(shown[0].pictureNumber, c.pictureNumber);
+    EXPECT_EQ(sound.Samples().empty(), !conversion);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, SoundAlone,
+                         ::testing::Values(StillCase{"audio_only.mp3", 640, 480, -1},
+                                           StillCase{"cover_art.mp3", kClipWidth, kClipHeight, 37},
+                                           StillCase{"cover_art.m4a", kClipWidth, kClipHeight, 37}),
+                         [](const auto& instance) {
+                           return testing::ClipTestName(instance.param.clip);
+                         });
 
 // Running as root reads every file, so a real unreadable file is no test of
 // the mapping; FFmpeg's own error numbers are.

@@ -145,8 +145,9 @@ _Static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
 /* Opens source for preview (empty or null destination) or for conversion
  * (an existing destination file is deleted at once). Writes the duration in
  * 100-ns units. Returns 0, the build failure (QRF_E_FILE_NOT_FOUND,
- * QRF_E_ACCESS_DENIED, QRF_E_IS_FOLDER, QRF_E_NOT_MEDIA, QRF_E_CANNOT_RENDER,
- * QRF_E_NO_SOUND, QRF_E_NO_AUDIO, QRF_E_NO_VIDEO, a decoder error) or
+ * QRF_E_ACCESS_DENIED, QRF_E_IS_FOLDER, QRF_E_NOT_MEDIA, QRF_E_DAMAGED,
+ * QRF_E_CANNOT_RENDER, QRF_E_NO_SOUND, QRF_E_NO_AUDIO, QRF_E_NO_VIDEO, a
+ * decoder error) or
  * QRF_E_FAIL when the duration is 0. The source stays open in every case. A
  * source without sound it can decode (QRF_E_NO_SOUND, QRF_E_NO_AUDIO) is still
  * ready for Preview, and for a Transcode whose silentSound is set. */

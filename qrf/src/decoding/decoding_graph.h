@@ -42,7 +42,7 @@ class DecodingGraph {
   // as without this call. Holds until the next SetPositions.
   virtual void SetPictureDetail(const PictureRequest& request, bool exact) = 0;
   // How long one picture of the source lasts, as its stream declares it, in
-  // seconds.
+  // seconds; a still picture lasts the whole source.
   virtual double PictureInterval() = 0;
   virtual HRESULT GetDuration(std::int64_t* duration) = 0;
   virtual HRESULT SetNoSyncSource() = 0;
@@ -64,9 +64,9 @@ class DecodingGraph {
 
 // Opens the source and readies its decoders (nothing runs yet). Conversion
 // mode adds the audio grabber. On failure returns null and sets *status to
-// kFileNotFound, kAccessDenied, kIsFolder, kNotMedia, kCannotRender, kNoVideo or a
-// mapped decoder error. A source without sound it can decode gives a graph
-// of its pictures alone and kNoSound or kNoAudio.
+// kFileNotFound, kAccessDenied, kIsFolder, kNotMedia, kDamaged, kCannotRender, kNoVideo or
+// a mapped decoder error. A source of sound alone shows a still picture. A source without sound it
+// can decode gives a graph of its pictures alone and kNoSound or kNoAudio.
 std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, bool conversionMode,
                                                 HRESULT* status);
 

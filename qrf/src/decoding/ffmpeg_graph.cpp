@@ -92,6 +92,8 @@ class FfmpegGraph final : public DecodingGraph {
   void SeekTo(std::int64_t target);
   std::optional<std::int64_t> ReadToKeyPicture(std::vector<PacketPtr>* readAhead);
   void Forward(PacketPtr packet);
+  bool IsVideo(const StreamLane* lane) const { return video_ && lane == &*video_; }
+  void DeliverStill();
   void LaneFinished(bool pictures);
   template <typename Ready>
   HRESULT WaitFor(std::int32_t timeoutMs, Ready ready);
@@ -108,7 +110,8 @@ class FfmpegGraph final : public DecodingGraph {
   // What opening the source said: why a job gets no sound.
   HRESULT opened_ = kOk;
   std::optional<SoundConverter> sound_;
-  std::optional<StreamLane> video_;
+  std::optional<StreamLane> video_;  // none for a still picture
+  std::vector<std::uint8_t> stillBytes_;
   std::optional<StreamLane> audio_;
 
   // Run, Stop and SetPositions come from the host and worker threads.
@@ -140,12 +143,17 @@ HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   // Sized and turned as a player shows the pictures, so every size the job
   // works out is in displayed pixels and its rotation turns the upright
   // picture; the one scaling step makes the pixels square.
-  const AVCodecContext& picture = *source_.video.decoder;
-  const AVFieldOrder fields = source_.video.stream->codecpar->field_order;
-  pictures_.emplace(DisplayedWidth(picture.width, PixelAspect(source_.video)), picture.height,
-                    DisplayTurn(*source_.video.stream),
-                    fields != AV_FIELD_UNKNOWN && fields != AV_FIELD_PROGRESSIVE);
-  video_.emplace(std::move(source_.video), *pictures_, origin_, videoCallback_, kPictureQueue);
+  if (source_.still) {
+    const AVFrame& still = *source_.still;
+    pictures_.emplace(DisplayedWidth(still.width, still.sample_aspect_ratio), still.height);
+  } else {
+    const AVCodecContext& picture = *source_.video.decoder;
+    const AVFieldOrder fields = source_.video.stream->codecpar->field_order;
+    pictures_.emplace(DisplayedWidth(picture.width, PixelAspect(source_.video)), picture.height,
+                      DisplayTurn(*source_.video.stream),
+                      fields != AV_FIELD_UNKNOWN && fields != AV_FIELD_PROGRESSIVE);
+    video_.emplace(std::move(source_.video), *pictures_, origin_, videoCallback_, kPictureQueue);
+  }
   if (source_.audio.stream) {
     const AVCodecContext& sound = *source_.audio.decoder;
     sound_.emplace(sound.ch_layout, sound.sample_rate);
@@ -204,7 +212,7 @@ void FfmpegGraph::SetPictureSchedule(const PictureSchedule& schedule) {
 void FfmpegGraph::SetPictureDetail(const PictureRequest& request, bool exact) {
   std::lock_guard control(control_);
   shortcuts_ = {};
-  if (exact || EveryPictureInFull()) return;
+  if (exact || EveryPictureInFull() || !video_) return;
   const AVCodecContext& decoder = video_->Decoder();
   PictureShrink shrink = pictures_->ShrinkOf(request, decoder.width, decoder.height);
   shrink.interlaced = !DeclaredProgressive(*video_->Stream().codecpar);
@@ -212,6 +220,12 @@ void FfmpegGraph::SetPictureDetail(const PictureRequest& request, bool exact) {
 }
 
 double FfmpegGraph::PictureInterval() {
+  // A still picture is shown for the whole source.
+  if (!video_) {
+    std::int64_t length = 0;
+    GetDuration(&length);
+    return static_cast<double>(length) / static_cast<double>(kUnitTimeBase.den);
+  }
   return static_cast<double>(video_->PictureStep()) / static_cast<double>(kUnitTimeBase.den);
 }
 
@@ -242,11 +256,11 @@ HRESULT FfmpegGraph::RunLocked() {
     readCutShort_ = false;
   }
   for (StreamLane* lane : lanes) {
-    lane->Prepare(start_, stop_, schedule_, lane == &*video_ ? shortcuts_ : DecoderShortcuts{});
+    lane->Prepare(start_, stop_, schedule_, IsVideo(lane) ? shortcuts_ : DecoderShortcuts{});
   }
-  pictures_->DecodedSmaller(video_->Lowres());
+  pictures_->DecodedSmaller(video_ ? video_->Lowres() : 0);
   pictures_->HalveFirst(shortcuts_.halved);
-  if (schedule_ && DecodeCountsWanted()) {
+  if (video_ && schedule_ && DecodeCountsWanted()) {
     std::fprintf(stderr, "qrf decoding: lowres %d, skip_loop_filter %d, halved %d\n",
                  video_->Lowres(), static_cast<int>(video_->Decoder().skip_loop_filter),
                  shortcuts_.halved ? 1 : 0);
@@ -256,7 +270,7 @@ HRESULT FfmpegGraph::RunLocked() {
     running_ = true;
     completed_ = false;
     pictureDelivered_ = false;
-    lanesLeft_ = static_cast<int>(lanes.size());
+    lanesLeft_ = static_cast<int>(lanes.size()) + (video_ ? 0 : 1);
   }
   try {
     for (StreamLane* lane : lanes) {
@@ -266,7 +280,13 @@ HRESULT FfmpegGraph::RunLocked() {
         } catch (const std::bad_alloc&) {
           lane->Queue().Close();  // the stream ends here
         }
-        if (!abort_) LaneFinished(lane == &*video_);
+        if (!abort_) LaneFinished(IsVideo(lane));
+      });
+    }
+    if (!video_) {
+      threads_.emplace_back([this] {
+        DeliverStill();
+        if (!abort_) LaneFinished(true);
       });
     }
     threads_.emplace_back([this] { Read(); });
@@ -285,6 +305,14 @@ void FfmpegGraph::StopLocked() {
   std::lock_guard state(state_);
   running_ = false;
   stateChanged_.notify_all();
+}
+
+// The one picture of a source without video, at the range's start.
+void FfmpegGraph::DeliverStill() {
+  SampleGrabberCallback* callback = videoCallback_.load();
+  if (!callback) return;
+  FrameSample sample(*source_.still, *pictures_, stillBytes_);
+  callback->SampleCB(static_cast<double>(start_) / static_cast<double>(kUnitTimeBase.den), &sample);
 }
 
 void FfmpegGraph::LaneFinished(bool pictures) {
@@ -343,6 +371,10 @@ void FfmpegGraph::Read() {
 // picture stream has a key picture at or before the start mends both. The
 // last attempt goes back to the first packet.
 std::vector<PacketPtr> FfmpegGraph::SeekToStart() {
+  if (!video_) {
+    SeekTo(start_);
+    return {};
+  }
   if (!video_->Timed()) return ReadFromFirstPacket({});
   std::int64_t lead = 0;
   for (int attempt = 1;; ++attempt) {
@@ -434,7 +466,7 @@ std::optional<std::int64_t> FfmpegGraph::ReadToKeyPicture(std::vector<PacketPtr>
 // Packets of the other streams are dropped here.
 void FfmpegGraph::Forward(PacketPtr packet) {
   const int index = packet->stream_index;
-  if (video_->StreamIndex() == index) {
+  if (video_ && video_->StreamIndex() == index) {
     video_->Queue().Push(std::move(packet));
   } else if (audio_ && audio_->StreamIndex() == index) {
     audio_->Queue().Push(std::move(packet));

@@ -213,6 +213,28 @@ ScalingFilter FilterFor(ScaleFilter kind) {
 
 }  // namespace
 
+HRESULT FrameSample::GetPointer(std::uint8_t** data) {
+  if (!data) return kPointer;
+  *data = Converted() ? bytes_.data() : nullptr;
+  return *data ? kOk : kFail;
+}
+
+std::int32_t FrameSample::GetActualDataLength() {
+  return Converted() ? static_cast<std::int32_t>(bytes_.size()) : 0;
+}
+
+HRESULT FrameSample::GetPicture(const PictureRequest& request, std::uint8_t** data) {
+  if (!data) return kPointer;
+  converted_.reset();
+  *data = converter_.Render(frame_, request, &bytes_) ? bytes_.data() : nullptr;
+  return *data ? kOk : kFail;
+}
+
+bool FrameSample::Converted() {
+  if (!converted_) converted_ = converter_.Convert(frame_, &bytes_);
+  return *converted_;
+}
+
 PictureConverter::PictureConverter(int width, int height, PictureTurn turn, bool interlacedStream)
     : width_(width), height_(height), turn_(turn), interlacedStream_(interlacedStream) {}
 

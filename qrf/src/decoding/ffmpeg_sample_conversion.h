@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "decoding/decoder_shortcuts.h"
@@ -30,6 +31,27 @@ class SampleConverter {
   virtual bool Silence(std::int64_t /*length*/, std::vector<std::uint8_t>* /*out*/) {
     return false;
   }
+};
+
+// Converts the frame only when the callback first asks for its bytes, so a
+// sample the callback passes over (a picture the schedule skips, sound
+// outside the window) costs no conversion.
+class FrameSample final : public MediaSample {
+ public:
+  FrameSample(const AVFrame& frame, SampleConverter& converter, std::vector<std::uint8_t>& bytes)
+      : frame_(frame), converter_(converter), bytes_(bytes) {}
+  HRESULT GetPointer(std::uint8_t** data) override;
+  std::int32_t GetActualDataLength() override;
+  // Made anew for each call: the request decides the bytes.
+  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override;
+
+ private:
+  bool Converted();
+
+  const AVFrame& frame_;
+  SampleConverter& converter_;
+  std::vector<std::uint8_t>& bytes_;
+  std::optional<bool> converted_;
 };
 
 // How a player turns the stored pictures to show them, to the nearest

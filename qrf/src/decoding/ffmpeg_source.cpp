@@ -93,6 +93,47 @@ void MeasureLength(AVFormatContext& format) {
 
 bool Known(AVRational ratio) { return ratio.num > 0 && ratio.den > 0; }
 
+FramePtr DecodedCover(const AVStream& stream) {
+  CodecPtr decoder = OpenDecoder(stream);
+  FramePtr frame(av_frame_alloc());
+  if (!decoder || !frame || avcodec_send_packet(decoder.get(), &stream.attached_pic) < 0 ||
+      avcodec_send_packet(decoder.get(), nullptr) < 0 ||
+      avcodec_receive_frame(decoder.get(), frame.get()) < 0) {
+    return nullptr;
+  }
+  return frame;
+}
+
+FramePtr BlackPicture() {
+  FramePtr frame(av_frame_alloc());
+  if (!frame) return nullptr;
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = kStillWidth;
+  frame->height = kStillHeight;
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+  // Black in limited range: Y 16, Cb and Cr at their middle.
+  const int values[] = {16, 128, 128};
+  for (int plane = 0; plane < 3; ++plane) {
+    const int rows = plane == 0 ? kStillHeight : kStillHeight / 2;
+    std::memset(frame->data[plane], values[plane],
+                static_cast<std::size_t>(frame->linesize[plane]) * static_cast<std::size_t>(rows));
+  }
+  return frame;
+}
+
+// Music with cover art shows the art (the attached picture decoded), other
+// sound a black picture.
+FramePtr StillPicture(const AVFormatContext& format) {
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVStream& stream = *format.streams[i];
+    if (!(stream.disposition & AV_DISPOSITION_ATTACHED_PIC) || stream.attached_pic.size <= 0) {
+      continue;
+    }
+    if (FramePtr cover = DecodedCover(stream)) return cover;
+  }
+  return BlackPicture();
+}
+
 // Bytes a demuxer claims as its own with some certainty: such a file that
 // cannot be opened is damaged or cut short (an MP4 whose index was to come
 // at its end), not some other kind of file.
@@ -204,7 +245,10 @@ HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB inte
   source->audio = FindDecodable(*format, AVMEDIA_TYPE_AUDIO);
   if (format->duration == AV_NOPTS_VALUE || format->duration <= 0) MeasureLength(*format);
   if (!source->video.stream && !source->audio.stream) return kCannotRender;
-  if (!source->video.stream) return kNoVideo;
+  if (!source->video.stream) {
+    source->still = StillPicture(*format);
+    if (!source->still) return kNoVideo;
+  }
   // The pictures alone are ready: a job may still convert them with silence.
   if (!source->audio.stream) return HasStream(*format, AVMEDIA_TYPE_AUDIO) ? kNoAudio : kNoSound;
   if (format->duration_estimation_method == AVFMT_DURATION_FROM_PTS) {

@@ -19,7 +19,13 @@ struct OpenedSource {
   std::int64_t dataStart = 0;  // byte offset of the first packet
   DecodableStream video;
   DecodableStream audio;  // kept only when asked for
+  // A source with sound but no video shows this one picture throughout.
+  FramePtr still;
 };
+
+// The sizes of the picture a source without cover art shows, black.
+inline constexpr int kStillWidth = 640;
+inline constexpr int kStillHeight = 480;
 
 // A decoder for the stream, open; null when none accepts it. `lowres`: the
 // pictures come out 2^lowres times smaller, as far as the codec can.
@@ -48,11 +54,13 @@ PictureTurn DisplayTurn(const AVStream& stream);
 HRESULT FromOpenError(int error);
 
 // Opens the file with `interrupt` installed before any reading, and checks,
-// in this order: a file FFmpeg can open (else FromOpenError's code),
-// something decodable at all (else kCannotRender), video (else kNoVideo),
-// audio (else kNoSound when it has no sound stream, kNoAudio when none
-// decodes, with the source opened for its pictures alone). The
-// audio decoder is closed again unless `keepAudio`.
+// in this order: a file FFmpeg can open (else FromOpenError's code, or
+// kDamaged for bytes of a known format that cannot be opened), something
+// decodable at all (else kCannotRender), video (else, for sound alone, the
+// still picture: its cover art or black), audio (else kNoSound when it has
+// no sound stream, kNoAudio when none decodes, with the source opened for
+// its pictures alone). A container that states no length is read to its
+// end for it. The audio decoder is closed again unless `keepAudio`.
 HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                    OpenedSource* source);
 

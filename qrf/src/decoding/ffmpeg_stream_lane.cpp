@@ -14,41 +14,6 @@ constexpr std::int64_t kSoundHole = QRF_UNITS_PER_SECOND / 25;
 // Silence goes to the callback in samples of at most this length.
 constexpr std::int64_t kSilencePiece = QRF_UNITS_PER_SECOND;
 
-// Converts the frame only when the callback first asks for its bytes, so a
-// sample the callback passes over (a picture the schedule skips, sound
-// outside the window) costs no conversion.
-class FrameSample final : public MediaSample {
- public:
-  FrameSample(const AVFrame& frame, SampleConverter& converter, std::vector<std::uint8_t>& bytes)
-      : frame_(frame), converter_(converter), bytes_(bytes) {}
-  HRESULT GetPointer(std::uint8_t** data) override {
-    if (!data) return kPointer;
-    *data = Converted() ? bytes_.data() : nullptr;
-    return *data ? kOk : kFail;
-  }
-  std::int32_t GetActualDataLength() override {
-    return Converted() ? static_cast<std::int32_t>(bytes_.size()) : 0;
-  }
-  // Made anew for each call: the request decides the bytes.
-  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
-    if (!data) return kPointer;
-    converted_.reset();
-    *data = converter_.Render(frame_, request, &bytes_) ? bytes_.data() : nullptr;
-    return *data ? kOk : kFail;
-  }
-
- private:
-  bool Converted() {
-    if (!converted_) converted_ = converter_.Convert(frame_, &bytes_);
-    return *converted_;
-  }
-
-  const AVFrame& frame_;
-  SampleConverter& converter_;
-  std::vector<std::uint8_t>& bytes_;
-  std::optional<bool> converted_;
-};
-
 class SilenceSample final : public MediaSample {
  public:
   explicit SilenceSample(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
