@@ -393,8 +393,12 @@ std::vector<PacketPtr> FfmpegGraph::SeekToStart() {
 // Time 0 is the earliest time of any stream, but a stream decoded ahead of
 // its times (H.264 with B pictures in MPEG-TS: its first packet's decoding
 // time lies before the sound's first time) starts before that: a seek by
-// time to 0 lands after its first key picture, losing a whole group.
+// time to 0 lands after its first key picture, losing a whole group. Only
+// formats whose times may jump (MPEG program and transport streams, FLV)
+// seek by searching times so; they are read packet by packet from any
+// byte, where others (AVI) keep state a seek by byte would leave wrong.
 bool FfmpegGraph::PassedFirstKey(const std::optional<std::int64_t>& keyTime) const {
+  if (!(source_.format->iformat->flags & AVFMT_TS_DISCONT)) return false;
   return !keyTime || *keyTime > std::max(start_, video_->StreamStart());
 }
 
