@@ -177,7 +177,6 @@ void CMainDialog::OnShowListMenu(const QPoint& screenPosition) {
 
 void CMainDialog::OnListKeyDown(int key) {
   if (key == Qt::Key_Insert) OnAddFiles();
-  if (key == Qt::Key_Delete) OnDeleteChecked();
 }
 
 void CMainDialog::OnConvertStop() { m_queue.OnConvertStop(); }

@@ -355,8 +355,8 @@ void CMainDialog::ConnectControls() {
 }
 
 void CMainDialog::OnDeleteSelected() {
-  for (int row = m_listItems->GetItemCount() - 1; row >= 0; --row) {
-    if (m_listItems->IsSelected(row)) m_listItems->DeleteItem(row);
+  for (int row = Items().Count() - 1; row >= 0; --row) {
+    if (m_listItems->IsSelected(row)) Items().Remove(row);
   }
   ForgetPreviewPicture();
   m_queue.OnRowsDeleted();

@@ -237,7 +237,6 @@ void CSkinListCtrl::NoteFocusChange() {
 void CSkinListCtrl::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Insert:
-    case Qt::Key_Delete:
       emit KeyDown(event->key());
       event->accept();
       return;

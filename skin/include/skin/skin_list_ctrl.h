@@ -55,7 +55,8 @@ class CSkinListCtrl : public QTableWidget {
  signals:
   // A row became selected and focused: the user picked it.
   void ItemShown(int row);
-  // Insert or Delete pressed in the list.
+  // Insert pressed in the list. Delete is the window's: it deletes the
+  // highlighted rows wherever the focus is.
   void KeyDown(int key);
   // The right button went down in the list, at this screen position.
   void MenuRequested(const QPoint& screenPosition);
