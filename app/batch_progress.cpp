@@ -28,7 +28,7 @@ void CMainDialog::ConnectBatch() {
   const auto recount = [this] {
     if (m_batchRunning) ShowBatchProgress(0);
   };
-  connect(&Items(), &QueueItems::Removed, this, recount);
+  connect(&Items(), &QAbstractItemModel::rowsRemoved, this, recount);
   connect(&m_queue, &ConversionQueue::RunningChanged, this, recount);
 }
 

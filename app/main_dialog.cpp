@@ -88,13 +88,15 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   RestoreOutputFolder();
   ReloadSkin();
 
-  m_listItems->InsertColumn(0, QStringLiteral("Files"), 250);
+  m_listItems->setModel(&Items());
   // 50 pixels hold a time in an 8-point font; a larger one needs more.
   const int timeWidth = std::max(50, m_listItems->fontMetrics().horizontalAdvance("0:00:00") + 14);
-  m_listItems->InsertColumn(1, QStringLiteral("Start"), timeWidth);
-  m_listItems->InsertColumn(2, QStringLiteral("End"), timeWidth);
-  m_listItems->InsertColumn(3, QStringLiteral("Size(KB)"), 80);
-  m_listItems->InsertColumn(4, QStringLiteral("Status"), 250);
+  for (const auto& [column, width] :
+       {std::pair{kColumnFile, 250}, std::pair{kColumnStart, timeWidth},
+        std::pair{kColumnEnd, timeWidth}, std::pair{kColumnSize, 80},
+        std::pair{kColumnStatus, 250}}) {
+    m_listItems->setColumnWidth(column, width);
+  }
   m_listItems->SetPathColumn(kColumnFile);
   InitOptionControls();
   ReadMenuBarSetting();
@@ -345,7 +347,8 @@ void CMainDialog::ConnectControls() {
   connect(m_listItems, &CSkinListCtrl::KeyDown, this, &CMainDialog::OnListKeyDown);
   connect(m_listItems, &CSkinListCtrl::FilesDropped, this, &CMainDialog::AddFiles);
   connect(m_listItems, &CSkinListCtrl::MenuRequested, this, &CMainDialog::OnShowListMenu);
-  connect(m_listItems, &QTableWidget::cellDoubleClicked, this, &CMainDialog::OnRowDoubleClicked);
+  connect(m_listItems, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { OnRowDoubleClicked(index.row()); });
   connect(m_Slider, &CSkinSliderCtrl::Scrolled, this, &CMainDialog::OnSliderScrolled);
   connect(&m_queue, &ConversionQueue::RunningChanged, this, [this](bool running) {
     SetConvertLook(running);
@@ -359,7 +362,6 @@ void CMainDialog::OnDeleteSelected() {
     if (m_listItems->IsSelected(row)) Items().Remove(row);
   }
   ForgetPreviewPicture();
-  m_queue.OnRowsDeleted();
 }
 
 void CMainDialog::OnSkinChosen(int commandId) {

@@ -122,11 +122,8 @@ class CMainDialog : public QDialog, private QueueView {
   void ApplyMenuColours();
   void PlaceControls();
   void ConnectControls();
-  // The list shows the queue's items as they change; a check the user
-  // clicks goes back to its item.
+  // Each added row's length is read apart from the window.
   void ConnectItems();
-  void ShowItem(int row);
-  void OnListCellChanged(int row, int column);
   void OnWindowMessage(WindowMessageEvent& message);
   void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
 

@@ -1,6 +1,7 @@
 #include "skin/skin_list_ctrl.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 
 #include "skin/skin_header_ctrl.h"
 #include "skin/skin_image.h"
@@ -98,7 +100,7 @@ QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
 }
 
 CSkinListCtrl::CSkinListCtrl(QWidget* parent)
-    : QTableWidget(parent), m_header(new CSkinHeaderCtrl(this)) {
+    : QTableView(parent), m_header(new CSkinHeaderCtrl(this)) {
   setItemDelegate(new ListItemDelegate(this));
   setHorizontalHeader(m_header);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -106,13 +108,20 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent)
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setShowGrid(true);
   setWordWrap(false);
+  setDragEnabled(true);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::DropOnly);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDropIndicatorShown(true);
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setHighlightSections(false);
+}
+
+void CSkinListCtrl::setModel(QAbstractItemModel* model) {
+  QTableView::setModel(model);
+  m_shownRow = QPersistentModelIndex();
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &CSkinListCtrl::NoteFocusChange);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -155,45 +164,9 @@ void CSkinListCtrl::LoadHighlightBitmaps(const char* background, const char* tex
   setPalette(colours);
 }
 
-void CSkinListCtrl::InsertColumn(int column, const QString& heading, int width) {
-  insertColumn(column);
-  setHorizontalHeaderItem(column, new QTableWidgetItem(heading));
-  setColumnWidth(column, width);
-}
-
-int CSkinListCtrl::InsertItem(int row, const QString& text) {
-  insertRow(row);
-  for (int column = 0; column < columnCount(); ++column) {
-    auto* item = new QTableWidgetItem(column == 0 ? text : QString());
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
-                   (column == 0 ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
-    if (column == 0) item->setCheckState(Qt::Unchecked);
-    setItem(row, column, item);
-  }
-  return row;
-}
-
-QString CSkinListCtrl::GetItemText(int row, int column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  return cell != nullptr ? cell->text() : QString();
-}
-
-void CSkinListCtrl::SetItemText(int row, int column, const QString& text) {
-  if (QTableWidgetItem* cell = item(row, column)) cell->setText(text);
-}
-
-bool CSkinListCtrl::GetCheck(int row) const {
-  const QTableWidgetItem* cell = item(row, 0);
-  return cell != nullptr && cell->checkState() == Qt::Checked;
-}
-
-void CSkinListCtrl::SetCheck(int row, bool checked) {
-  if (QTableWidgetItem* cell = item(row, 0))
-    cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
 bool CSkinListCtrl::IsSelected(int row) const {
-  return row >= 0 && row < rowCount() && selectionModel()->isRowSelected(row, QModelIndex());
+  return model() != nullptr && row >= 0 && row < model()->rowCount() &&
+         selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 int CSkinListCtrl::GetFocusedItem() const {
@@ -201,11 +174,8 @@ int CSkinListCtrl::GetFocusedItem() const {
   return current.isValid() ? current.row() : -1;
 }
 
-void CSkinListCtrl::DeleteItem(int row) { removeRow(row); }
-
-void CSkinListCtrl::DeleteAllItems() { setRowCount(0); }
-
 QString CSkinListCtrl::DisplayedText(int row, int column) const {
+  if (model() == nullptr) return {};
   const QModelIndex index = model()->index(row, column);
   if (!index.isValid()) return {};
   QStyleOptionViewItem option;
@@ -215,10 +185,11 @@ QString CSkinListCtrl::DisplayedText(int row, int column) const {
 }
 
 QString CSkinListCtrl::ToolTipAt(int row, int column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  if (cell == nullptr) return {};
-  if (const QString given = cell->toolTip(); !given.isEmpty()) return given;
-  const QString text = cell->text();
+  if (model() == nullptr) return {};
+  const QModelIndex cell = model()->index(row, column);
+  if (!cell.isValid()) return {};
+  if (const QString given = cell.data(Qt::ToolTipRole).toString(); !given.isEmpty()) return given;
+  const QString text = cell.data(Qt::DisplayRole).toString();
   if (column == m_nPathColumn || DisplayedText(row, column) != text) return text;
   return {};
 }
@@ -250,26 +221,66 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event) {
       return;
     }
     default:
-      QTableWidget::keyPressEvent(event);
+      QTableView::keyPressEvent(event);
   }
 }
 
 void CSkinListCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) emit MenuRequested(event->globalPosition().toPoint());
-  QTableWidget::mousePressEvent(event);
+  QTableView::mousePressEvent(event);
+}
+
+void CSkinListCtrl::startDrag(Qt::DropActions) {
+  // The rows move where they are dropped (dropEvent); nothing is taken
+  // away once the drag ends.
+  auto* drag = new QDrag(this);
+  drag->setMimeData(model()->mimeData(selectionModel()->selectedRows()));
+  drag->exec(Qt::MoveAction);
 }
 
 void CSkinListCtrl::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (event->source() == this || !LocalFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
 }
 
 void CSkinListCtrl::dragMoveEvent(QDragMoveEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (event->source() == this || !LocalFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
 }
 
 void CSkinListCtrl::dropEvent(QDropEvent* event) {
+  if (event->source() == this) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex target = indexAt(at);
+    int before = model()->rowCount();
+    if (target.isValid()) {
+      // The lower half of a row drops below it.
+      before = target.row() + (at.y() > visualRect(target).center().y() ? 1 : 0);
+    }
+    MoveSelectedRows(before);
+    event->acceptProposedAction();
+    return;
+  }
   const QStringList paths = LocalFiles(event->mimeData());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
   emit FilesDropped(paths);
+}
+
+void CSkinListCtrl::MoveSelectedRows(int before) {
+  QList<QPersistentModelIndex> rows;
+  for (const QModelIndex& row : selectionModel()->selectedRows()) rows << row;
+  std::sort(rows.begin(), rows.end(),
+            [](const QPersistentModelIndex& a, const QPersistentModelIndex& b) {
+              return a.row() < b.row();
+            });
+  const QPersistentModelIndex anchor = model()->index(before, 0);
+  // Each in turn just before the anchor keeps their order; a row already
+  // in place stays.
+  for (const QPersistentModelIndex& row : rows) {
+    const int to = anchor.isValid() ? anchor.row() : model()->rowCount();
+    if (row.row() != to && row.row() + 1 != to) model()->moveRow({}, row.row(), {}, to);
+  }
 }

@@ -27,16 +27,16 @@ class FileManager : public QObject {
 class FileListTest : public QObject {
   Q_OBJECT
  private slots:
-  void AddsNewFilesOnTopInReverseOrderChecked() {
+  void AppendsNewFilesInTheOrderChosenChecked() {
     DialogFixture f;
     f.dialog->AddFiles({"/clips/old.avi"});
     f.Check(0, false);
     f.dialog->AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
-    QCOMPARE(f.List().GetItemCount(), 4);
-    const QStringList expected{"/clips/c.mov", "/clips/b.mp4", "/clips/a.avi", "/clips/old.avi"};
+    QCOMPARE(f.Rows(), 4);
+    const QStringList expected{"/clips/old.avi", "/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"};
     for (int row = 0; row < 4; ++row) {
       QCOMPARE(f.Text(row, 0), expected[row]);
-      QCOMPARE(f.Checked(row), row < 3);
+      QCOMPARE(f.Checked(row), row > 0);
       for (int column = 1; column < 5; ++column) QVERIFY(f.Text(row, column).isEmpty());
     }
   }
@@ -45,16 +45,16 @@ class FileListTest : public QObject {
     DialogFixture f;
     f.dialog->AddFiles({"/clips/a.avi"});
     f.dialog->AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
-    QCOMPARE(f.List().GetItemCount(), 2);
-    QCOMPARE(f.Text(0, 0), QString("/clips/b.avi"));
-    QCOMPARE(f.Text(1, 0), QString("/clips/a.avi"));
+    QCOMPARE(f.Rows(), 2);
+    QCOMPARE(f.Text(0, 0), QString("/clips/a.avi"));
+    QCOMPARE(f.Text(1, 0), QString("/clips/b.avi"));
   }
 
   void TellsApartNamesThatDifferOnlyInCase() {
     // Two such names are two files here.
     DialogFixture f;
     f.dialog->AddFiles({"/clips/a.avi", "/clips/A.avi"});
-    QCOMPARE(f.List().GetItemCount(), 2);
+    QCOMPARE(f.Rows(), 2);
   }
 
   // Each added file shows its length at once, read apart from the window;
@@ -75,12 +75,12 @@ class FileListTest : public QObject {
   // the row that moved into its place.
   void ALengthReadForADeletedRowGoesNowhere() {
     DialogFixture f;
-    f.dialog->AddFiles({"/clips/none.avi"});
     f.dialog->AddFiles({QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
+    f.dialog->AddFiles({"/clips/none.avi"});
     f.Check(1, false);
     f.dialog->OnDeleteChecked();
     QTest::qWait(500);
-    QCOMPARE(f.List().GetItemCount(), 1);
+    QCOMPARE(f.Rows(), 1);
     QCOMPARE(f.Text(0, kColumnEnd), QString());
   }
 
@@ -95,14 +95,14 @@ class FileListTest : public QObject {
     }
     DialogFixture f;
     f.dialog->AddFiles({"/clips/one.avi", dir.path(), "/clips/two.avi"});
-    const QStringList expected{"/clips/two.avi", dir.filePath("sub/c.mts"), dir.filePath("b.mp4"),
-                               dir.filePath("A.MKV"), "/clips/one.avi"};
-    QCOMPARE(f.List().GetItemCount(), expected.size());
+    const QStringList expected{"/clips/one.avi", dir.filePath("A.MKV"), dir.filePath("b.mp4"),
+                               dir.filePath("sub/c.mts"), "/clips/two.avi"};
+    QCOMPARE(f.Rows(), expected.size());
     for (int row = 0; row < expected.size(); ++row)
       QCOMPARE(f.Text(row, kColumnFile), expected[row]);
     // Added again, the folder brings nothing new.
     f.dialog->AddFiles({dir.path() + "/"});
-    QCOMPARE(f.List().GetItemCount(), expected.size());
+    QCOMPARE(f.Rows(), expected.size());
   }
 
   void CheckCommandsTouchTheRightRows() {
@@ -123,7 +123,7 @@ class FileListTest : public QObject {
     f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
     f.Check(1, false);
     f.dialog->OnDeleteChecked();
-    QCOMPARE(f.List().GetItemCount(), 1);
+    QCOMPARE(f.Rows(), 1);
     QCOMPARE(f.Text(0, 0), QString("/b.avi"));
   }
 
@@ -181,7 +181,7 @@ class FileListTest : public QObject {
       f.dialog->OnDeleteChecked();
     }
     f.Pump();
-    QCOMPARE(list->GetItemCount(), all ? 0 : 1);
+    QCOMPARE(f.Rows(), all ? 0 : 1);
     QCOMPARE(bar->value(), scrolled);
   }
 
@@ -221,7 +221,7 @@ class FileListTest : public QObject {
                          QString(20, u'x') + "/clip-0042.mp4";
     const QString status = "No codec is available for this video format. Please install the codec";
     f.AddRows({path, "/a.avi"});
-    f.List().SetItemText(0, kColumnStatus, status);
+    f.dialog->Items().Update(0, [&status](QueueItem& item) { item.Fail(0, status); });
     f.dialog->show();
     f.Pump();
     const QString shown = f.List().DisplayedText(0, kColumnFile);

@@ -62,7 +62,7 @@ class KeyboardTest : public QObject {
     f.Select(1);
     f.List().setFocus();
     QTest::keyClick(&f.List(), Qt::Key_Delete);
-    QCOMPARE(f.List().GetItemCount(), 2);
+    QCOMPARE(f.Rows(), 2);
     QCOMPARE(f.Text(0, 0), QString("/clips/a.avi"));
     QCOMPARE(f.Text(1, 0), QString("/clips/c.avi"));
   }
@@ -90,7 +90,7 @@ class KeyboardTest : public QObject {
     }
     QCOMPARE(converted, QStringList({"/clips/a.avi", "/clips/c.avi"}));
     QCOMPARE(f.library.jobs.size(), std::size_t{2});
-    QCOMPARE(f.List().GetItemCount(), 2);
+    QCOMPARE(f.Rows(), 2);
     const struct {
       const char* source;
       const char* written;
