@@ -61,10 +61,17 @@ void CMainDialog::OnAddFiles() {
 
 void CMainDialog::OnAddFolder() {
   const QString folder = QFileDialog::getExistingDirectory(this);
-  if (!folder.isEmpty()) AddFiles({folder});
+  if (!folder.isEmpty()) AddFolder(folder);
 }
 
-void CMainDialog::AddFiles(const QStringList& paths) {
+void CMainDialog::AddFolder(const QString& folder) {
+  if (AddFiles({folder}) == 0) {
+    m_StaticProgress->SetText(QStringLiteral("No new video files in ") + QDir(folder).dirName());
+  }
+}
+
+int CMainDialog::AddFiles(const QStringList& paths) {
+  const int before = Items().Count();
   const auto add = [this](const QString& path) {
     if (!Items().Contains(path)) Items().Append(path);
   };
@@ -75,6 +82,7 @@ void CMainDialog::AddFiles(const QStringList& paths) {
     }
     for (const QString& video : VideoFilesIn(path)) add(QDir::cleanPath(video));
   }
+  return Items().Count() - before;
 }
 
 void CMainDialog::ConnectItems() {
@@ -130,7 +138,7 @@ void CMainDialog::OnShowListMenu(const QPoint& screenPosition) {
   item("De&lete All", ids::kListDeleteAll, &CMainDialog::OnDeleteAll);
   menu.addSeparator();
   item("&Select", ids::kListSelect, [this] { CheckRows(true, true); });
-  item("S&elete all", ids::kListSelectAll, [this] { CheckRows(true, false); });
+  item("S&elect all", ids::kListSelectAll, [this] { CheckRows(true, false); });
   menu.addSeparator();
   item("Desele&ct", ids::kListDeselect, [this] { CheckRows(false, true); });
   item("Deselec&t all", ids::kListDeselectAll, [this] { CheckRows(false, false); });

@@ -97,10 +97,12 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
         std::pair{kColumnStatus, 250}}) {
     m_listItems->setColumnWidth(column, width);
   }
-  m_listItems->SetPathColumn(kColumnFile);
+  // A long name keeps its extension, a long status its last words.
+  m_listItems->setTextElideMode(Qt::ElideMiddle);
   InitOptionControls();
   ReadMenuBarSetting();
   ApplyWindowShape();
+  RestorePlace();
   // No button starts with the hover look.
   m_btnIdleFocus->setFocus();
 }
@@ -323,8 +325,10 @@ void CMainDialog::ConnectControls() {
       {m_btnAudioStereo, m_btnAudioMono},
   };
   for (const auto& [chosen, partner] : pairs) {
-    connect(chosen, &QAbstractButton::clicked, this,
-            [this, chosen = chosen, partner = partner] { CheckPair(chosen, partner); });
+    connect(chosen, &QAbstractButton::clicked, this, [this, chosen = chosen, partner = partner] {
+      CheckPair(chosen, partner);
+      ShowEstimate();
+    });
   }
   for (CSkinComboBox* combo : {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate}) {
     connect(combo, &QComboBox::activated, this, &CMainDialog::ApplyOptions);
@@ -464,6 +468,7 @@ void CMainDialog::changeEvent(QEvent* event) {
 void CMainDialog::SaveSettings() {
   WriteShowMenuBar(CurrentSkin().iniPath, CurrentSkin().showMenuBar);
   SaveOutputFolder();
+  SavePlace();
 }
 
 void CMainDialog::ChooseOutputFolder() {

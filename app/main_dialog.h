@@ -76,8 +76,11 @@ class CMainDialog : public QDialog, private QueueView {
   void OnAddFiles();
   // Adds the video files of a chosen folder.
   void OnAddFolder();
+  // Says so when the folder brings no new rows.
+  void AddFolder(const QString& folder);
   // A folder among the paths adds the video files inside it, not itself.
-  void AddFiles(const QStringList& paths);
+  // Returns the number of rows added.
+  int AddFiles(const QStringList& paths);
   void OnDeleteChecked();
   // Removes the highlighted rows (the Delete key).
   void OnDeleteSelected();
@@ -150,6 +153,8 @@ class CMainDialog : public QDialog, private QueueView {
   void OnClientMouse(QMouseEvent& event);
 
   // Choices kept in config.ini for the next start.
+  void RestorePlace();
+  void SavePlace();
   void RestoreOutputFolder();
   void SaveOutputFolder();
   void RestoreChoices();
@@ -160,6 +165,9 @@ class CMainDialog : public QDialog, private QueueView {
   // Options.
   void InitOptionControls();
   void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
+  // The selected profile's name carries the size of an hour of output, as
+  // the rates and channels now stand.
+  void ShowEstimate();
   int ComboRotation() const;
   int SelectedFrameRate() const;
   int SelectedGraphicRate() const;

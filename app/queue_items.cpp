@@ -70,7 +70,9 @@ QVariant QueueItems::data(const QModelIndex& index, int role) const {
     return item.checked ? Qt::Checked : Qt::Unchecked;
   }
   if (role == Qt::ToolTipRole) {
-    // Hovering over a finished row's size names the file written.
+    // Hovering over the name gives the whole path; over a finished row's
+    // size, the file written.
+    if (index.column() == kColumnFile) return item.source;
     if (index.column() == kColumnSize) return item.written.isEmpty() ? QVariant() : item.written;
     return {};
   }
@@ -80,7 +82,7 @@ QVariant QueueItems::data(const QModelIndex& index, int role) const {
   if (!shown && item.probedSeconds) shown = ItemRange{0, *item.probedSeconds};
   switch (index.column()) {
     case kColumnFile:
-      return item.source;
+      return QFileInfo(item.source).fileName();
     case kColumnStart:
       return shown ? FormatItemTime(shown->start) : QString();
     case kColumnEnd:

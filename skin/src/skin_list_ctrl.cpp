@@ -29,7 +29,7 @@ QStringList LocalFiles(const QMimeData* data) {
   return paths;
 }
 
-// Draws a path shortened in its folder part, and gives the tooltips.
+// Tells what a cell shows, and gives the tooltips.
 class ListItemDelegate : public QStyledItemDelegate {
  public:
   explicit ListItemDelegate(CSkinListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
@@ -43,18 +43,7 @@ class ListItemDelegate : public QStyledItemDelegate {
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
     const int width =
         style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).width() - 2 * margin;
-    if (index.column() == m_list->PathColumn())
-      return ElidePath(item.text, item.fontMetrics, width);
     return item.fontMetrics.elidedText(item.text, item.textElideMode, width);
-  }
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    if (index.column() == m_list->PathColumn()) item.text = Displayed(option, index);
-    const QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
   }
 
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -87,17 +76,6 @@ class ListItemDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
-
-QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
-  if (metrics.horizontalAdvance(path) <= width) return path;
-  const qsizetype cut = path.lastIndexOf(u'/') + 1;
-  const QString name = path.mid(cut);
-  const int folderWidth = width - metrics.horizontalAdvance(name);
-  if (cut == 0 || folderWidth < metrics.horizontalAdvance(QChar(0x2026))) {
-    return metrics.elidedText(name, Qt::ElideMiddle, width);
-  }
-  return metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderWidth) + name;
-}
 
 CSkinListCtrl::CSkinListCtrl(QWidget* parent)
     : QTableView(parent), m_header(new CSkinHeaderCtrl(this)) {
@@ -190,7 +168,7 @@ QString CSkinListCtrl::ToolTipAt(int row, int column) const {
   if (!cell.isValid()) return {};
   if (const QString given = cell.data(Qt::ToolTipRole).toString(); !given.isEmpty()) return given;
   const QString text = cell.data(Qt::DisplayRole).toString();
-  if (column == m_nPathColumn || DisplayedText(row, column) != text) return text;
+  if (DisplayedText(row, column) != text) return text;
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -13,6 +14,8 @@
 #include "program_globals.h"
 #include "skin/skin_button.h"
 #include "skin/skin_list_ctrl.h"
+#include "skin/skin_progress.h"
+#include "skin/window_message.h"
 #include "support/dialog_fixture.h"
 
 // Takes the place of the desktop's file manager.
@@ -35,7 +38,7 @@ class FileListTest : public QObject {
     QCOMPARE(f.Rows(), 4);
     const QStringList expected{"/clips/old.avi", "/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"};
     for (int row = 0; row < 4; ++row) {
-      QCOMPARE(f.Text(row, 0), expected[row]);
+      QCOMPARE(f.Source(row), expected[row]);
       QCOMPARE(f.Checked(row), row > 0);
       for (int column = 1; column < 5; ++column) QVERIFY(f.Text(row, column).isEmpty());
     }
@@ -46,8 +49,8 @@ class FileListTest : public QObject {
     f.dialog->AddFiles({"/clips/a.avi"});
     f.dialog->AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
     QCOMPARE(f.Rows(), 2);
-    QCOMPARE(f.Text(0, 0), QString("/clips/a.avi"));
-    QCOMPARE(f.Text(1, 0), QString("/clips/b.avi"));
+    QCOMPARE(f.Source(0), QString("/clips/a.avi"));
+    QCOMPARE(f.Source(1), QString("/clips/b.avi"));
   }
 
   void TellsApartNamesThatDifferOnlyInCase() {
@@ -98,11 +101,33 @@ class FileListTest : public QObject {
     const QStringList expected{"/clips/one.avi", dir.filePath("A.MKV"), dir.filePath("b.mp4"),
                                dir.filePath("sub/c.mts"), "/clips/two.avi"};
     QCOMPARE(f.Rows(), expected.size());
-    for (int row = 0; row < expected.size(); ++row)
-      QCOMPARE(f.Text(row, kColumnFile), expected[row]);
-    // Added again, the folder brings nothing new.
-    f.dialog->AddFiles({dir.path() + "/"});
+    for (int row = 0; row < expected.size(); ++row) QCOMPARE(f.Source(row), expected[row]);
+    // Added again, the folder brings nothing new, and says so.
+    f.dialog->AddFolder(dir.path() + "/");
     QCOMPARE(f.Rows(), expected.size());
+    QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->Text(),
+             "No new video files in " + QFileInfo(dir.path()).fileName());
+  }
+
+  // Rows dragged to another place are converted in their new order; a
+  // move onto itself or past the end changes nothing.
+  void MovedRowsConvertInTheirNewOrder() {
+    DialogFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    QAbstractItemModel& rows = *f.List().model();
+    QVERIFY(rows.moveRow({}, 2, {}, 0));
+    QVERIFY(!rows.moveRow({}, 1, {}, 1));
+    QVERIFY(!rows.moveRow({}, 0, {}, 4));
+    QCOMPARE(QStringList({f.Source(0), f.Source(1), f.Source(2)}),
+             QStringList({"/c.avi", "/a.avi", "/b.avi"}));
+    f.Convert();
+    // The row being converted keeps its result wherever it moves.
+    QVERIFY(rows.moveRow({}, 0, {}, 3));
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(f.Source(2), QString("/c.avi"));
+    QCOMPARE(f.Text(2, kColumnStatus), QString("Finish"));
+    QCOMPARE(f.library.opened.at(0).source, QString("/c.avi"));
+    QCOMPARE(f.library.opened.at(1).source, QString("/a.avi"));
   }
 
   void CheckCommandsTouchTheRightRows() {
@@ -124,7 +149,7 @@ class FileListTest : public QObject {
     f.Check(1, false);
     f.dialog->OnDeleteChecked();
     QCOMPARE(f.Rows(), 1);
-    QCOMPARE(f.Text(0, 0), QString("/b.avi"));
+    QCOMPARE(f.Source(0), QString("/b.avi"));
   }
 
   void MenuItemsKeepTheirTextsAndCommandIds() {
@@ -212,26 +237,29 @@ class FileListTest : public QObject {
     QCOMPARE(DestinationFor(folder, source), destination);
   }
 
-  // Rows from one folder differ only in their names, so a path too long
-  // for its column keeps its name in view; it and a cut Status show whole
-  // in their tooltips.
-  void LongPathsKeepTheirFileNameInView() {
+  // The list shows each file's name, the whole path on hovering; a name
+  // or a Status too long for its column is cut in its middle, so its end
+  // stays in view, and shows whole in its tooltip.
+  void ShowsNamesAndWholeTextsOnHovering() {
     DialogFixture f;
-    const QString path = "/home/someone/Videos/holidays/2023/summer/beach/day one/" +
-                         QString(20, u'x') + "/clip-0042.mp4";
+    const QString name =
+        "holidays 2023 summer beach day one " + QString(20, u'x') + " clip-0042.mp4";
+    const QString path = "/home/someone/Videos/" + name;
     const QString status = "No codec is available for this video format. Please install the codec";
     f.AddRows({path, "/a.avi"});
     f.dialog->Items().Update(0, [&status](QueueItem& item) { item.Fail(0, status); });
     f.dialog->show();
     f.Pump();
+    QCOMPARE(f.Text(0, kColumnFile), name);
     const QString shown = f.List().DisplayedText(0, kColumnFile);
-    QVERIFY2(shown.endsWith("/clip-0042.mp4"), qPrintable(shown));
-    QVERIFY(shown.startsWith("/home"));
-    QVERIFY(shown.size() < path.size());
+    QVERIFY2(shown.endsWith("0042.mp4") && shown.startsWith("holidays"), qPrintable(shown));
+    QVERIFY(shown.size() < name.size());
     QCOMPARE(f.List().ToolTipAt(0, kColumnFile), path);
-    QCOMPARE(f.List().DisplayedText(1, kColumnFile), QString("/a.avi"));
+    QCOMPARE(f.List().DisplayedText(1, kColumnFile), QString("a.avi"));
     QCOMPARE(f.List().ToolTipAt(1, kColumnFile), QString("/a.avi"));
-    QVERIFY(f.List().DisplayedText(0, kColumnStatus) != status);
+    const QString cut = f.List().DisplayedText(0, kColumnStatus);
+    QVERIFY2(cut != status && cut.startsWith("No codec") && cut.endsWith("the codec"),
+             qPrintable(cut));
     QCOMPARE(f.List().ToolTipAt(0, kColumnStatus), status);
     QCOMPARE(f.List().ToolTipAt(1, kColumnStatus), QString());
   }

@@ -63,8 +63,8 @@ class KeyboardTest : public QObject {
     f.List().setFocus();
     QTest::keyClick(&f.List(), Qt::Key_Delete);
     QCOMPARE(f.Rows(), 2);
-    QCOMPARE(f.Text(0, 0), QString("/clips/a.avi"));
-    QCOMPARE(f.Text(1, 0), QString("/clips/c.avi"));
+    QCOMPARE(f.Source(0), QString("/clips/a.avi"));
+    QCOMPARE(f.Source(1), QString("/clips/c.avi"));
   }
 
   // A highlighted row deleted by key is gone from the batch too: only the
@@ -97,7 +97,7 @@ class KeyboardTest : public QObject {
       const char* kilobytes;
     } rows[] = {{"/clips/a.avi", "a.QRF", "1"}, {"/clips/c.avi", "c.QRF", "2"}};
     for (int row = 0; row < 2; ++row) {
-      QCOMPARE(f.Text(row, kColumnFile), QString(rows[row].source));
+      QCOMPARE(f.Source(row), QString(rows[row].source));
       QCOMPARE(f.Text(row, kColumnSize), QString(rows[row].kilobytes));
       QCOMPARE(f.List().ToolTipAt(row, kColumnSize), f.folder.filePath(rows[row].written));
       QCOMPARE(f.Text(row, kColumnStatus), QString("Finish"));

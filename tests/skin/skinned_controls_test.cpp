@@ -281,40 +281,8 @@ class SkinnedControlsTest : public QObject {
     }
   }
 
-  void ElidePathKeepsTheFileName_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("room");  // in widths of the file name
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("end");
-    const QString deep = "/media/archive/camera/2021/trip/DSC_0001.MOV";
-    QTest::newRow("fits") << "/a/b.avi" << 10 << "/a/b.avi"
-                          << "/a/b.avi";
-    QTest::newRow("folder cut") << deep << 2 << "/"
-                                << "/DSC_0001.MOV";
-    // Cut in its middle: its first and last letters stay.
-    QTest::newRow("name alone too long") << deep << 0 << "D"
-                                         << "V";
-    QTest::newRow("no folder") << "DSC_0001_and_some_more.MOV" << 0 << "D"
-                               << "V";
-  }
-  void ElidePathKeepsTheFileName() {
-    QFETCH(QString, path);
-    QFETCH(int, room);
-    QFETCH(QString, start);
-    QFETCH(QString, end);
-    const QFontMetrics metrics(QApplication::font());
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    // Half a name's width when it is to be cut too.
-    const int width =
-        room > 0 ? room * metrics.horizontalAdvance(name) : metrics.horizontalAdvance(name) / 2;
-    const QString shown = ElidePath(path, metrics, width);
-    QVERIFY2(shown.startsWith(start) && shown.endsWith(end), qPrintable(shown));
-    QVERIFY(metrics.horizontalAdvance(shown) <= width);
-    QCOMPARE(shown == path, metrics.horizontalAdvance(path) <= width);
-  }
-
-  // Only texts that do not show whole get a tooltip, paths always; one
-  // given to the cell comes first. The tooltip shows on hovering.
+  // Only texts that do not show whole get a tooltip; one the model gives
+  // comes first. The tooltip shows on hovering.
   void ListToolTipsShowWhatIsCut() {
     CSkinListCtrl list;
     QStandardItemModel rows;
@@ -324,12 +292,11 @@ class SkinnedControlsTest : public QObject {
     list.setModel(&rows);
     list.setColumnWidth(0, 120);
     list.setColumnWidth(1, 80);
-    list.SetPathColumn(0);
     list.resize(220, 120);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.ToolTipAt(0, 0), QStringLiteral("/a/rather/long/folder/name/a.avi"));
-    QCOMPARE(list.ToolTipAt(1, 0), QStringLiteral("/b.avi"));
+    QCOMPARE(list.ToolTipAt(1, 0), QString());
     QCOMPARE(list.ToolTipAt(0, 1), QStringLiteral("A status much too long for its column"));
     QCOMPARE(list.ToolTipAt(1, 1), QString());
     rows.item(1, 1)->setToolTip(QStringLiteral("given"));

@@ -1,8 +1,7 @@
 // The file list: a report view with check boxes, grid lines and full-row
 // selection over a table model. The skin gives its colours and draws its
-// header. Texts too long for their column are cut short, a path in its
-// folder part so its file name stays in view, and show in full in a
-// tooltip. Rows may be dragged to another place; files dropped from
+// header. Texts too long for their column are cut short and show in full
+// in a tooltip. Rows may be dragged to another place; files dropped from
 // outside are handed on.
 #pragma once
 
@@ -11,11 +10,6 @@
 #include <QTableView>
 
 class CSkinHeaderCtrl;
-class QFontMetrics;
-
-// The path shortened to the width: first the folder part, in its middle,
-// so the file name shows whole; only a name too long by itself is cut too.
-QString ElidePath(const QString& path, const QFontMetrics& metrics, int width);
 
 class CSkinListCtrl : public QTableView {
   Q_OBJECT
@@ -35,13 +29,10 @@ class CSkinListCtrl : public QTableView {
   bool IsSelected(int row) const;  // highlighted, as opposed to checked
   int GetFocusedItem() const;      // -1 when no row has the focus
 
-  // The column whose texts are file paths; -1 (the default) for none.
-  void SetPathColumn(int column) { m_nPathColumn = column; }
-  int PathColumn() const { return m_nPathColumn; }
   // The cell's text as it is drawn in the column's present width.
   QString DisplayedText(int row, int column) const;
-  // The model's tooltip for the cell, else its full text where it is a
-  // path or is cut short; empty when the cell shows all there is.
+  // The model's tooltip for the cell, else its full text where it is cut
+  // short; empty when the cell shows all there is.
   QString ToolTipAt(int row, int column) const;
 
   void setModel(QAbstractItemModel* model) override;
@@ -71,5 +62,4 @@ class CSkinListCtrl : public QTableView {
 
   QPersistentModelIndex m_shownRow;
   CSkinHeaderCtrl* m_header;
-  int m_nPathColumn = -1;
 };

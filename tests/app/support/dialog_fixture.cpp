@@ -119,6 +119,8 @@ QString DialogFixture::Text(int row, int column) const {
   return List().model()->index(row, column).data().toString();
 }
 
+QString DialogFixture::Source(int row) const { return List().ToolTipAt(row, kColumnFile); }
+
 bool DialogFixture::Checked(int row) const {
   return List().model()->index(row, kColumnFile).data(Qt::CheckStateRole) == Qt::Checked;
 }

@@ -50,6 +50,8 @@ class DialogFixture {
   // What the list shows.
   int Rows() const;
   QString Text(int row, int column) const;
+  // The file's whole path, as hovering over its name shows it.
+  QString Source(int row) const;
   bool Checked(int row) const;
   void Check(int row, bool checked);
   void Select(int row);  // as a click on the row does
