@@ -28,7 +28,7 @@ int CConverterApp::InitInstance() {
   // runs it.
   setQuitOnLastWindowClosed(false);
   connect(&dialog, &QDialog::finished, this, &QCoreApplication::quit);
-  dialog.show();
+  dialog.ShowAtLastPlace();
   exec();
   // As unloading the library would: no job outlives the window.
   library.CloseTranscoder();

@@ -102,7 +102,6 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   InitOptionControls();
   ReadMenuBarSetting();
   ApplyWindowShape();
-  RestorePlace();
   // No button starts with the hover look.
   m_btnIdleFocus->setFocus();
 }

@@ -53,6 +53,10 @@ class CMainDialog : public QDialog, private QueueView {
   QRect PreviewArea() const { return m_rcPreview; }
 
   void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const override;
+  // Shows the window where it was last closed. Placed once shown: a place
+  // given before the window manager has taken the window leaves Qt with a
+  // wrong idea of it, and the menus open away from the window.
+  void ShowAtLastPlace();
   // Where a finished batch is announced: the desktop's notifications
   // unless another is given.
   void SetNotifier(std::unique_ptr<DesktopNotifier> notifier);
@@ -153,7 +157,6 @@ class CMainDialog : public QDialog, private QueueView {
   void OnClientMouse(QMouseEvent& event);
 
   // Choices kept in config.ini for the next start.
-  void RestorePlace();
   void SavePlace();
   void RestoreOutputFolder();
   void SaveOutputFolder();

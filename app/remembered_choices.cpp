@@ -48,7 +48,8 @@ void CMainDialog::SaveOutputFolder() {
                                g_strOutputFolder.toStdString());
 }
 
-void CMainDialog::RestorePlace() {
+void CMainDialog::ShowAtLastPlace() {
+  show();
   const int left = platform::ReadProfileInt(g_strConfigPath, kChoices, "Window Left", INT_MIN);
   const int top = platform::ReadProfileInt(g_strConfigPath, kChoices, "Window Top", INT_MIN);
   // A place on no screen any more (a monitor gone) is left to the window

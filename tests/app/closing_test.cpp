@@ -116,6 +116,7 @@ class ClosingTest : public QObject {
     f.dialog->move(place);
     f.dialog->SaveSettings();
     CMainDialog again(f.library);
+    again.ShowAtLastPlace();
     QCOMPARE(again.pos() == place, restored);
   }
 
