@@ -226,7 +226,7 @@ void CMainDialog::CreateMenus() {
   item(m_menuTools, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   item(m_menuTools, "Open output folder", ids::kOpenOutputFolder, &CMainDialog::OpenOutputFolder);
   QAction* silent =
-      item(m_menuTools, "Silent &sound", ids::kSilentSound, &CMainDialog::OnSilentSound);
+      item(m_menuTools, "Si&lent sound", ids::kSilentSound, &CMainDialog::OnSilentSound);
   silent->setCheckable(true);
   silent->setChecked(options::ReadTranscodingOptions(g_strConfigPath).silentSound);
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));

@@ -175,7 +175,7 @@ class FileListTest : public QObject {
                                "&Delete all 32796",
                                "Save &Directory... 32788",
                                "Open output folder 32802",
-                               "Silent &sound 32803",
+                               "Si&lent sound 32803",
                                "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
