@@ -137,9 +137,14 @@ class ClosingTest : public QObject {
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.path());
     environment.insert("TMPDIR", home.path());
+    // Its own copy: the one beside the program is read by tests running
+    // at the same time.
+    const QString config = home.filePath("config.ini");
+    QVERIFY(QFile::copy(QStringLiteral(QRF_BINARY_DIR "/bin/config.ini"), config));
+    QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner);
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(QRF_BINARY_DIR "/bin/qrf_transcode"), {});
+    program.start(QStringLiteral(QRF_BINARY_DIR "/bin/qrf_transcode"), {"--config", config});
     QVERIFY(program.waitForStarted());
     // Until the program blocks the stop, it would die of it; a stop that
     // comes before its loop runs finds nothing to end yet, so it is asked
@@ -151,6 +156,10 @@ class ClosingTest : public QObject {
     QCOMPARE(program.state(), QProcess::NotRunning);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+    // The window's place went into the copy.
+    QFile written(config);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("Window Left="));
   }
 };
 
