@@ -28,7 +28,7 @@ void CMainDialog::ConnectBatch() {
   const auto recount = [this] {
     if (m_batchRunning) ShowBatchProgress(0);
   };
-  connect(&Items(), &QueueItems::Removed, this, recount);
+  connect(&Items(), &QAbstractItemModel::rowsRemoved, this, recount);
   connect(&m_queue, &ConversionQueue::RunningChanged, this, recount);
 }
 
@@ -52,9 +52,10 @@ void CMainDialog::EndBatch() {
   if (!m_batchRunning) return;
   m_batchRunning = false;
   ShowBatchTitle(QString());
-  // Convert with nothing checked: nothing to sum up or announce.
+  // Convert with nothing checked: nothing to sum up or announce, but
+  // the user is told why nothing happened.
   if (m_batch.Done() == 0) {
-    m_StaticProgress->SetText(QString());
+    m_StaticProgress->SetText(QStringLiteral("Nothing to convert: no file is checked"));
     return;
   }
   const QString summary = m_batch.Summary();

@@ -1,35 +1,10 @@
-// Control ids, menu command ids and the program's own window messages.
-// The numbers are those the window's routing has always used.
+// Menu command ids and the program's own window messages. The numbers
+// are those the window's routing has always used.
 #pragma once
 
 #include <cstdint>
 
 namespace ids {
-
-// Controls of the main window.
-inline constexpr int kAddItem = 1000;
-inline constexpr int kDeleteItem = 1001;
-inline constexpr int kTransItem = 1002;
-inline constexpr int kMenuMin = 1004;
-inline constexpr int kMenuMax = 1005;
-inline constexpr int kAbout = 1006;
-inline constexpr int kListItems = 1007;
-inline constexpr int kQuality = 1008;
-inline constexpr int kMenuClose = 1009;
-inline constexpr int kSampleRate = 1011;
-inline constexpr int kGraphicRate = 1013;
-inline constexpr int kFrameRate = 1014;
-inline constexpr int kRotate = 1015;
-inline constexpr int kSize = 1021;
-inline constexpr int kFullImage = 1022;
-inline constexpr int kFullScreen = 1023;
-inline constexpr int kSlider = 1024;
-inline constexpr int kSetAsStart = 1025;
-inline constexpr int kSetAsEnd = 1026;
-inline constexpr int kMenuBar = 1027;
-inline constexpr int kAudioMono = 1038;
-inline constexpr int kAudioStereo = 1039;
-inline constexpr int kSetting = 1040;
 
 // Menu commands.
 inline constexpr int kListAdd = 32772;

@@ -79,10 +79,20 @@ void CMainDialog::ApplyOptions() {
     if (custom) RestoreCustomRates();
   }
 
+  ShowEstimate();
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           m_cmbSampleRate, m_btnAudioStereo, m_btnAudioMono, m_cmbGraphicRate, m_cmbFrameRate}) {
+    control->setEnabled(custom);
+  }
+  RefreshPreview();
+}
+
+void CMainDialog::ShowEstimate() {
   TranscodeParams estimate;
   FillTranscodeParams(estimate, QueueItem{});
   const std::int64_t megabytes = options::EstimateMegabytesPerHour(
       estimate.sampleRate, estimate.channels, estimate.graphicRate);
+  const int profile = m_cmbQuality->currentIndex();
   const std::vector<std::string> names = options::ReadProfileNames(g_strConfigPath);
   m_cmbQuality->clear();
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
@@ -91,12 +101,6 @@ void CMainDialog::ApplyOptions() {
         i == profile ? QStringLiteral("%1(%2MB/Hr)").arg(name.left(1)).arg(megabytes) : name);
   }
   SelectItem(m_cmbQuality, profile);
-
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           m_cmbSampleRate, m_btnAudioStereo, m_btnAudioMono, m_cmbGraphicRate, m_cmbFrameRate}) {
-    control->setEnabled(custom);
-  }
-  RefreshPreview();
 }
 
 int CMainDialog::SelectedFrameRate() const { return LeadingNumberOf(m_cmbFrameRate); }

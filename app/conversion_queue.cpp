@@ -43,7 +43,11 @@ void ApplyOutcome(const options::JobOutcome& outcome, QueueItem& item) {
 
 ConversionQueue::ConversionQueue(LibraryCalls& library, QueueView& view,
                                  platform::HostWindow hostWindow, QObject* parent)
-    : QObject(parent), m_library(library), m_view(view), m_hostWindow(hostWindow) {}
+    : QObject(parent), m_library(library), m_view(view), m_hostWindow(hostWindow) {
+  connect(&m_items, &QAbstractItemModel::rowsRemoved, this, &ConversionQueue::OnRowsDeleted);
+  connect(&m_items, &QAbstractItemModel::modelAboutToBeReset, this,
+          &ConversionQueue::OnDeletingAll);
+}
 
 bool ConversionQueue::event(QEvent* event) {
   // Posted rather than called, so the handler that posts it finishes its
@@ -202,7 +206,8 @@ int ConversionQueue::OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code) 
 }
 
 void ConversionQueue::OnRowsDeleted() {
-  if (!m_outcome) return;
+  // Rows go one at a time: the first that took the converting row stopped it.
+  if (!m_outcome || m_bRestartAfterStop) return;
   if (FindCurrentItem() < 0) {
     StopConversion();
     m_bRestartAfterStop = true;

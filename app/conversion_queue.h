@@ -54,11 +54,6 @@ class ConversionQueue : public QObject {
   std::uint32_t OnTranscodeProgress(std::uintptr_t percent);
   // -1 when no row takes the failure.
   int OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code);
-  // After checked rows were deleted: losing the converting row stops its
-  // file, and the run goes on once the library has let go of it.
-  void OnRowsDeleted();
-  // Before every row is deleted: the run ends.
-  void OnDeletingAll();
 
  signals:
   // A run began (true) or ended or was stopped (false).
@@ -78,6 +73,11 @@ class ConversionQueue : public QObject {
   bool event(QEvent* event) override;
 
  private:
+  // After rows were deleted: losing the converting row stops its file,
+  // and the run goes on once the library has let go of it.
+  void OnRowsDeleted();
+  // Before every row is deleted: the run ends.
+  void OnDeletingAll();
   // The converting row shows what its job's messages came to so far.
   void ShowOutcome(int row);
   // The row fails before its job starts, and the batch moves on.

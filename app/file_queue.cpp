@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QSignalBlocker>
 #include <algorithm>
 
 #include "control_ids.h"
@@ -62,12 +61,19 @@ void CMainDialog::OnAddFiles() {
 
 void CMainDialog::OnAddFolder() {
   const QString folder = QFileDialog::getExistingDirectory(this);
-  if (!folder.isEmpty()) AddFiles({folder});
+  if (!folder.isEmpty()) AddFolder(folder);
 }
 
-void CMainDialog::AddFiles(const QStringList& paths) {
+void CMainDialog::AddFolder(const QString& folder) {
+  if (AddFiles({folder}) == 0) {
+    m_StaticProgress->SetText(QStringLiteral("No new video files in ") + QDir(folder).dirName());
+  }
+}
+
+int CMainDialog::AddFiles(const QStringList& paths) {
+  const int before = Items().Count();
   const auto add = [this](const QString& path) {
-    if (!Items().Contains(path)) Items().AddOnTop(path);
+    if (!Items().Contains(path)) Items().Append(path);
   };
   for (const QString& path : paths) {
     if (!QFileInfo(path).isDir()) {
@@ -76,54 +82,21 @@ void CMainDialog::AddFiles(const QStringList& paths) {
     }
     for (const QString& video : VideoFilesIn(path)) add(QDir::cleanPath(video));
   }
+  return Items().Count() - before;
 }
 
 void CMainDialog::ConnectItems() {
-  QueueItems& items = Items();
-  connect(&items, &QueueItems::Added, this, [this](int row) {
-    {
-      const QSignalBlocker quiet(m_listItems);
-      m_listItems->InsertItem(row, Items().At(row).source);
-    }
-    ShowItem(row);
-    m_prober.Probe(Items().At(row).id, Items().At(row).source);
-  });
+  connect(&Items(), &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+              m_prober.Probe(Items().At(row).id, Items().At(row).source);
+          });
   connect(&m_prober, &DurationProber::Probed, this, [this](std::uint64_t id, int seconds) {
     // The row may have moved or gone while its file was read.
     if (const int row = Items().RowOf(id); row >= 0) {
       Items().Update(row, [seconds](QueueItem& item) { item.probedSeconds = seconds; });
     }
   });
-  connect(&items, &QueueItems::Changed, this, &CMainDialog::ShowItem);
-  connect(&items, &QueueItems::Removed, m_listItems, &CSkinListCtrl::DeleteItem);
-  connect(&items, &QueueItems::Cleared, m_listItems, &CSkinListCtrl::DeleteAllItems);
-  connect(m_listItems, &QTableWidget::cellChanged, this, &CMainDialog::OnListCellChanged);
-}
-
-void CMainDialog::ShowItem(int row) {
-  // The list's own change signals would read the row half shown.
-  const QSignalBlocker quiet(m_listItems);
-  const QueueItem& item = Items().At(row);
-  // Until the source is opened, its length as read when it was added.
-  std::optional<ItemRange> shown = item.range;
-  if (!shown && item.probedSeconds) shown = ItemRange{0, *item.probedSeconds};
-  m_listItems->SetItemText(row, kColumnStart, shown ? FormatItemTime(shown->start) : QString());
-  m_listItems->SetItemText(row, kColumnEnd, shown ? FormatItemTime(shown->end) : QString());
-  m_listItems->SetItemText(row, kColumnSize,
-                           item.writtenKilobytes
-                               ? QString::asprintf("%d", static_cast<int>(*item.writtenKilobytes))
-                               : QString());
-  // Hovering over a finished row's size names the file written.
-  if (QTableWidgetItem* size = m_listItems->item(row, kColumnSize)) size->setToolTip(item.written);
-  m_listItems->SetItemText(row, kColumnStatus, StatusText(item));
-  m_listItems->SetCheck(row, item.checked);
-}
-
-void CMainDialog::OnListCellChanged(int row, int column) {
-  // Only the check box is the user's to change.
-  if (column != kColumnFile) return;
-  const bool checked = m_listItems->GetCheck(row);
-  Items().Update(row, [checked](QueueItem& item) { item.checked = checked; });
 }
 
 void CMainDialog::ForgetPreviewPicture() {
@@ -139,11 +112,9 @@ void CMainDialog::OnDeleteChecked() {
     if (Items().At(row).checked) Items().Remove(row);
   }
   ForgetPreviewPicture();
-  m_queue.OnRowsDeleted();
 }
 
 void CMainDialog::OnDeleteAll() {
-  m_queue.OnDeletingAll();
   Items().Clear();
   ForgetPreviewPicture();
 }
@@ -167,7 +138,7 @@ void CMainDialog::OnShowListMenu(const QPoint& screenPosition) {
   item("De&lete All", ids::kListDeleteAll, &CMainDialog::OnDeleteAll);
   menu.addSeparator();
   item("&Select", ids::kListSelect, [this] { CheckRows(true, true); });
-  item("S&elete all", ids::kListSelectAll, [this] { CheckRows(true, false); });
+  item("S&elect all", ids::kListSelectAll, [this] { CheckRows(true, false); });
   menu.addSeparator();
   item("Desele&ct", ids::kListDeselect, [this] { CheckRows(false, true); });
   item("Deselec&t all", ids::kListDeselectAll, [this] { CheckRows(false, false); });
@@ -177,7 +148,6 @@ void CMainDialog::OnShowListMenu(const QPoint& screenPosition) {
 
 void CMainDialog::OnListKeyDown(int key) {
   if (key == Qt::Key_Insert) OnAddFiles();
-  if (key == Qt::Key_Delete) OnDeleteChecked();
 }
 
 void CMainDialog::OnConvertStop() { m_queue.OnConvertStop(); }

@@ -6,3 +6,4 @@ inline constexpr int kColumnStart = 1;
 inline constexpr int kColumnEnd = 2;
 inline constexpr int kColumnSize = 3;
 inline constexpr int kColumnStatus = 4;
+inline constexpr int kColumnCount = 5;

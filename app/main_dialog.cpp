@@ -88,14 +88,17 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   RestoreOutputFolder();
   ReloadSkin();
 
-  m_listItems->InsertColumn(0, QStringLiteral("Files"), 250);
+  m_listItems->setModel(&Items());
   // 50 pixels hold a time in an 8-point font; a larger one needs more.
   const int timeWidth = std::max(50, m_listItems->fontMetrics().horizontalAdvance("0:00:00") + 14);
-  m_listItems->InsertColumn(1, QStringLiteral("Start"), timeWidth);
-  m_listItems->InsertColumn(2, QStringLiteral("End"), timeWidth);
-  m_listItems->InsertColumn(3, QStringLiteral("Size(KB)"), 80);
-  m_listItems->InsertColumn(4, QStringLiteral("Status"), 250);
-  m_listItems->SetPathColumn(kColumnFile);
+  for (const auto& [column, width] :
+       {std::pair{kColumnFile, 250}, std::pair{kColumnStart, timeWidth},
+        std::pair{kColumnEnd, timeWidth}, std::pair{kColumnSize, 80},
+        std::pair{kColumnStatus, 250}}) {
+    m_listItems->setColumnWidth(column, width);
+  }
+  // A long name keeps its extension, a long status its last words.
+  m_listItems->setTextElideMode(Qt::ElideMiddle);
   InitOptionControls();
   ReadMenuBarSetting();
   ApplyWindowShape();
@@ -223,7 +226,7 @@ void CMainDialog::CreateMenus() {
   item(m_menuTools, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   item(m_menuTools, "Open output folder", ids::kOpenOutputFolder, &CMainDialog::OpenOutputFolder);
   QAction* silent =
-      item(m_menuTools, "Silent &sound", ids::kSilentSound, &CMainDialog::OnSilentSound);
+      item(m_menuTools, "Si&lent sound", ids::kSilentSound, &CMainDialog::OnSilentSound);
   silent->setCheckable(true);
   silent->setChecked(options::ReadTranscodingOptions(g_strConfigPath).silentSound);
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
@@ -321,8 +324,10 @@ void CMainDialog::ConnectControls() {
       {m_btnAudioStereo, m_btnAudioMono},
   };
   for (const auto& [chosen, partner] : pairs) {
-    connect(chosen, &QAbstractButton::clicked, this,
-            [this, chosen = chosen, partner = partner] { CheckPair(chosen, partner); });
+    connect(chosen, &QAbstractButton::clicked, this, [this, chosen = chosen, partner = partner] {
+      CheckPair(chosen, partner);
+      ShowEstimate();
+    });
   }
   for (CSkinComboBox* combo : {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate}) {
     connect(combo, &QComboBox::activated, this, &CMainDialog::ApplyOptions);
@@ -345,7 +350,8 @@ void CMainDialog::ConnectControls() {
   connect(m_listItems, &CSkinListCtrl::KeyDown, this, &CMainDialog::OnListKeyDown);
   connect(m_listItems, &CSkinListCtrl::FilesDropped, this, &CMainDialog::AddFiles);
   connect(m_listItems, &CSkinListCtrl::MenuRequested, this, &CMainDialog::OnShowListMenu);
-  connect(m_listItems, &QTableWidget::cellDoubleClicked, this, &CMainDialog::OnRowDoubleClicked);
+  connect(m_listItems, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { OnRowDoubleClicked(index.row()); });
   connect(m_Slider, &CSkinSliderCtrl::Scrolled, this, &CMainDialog::OnSliderScrolled);
   connect(&m_queue, &ConversionQueue::RunningChanged, this, [this](bool running) {
     SetConvertLook(running);
@@ -355,11 +361,10 @@ void CMainDialog::ConnectControls() {
 }
 
 void CMainDialog::OnDeleteSelected() {
-  for (int row = m_listItems->GetItemCount() - 1; row >= 0; --row) {
-    if (m_listItems->IsSelected(row)) m_listItems->DeleteItem(row);
+  for (int row = Items().Count() - 1; row >= 0; --row) {
+    if (m_listItems->IsSelected(row)) Items().Remove(row);
   }
   ForgetPreviewPicture();
-  m_queue.OnRowsDeleted();
 }
 
 void CMainDialog::OnSkinChosen(int commandId) {
@@ -462,6 +467,7 @@ void CMainDialog::changeEvent(QEvent* event) {
 void CMainDialog::SaveSettings() {
   WriteShowMenuBar(CurrentSkin().iniPath, CurrentSkin().showMenuBar);
   SaveOutputFolder();
+  SavePlace();
 }
 
 void CMainDialog::ChooseOutputFolder() {

@@ -53,6 +53,10 @@ class CMainDialog : public QDialog, private QueueView {
   QRect PreviewArea() const { return m_rcPreview; }
 
   void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const override;
+  // Shows the window where it was last closed. Placed once shown: a place
+  // given before the window manager has taken the window leaves Qt with a
+  // wrong idea of it, and the menus open away from the window.
+  void ShowAtLastPlace();
   // Where a finished batch is announced: the desktop's notifications
   // unless another is given.
   void SetNotifier(std::unique_ptr<DesktopNotifier> notifier);
@@ -76,8 +80,11 @@ class CMainDialog : public QDialog, private QueueView {
   void OnAddFiles();
   // Adds the video files of a chosen folder.
   void OnAddFolder();
+  // Says so when the folder brings no new rows.
+  void AddFolder(const QString& folder);
   // A folder among the paths adds the video files inside it, not itself.
-  void AddFiles(const QStringList& paths);
+  // Returns the number of rows added.
+  int AddFiles(const QStringList& paths);
   void OnDeleteChecked();
   // Removes the highlighted rows (the Delete key).
   void OnDeleteSelected();
@@ -122,11 +129,8 @@ class CMainDialog : public QDialog, private QueueView {
   void ApplyMenuColours();
   void PlaceControls();
   void ConnectControls();
-  // The list shows the queue's items as they change; a check the user
-  // clicks goes back to its item.
+  // Each added row's length is read apart from the window.
   void ConnectItems();
-  void ShowItem(int row);
-  void OnListCellChanged(int row, int column);
   void OnWindowMessage(WindowMessageEvent& message);
   void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
 
@@ -153,6 +157,7 @@ class CMainDialog : public QDialog, private QueueView {
   void OnClientMouse(QMouseEvent& event);
 
   // Choices kept in config.ini for the next start.
+  void SavePlace();
   void RestoreOutputFolder();
   void SaveOutputFolder();
   void RestoreChoices();
@@ -163,6 +168,9 @@ class CMainDialog : public QDialog, private QueueView {
   // Options.
   void InitOptionControls();
   void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
+  // The selected profile's name carries the size of an hour of output, as
+  // the rates and channels now stand.
+  void ShowEstimate();
   int ComboRotation() const;
   int SelectedFrameRate() const;
   int SelectedGraphicRate() const;

@@ -59,8 +59,8 @@ void CMainDialog::OnItemShown() {
     return;
   }
   const int seconds = static_cast<int>(duration / kUnitsPerSecond);
+  // What became of the row's last conversion stays in view.
   Items().Update(row, [seconds](QueueItem& item) {
-    item.status = ItemStatus::None;
     if (!item.range) item.range = ItemRange{0, seconds};
   });
   m_Slider->SetRangeAndSelection(0, seconds);

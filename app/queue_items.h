@@ -1,9 +1,9 @@
 // The file list's rows as data: each source, what became of it and the part
-// of it to convert. The conversion queue owns them; the skinned list only
-// shows them, and follows their signals.
+// of it to convert. The conversion queue owns them; the skinned list is a
+// view of them, so the two cannot disagree.
 #pragma once
 
-#include <QObject>
+#include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -35,7 +35,7 @@ struct QueueItem {
   // The file the row's last conversion wrote, once it finished.
   QString written;
   std::optional<qint64> writtenKilobytes;
-  // Rows move as others are added and deleted; an item keeps its id.
+  // Rows move as others are added, deleted and dragged; an item keeps its id.
   std::uint64_t id = 0;
 
   void Fail(std::intptr_t code, const QString& text);
@@ -43,9 +43,13 @@ struct QueueItem {
   std::optional<std::int64_t> JobEndSeconds() const;
 };
 
-class QueueItems : public QObject {
+// Every change goes through the model's own signals: rows inserted, moved
+// and removed, data changed, and a reset when all rows go at once.
+class QueueItems : public QAbstractTableModel {
   Q_OBJECT
  public:
+  using QAbstractTableModel::QAbstractTableModel;
+
   int Count() const { return static_cast<int>(m_items.size()); }
   const QueueItem& At(int row) const { return m_items.at(static_cast<std::size_t>(row)); }
   // -1 when no row holds it.
@@ -53,21 +57,26 @@ class QueueItems : public QObject {
   // File names are compared as the file system does: exactly.
   bool Contains(const QString& source) const;
 
-  // A new checked row on top.
-  void AddOnTop(const QString& source);
+  // A new checked row at the bottom, so files land in the order chosen.
+  void Append(const QString& source);
   template <typename Change>
   void Update(int row, Change&& change) {
     change(m_items.at(static_cast<std::size_t>(row)));
-    emit Changed(row);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
   }
   void Remove(int row);
   void Clear();
 
- signals:
-  void Added(int row);
-  void Changed(int row);
-  void Removed(int row);
-  void Cleared();
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  // Only the check box is the user's to change.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+  bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                const QModelIndex& destinationParent, int destinationChild) override;
 
  private:
   std::vector<QueueItem> m_items;

@@ -1,7 +1,11 @@
 // The window's choices that come back at the next start: the output folder,
 // the size, the quality profile with the editable profile's rates, the
 // rotation and the fit. Each is written to config.ini as it changes, so
-// every way out of the program keeps it.
+// every way out of the program keeps it. The window's place is written
+// with the other settings.
+#include <QGuiApplication>
+#include <QScreen>
+#include <climits>
 #include <string>
 
 #include "main_dialog.h"
@@ -42,6 +46,22 @@ void CMainDialog::RestoreOutputFolder() {
 void CMainDialog::SaveOutputFolder() {
   platform::WriteProfileString(g_strConfigPath, "Saved Directory", "Dir",
                                g_strOutputFolder.toStdString());
+}
+
+void CMainDialog::ShowAtLastPlace() {
+  show();
+  const int left = platform::ReadProfileInt(g_strConfigPath, kChoices, "Window Left", INT_MIN);
+  const int top = platform::ReadProfileInt(g_strConfigPath, kChoices, "Window Top", INT_MIN);
+  // A place on no screen any more (a monitor gone) is left to the window
+  // manager.
+  if (left == INT_MIN || top == INT_MIN || QGuiApplication::screenAt({left, top}) == nullptr)
+    return;
+  move(left, top);
+}
+
+void CMainDialog::SavePlace() {
+  WriteChoice("Window Left", pos().x());
+  WriteChoice("Window Top", pos().y());
 }
 
 void CMainDialog::RestoreChoices() {

@@ -92,7 +92,10 @@ void CMainDialog::OnClientMouse(QMouseEvent& event) {
   }
   if (inStrip) {
     m_client->setCursor(Qt::SizeAllCursor);
-    if (event.buttons().testFlag(Qt::LeftButton) && windowHandle() != nullptr) {
+    // On the press only: the window manager takes the drag and its
+    // release, so a move seen later with the button still marked down is
+    // no drag and must not start another.
+    if (event.type() == QEvent::MouseButtonPress && windowHandle() != nullptr) {
       windowHandle()->startSystemMove();
       return;
     }

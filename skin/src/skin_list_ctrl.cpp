@@ -1,6 +1,7 @@
 #include "skin/skin_list_ctrl.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 
 #include "skin/skin_header_ctrl.h"
 #include "skin/skin_image.h"
@@ -27,7 +29,7 @@ QStringList LocalFiles(const QMimeData* data) {
   return paths;
 }
 
-// Draws a path shortened in its folder part, and gives the tooltips.
+// Tells what a cell shows, and gives the tooltips.
 class ListItemDelegate : public QStyledItemDelegate {
  public:
   explicit ListItemDelegate(CSkinListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
@@ -41,18 +43,7 @@ class ListItemDelegate : public QStyledItemDelegate {
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
     const int width =
         style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget).width() - 2 * margin;
-    if (index.column() == m_list->PathColumn())
-      return ElidePath(item.text, item.fontMetrics, width);
     return item.fontMetrics.elidedText(item.text, item.textElideMode, width);
-  }
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    if (index.column() == m_list->PathColumn()) item.text = Displayed(option, index);
-    const QStyle* style = item.widget != nullptr ? item.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
   }
 
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -86,19 +77,8 @@ class ListItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
-  if (metrics.horizontalAdvance(path) <= width) return path;
-  const qsizetype cut = path.lastIndexOf(u'/') + 1;
-  const QString name = path.mid(cut);
-  const int folderWidth = width - metrics.horizontalAdvance(name);
-  if (cut == 0 || folderWidth < metrics.horizontalAdvance(QChar(0x2026))) {
-    return metrics.elidedText(name, Qt::ElideMiddle, width);
-  }
-  return metrics.elidedText(path.left(cut), Qt::ElideMiddle, folderWidth) + name;
-}
-
 CSkinListCtrl::CSkinListCtrl(QWidget* parent)
-    : QTableWidget(parent), m_header(new CSkinHeaderCtrl(this)) {
+    : QTableView(parent), m_header(new CSkinHeaderCtrl(this)) {
   setItemDelegate(new ListItemDelegate(this));
   setHorizontalHeader(m_header);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -106,13 +86,20 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent)
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setShowGrid(true);
   setWordWrap(false);
+  setDragEnabled(true);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::DropOnly);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDropIndicatorShown(true);
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setHighlightSections(false);
+}
+
+void CSkinListCtrl::setModel(QAbstractItemModel* model) {
+  QTableView::setModel(model);
+  m_shownRow = QPersistentModelIndex();
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           &CSkinListCtrl::NoteFocusChange);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -155,45 +142,9 @@ void CSkinListCtrl::LoadHighlightBitmaps(const char* background, const char* tex
   setPalette(colours);
 }
 
-void CSkinListCtrl::InsertColumn(int column, const QString& heading, int width) {
-  insertColumn(column);
-  setHorizontalHeaderItem(column, new QTableWidgetItem(heading));
-  setColumnWidth(column, width);
-}
-
-int CSkinListCtrl::InsertItem(int row, const QString& text) {
-  insertRow(row);
-  for (int column = 0; column < columnCount(); ++column) {
-    auto* item = new QTableWidgetItem(column == 0 ? text : QString());
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
-                   (column == 0 ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
-    if (column == 0) item->setCheckState(Qt::Unchecked);
-    setItem(row, column, item);
-  }
-  return row;
-}
-
-QString CSkinListCtrl::GetItemText(int row, int column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  return cell != nullptr ? cell->text() : QString();
-}
-
-void CSkinListCtrl::SetItemText(int row, int column, const QString& text) {
-  if (QTableWidgetItem* cell = item(row, column)) cell->setText(text);
-}
-
-bool CSkinListCtrl::GetCheck(int row) const {
-  const QTableWidgetItem* cell = item(row, 0);
-  return cell != nullptr && cell->checkState() == Qt::Checked;
-}
-
-void CSkinListCtrl::SetCheck(int row, bool checked) {
-  if (QTableWidgetItem* cell = item(row, 0))
-    cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
 bool CSkinListCtrl::IsSelected(int row) const {
-  return row >= 0 && row < rowCount() && selectionModel()->isRowSelected(row, QModelIndex());
+  return model() != nullptr && row >= 0 && row < model()->rowCount() &&
+         selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 int CSkinListCtrl::GetFocusedItem() const {
@@ -201,11 +152,8 @@ int CSkinListCtrl::GetFocusedItem() const {
   return current.isValid() ? current.row() : -1;
 }
 
-void CSkinListCtrl::DeleteItem(int row) { removeRow(row); }
-
-void CSkinListCtrl::DeleteAllItems() { setRowCount(0); }
-
 QString CSkinListCtrl::DisplayedText(int row, int column) const {
+  if (model() == nullptr) return {};
   const QModelIndex index = model()->index(row, column);
   if (!index.isValid()) return {};
   QStyleOptionViewItem option;
@@ -215,11 +163,12 @@ QString CSkinListCtrl::DisplayedText(int row, int column) const {
 }
 
 QString CSkinListCtrl::ToolTipAt(int row, int column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  if (cell == nullptr) return {};
-  if (const QString given = cell->toolTip(); !given.isEmpty()) return given;
-  const QString text = cell->text();
-  if (column == m_nPathColumn || DisplayedText(row, column) != text) return text;
+  if (model() == nullptr) return {};
+  const QModelIndex cell = model()->index(row, column);
+  if (!cell.isValid()) return {};
+  if (const QString given = cell.data(Qt::ToolTipRole).toString(); !given.isEmpty()) return given;
+  const QString text = cell.data(Qt::DisplayRole).toString();
+  if (DisplayedText(row, column) != text) return text;
   return {};
 }
 
@@ -237,7 +186,6 @@ void CSkinListCtrl::NoteFocusChange() {
 void CSkinListCtrl::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Insert:
-    case Qt::Key_Delete:
       emit KeyDown(event->key());
       event->accept();
       return;
@@ -251,26 +199,66 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event) {
       return;
     }
     default:
-      QTableWidget::keyPressEvent(event);
+      QTableView::keyPressEvent(event);
   }
 }
 
 void CSkinListCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) emit MenuRequested(event->globalPosition().toPoint());
-  QTableWidget::mousePressEvent(event);
+  QTableView::mousePressEvent(event);
+}
+
+void CSkinListCtrl::startDrag(Qt::DropActions) {
+  // The rows move where they are dropped (dropEvent); nothing is taken
+  // away once the drag ends.
+  auto* drag = new QDrag(this);
+  drag->setMimeData(model()->mimeData(selectionModel()->selectedRows()));
+  drag->exec(Qt::MoveAction);
 }
 
 void CSkinListCtrl::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (event->source() == this || !LocalFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
 }
 
 void CSkinListCtrl::dragMoveEvent(QDragMoveEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (event->source() == this || !LocalFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
 }
 
 void CSkinListCtrl::dropEvent(QDropEvent* event) {
+  if (event->source() == this) {
+    const QPoint at = event->position().toPoint();
+    const QModelIndex target = indexAt(at);
+    int before = model()->rowCount();
+    if (target.isValid()) {
+      // The lower half of a row drops below it.
+      before = target.row() + (at.y() > visualRect(target).center().y() ? 1 : 0);
+    }
+    MoveSelectedRows(before);
+    event->acceptProposedAction();
+    return;
+  }
   const QStringList paths = LocalFiles(event->mimeData());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
   emit FilesDropped(paths);
+}
+
+void CSkinListCtrl::MoveSelectedRows(int before) {
+  QList<QPersistentModelIndex> rows;
+  for (const QModelIndex& row : selectionModel()->selectedRows()) rows << row;
+  std::sort(rows.begin(), rows.end(),
+            [](const QPersistentModelIndex& a, const QPersistentModelIndex& b) {
+              return a.row() < b.row();
+            });
+  const QPersistentModelIndex anchor = model()->index(before, 0);
+  // Each in turn just before the anchor keeps their order; a row already
+  // in place stays.
+  for (const QPersistentModelIndex& row : rows) {
+    const int to = anchor.isValid() ? anchor.row() : model()->rowCount();
+    if (row.row() != to && row.row() + 1 != to) model()->moveRow({}, row.row(), {}, to);
+  }
 }

@@ -128,8 +128,8 @@ class BatchTest : public QObject {
     QCOMPARE(f.notices, QStringList{"Conversion finished: 1 converted, 0 failed"});
   }
 
-  // Convert with nothing checked has nothing to sum up or announce, and
-  // takes away the last batch's summary.
+  // Convert with nothing checked has nothing to sum up or announce; it
+  // says why in place of the last batch's summary.
   void NothingCheckedAnnouncesNothing() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi"});
@@ -138,7 +138,7 @@ class BatchTest : public QObject {
     QCOMPARE(f.notices.size(), 1);
     f.Convert();
     QVERIFY(!f.dialog->Queue().IsConverting());
-    QVERIFY(BarText(f).isEmpty());
+    QCOMPARE(BarText(f), QString("Nothing to convert: no file is checked"));
     QCOMPARE(f.notices.size(), 1);
   }
 };

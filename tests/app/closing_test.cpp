@@ -1,7 +1,11 @@
+#include <signal.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +31,18 @@ struct BoxAnswer {
     });
   }
 };
+
+// Whether the process holds the signal blocked, as /proc shows it.
+bool Blocks(qint64 pid, int signal) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigBlk:")) {
+      return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -83,6 +99,67 @@ class ClosingTest : public QObject {
       QVERIFY(f.dialog->Queue().IsConverting());
     }
     if (converting && closed && !exit) QVERIFY(!f.library.running);
+  }
+
+  // The window comes back where it was closed, unless no screen shows
+  // that place any more.
+  void WindowComesBackWhereItWas_data() {
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("on the screen") << QPoint(40, 30) << true;
+    QTest::newRow("on no screen") << QPoint(-30000, -30000) << false;
+  }
+  void WindowComesBackWhereItWas() {
+    QFETCH(QPoint, place);
+    QFETCH(bool, restored);
+    DialogFixture f;
+    f.dialog->move(place);
+    f.dialog->SaveSettings();
+    CMainDialog again(f.library);
+    again.ShowAtLastPlace();
+    QCOMPARE(again.pos() == place, restored);
+  }
+
+  // A stop from outside ends the program in order, as File > Exit does:
+  // the running job stops and the process removes its temporary folder on
+  // the way out, which a death by the signal would leave behind.
+  void StopSignalsEndTheProgramInOrder_data() {
+    QTest::addColumn<int>("stop");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+  }
+  void StopSignalsEndTheProgramInOrder() {
+    QFETCH(int, stop);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path());
+    environment.insert("TMPDIR", home.path());
+    // Its own copy: the one beside the program is read by tests running
+    // at the same time.
+    const QString config = home.filePath("config.ini");
+    QVERIFY(QFile::copy(QStringLiteral(QRF_BINARY_DIR "/bin/config.ini"), config));
+    QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QRF_BINARY_DIR "/bin/qrf_transcode"), {"--config", config});
+    QVERIFY(program.waitForStarted());
+    // Until the program blocks the stop, it would die of it; a stop that
+    // comes before its loop runs finds nothing to end yet, so it is asked
+    // again until it ends.
+    QTRY_VERIFY_WITH_TIMEOUT(Blocks(program.processId(), stop), 20'000);
+    for (int tries = 0; tries < 100 && !program.waitForFinished(200); ++tries) {
+      ::kill(static_cast<pid_t>(program.processId()), stop);
+    }
+    QCOMPARE(program.state(), QProcess::NotRunning);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // The window's place went into the copy.
+    QFile written(config);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("Window Left="));
   }
 };
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "options/scale_filter.h"
+#include "options/transcoding_options.h"
 #include "program_globals.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
@@ -271,6 +272,18 @@ class ConversionOptionsTest : public QObject {
         "Predefine Compression0=0\nPredefine Sampling0=44100\n");
     // (22050 * 2 + 4000 * 1024) * 3600 / 1024 / 1024 overflows 32 bits.
     QCOMPARE(f.Combo("m_cmbQuality")->itemText(0), QString("H(14213MB/Hr)"));
+  }
+
+  // Mono or Stereo changes the size of an hour as much as any rate.
+  void EstimateFollowsTheChannels() {
+    DialogFixture f;
+    Choose(f.Combo("m_cmbQuality"), 3);  // 11025 Hz mono 50 KB/s
+    for (const auto& [toggle, channels] :
+         {std::pair{"m_btnAudioStereo", 2}, std::pair{"m_btnAudioMono", 1}}) {
+      QTest::mouseClick(f.Toggle(toggle), Qt::LeftButton);
+      QCOMPARE(f.Combo("m_cmbQuality")->itemText(3),
+               QString("C(%1MB/Hr)").arg(options::EstimateMegabytesPerHour(11025, channels, 50)));
+    }
   }
 
   void MissingConfigGivesTheDefaults() {

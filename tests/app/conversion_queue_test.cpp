@@ -180,7 +180,6 @@ class ConversionQueueTest : public QObject {
     f.Check(1, false);
     f.ConvertStop();
     f.queue.Items().Remove(0);
-    f.queue.OnRowsDeleted();
     QCOMPARE(f.library.stops, 1);
     // The stopped job's failure belongs to no row that is left.
     f.view.focused = 0;
@@ -230,7 +229,6 @@ class ConversionQueueTest : public QObject {
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.ConvertStop();
     f.queue.Items().Remove(1);
-    f.queue.OnRowsDeleted();
     QCOMPARE(f.library.stops, 0);
     f.Progress(100);
     QCOMPARE(f.Status(0), QString("Finish"));
@@ -241,9 +239,8 @@ class ConversionQueueTest : public QObject {
     QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.ConvertStop();
-    f.queue.OnDeletingAll();
-    QCOMPARE(f.library.stops, 1);
     f.queue.Items().Clear();
+    QCOMPARE(f.library.stops, 1);
     f.AddRows({"/clips/c.avi"});
     f.Progress(100);
     QCOMPARE(f.library.opened.size(), std::size_t{1});
@@ -471,7 +468,7 @@ class ConversionQueueTest : public QObject {
     f.Convert();
     f.dialog->OnDeleteChecked();
     QCOMPARE(f.library.stops, 1);
-    QCOMPARE(f.List().GetItemCount(), 1);
+    QCOMPARE(f.Rows(), 1);
     f.Check(0, true);
     f.Post(WM_TRANSCODE_PROGRESS, 100);
     QCOMPARE(f.library.opened.size(), std::size_t{2});
@@ -479,7 +476,7 @@ class ConversionQueueTest : public QObject {
 
     f.dialog->OnDeleteAll();
     QCOMPARE(f.library.stops, 2);
-    QCOMPARE(f.List().GetItemCount(), 0);
+    QCOMPARE(f.Rows(), 0);
     f.Post(WM_TRANSCODE_PROGRESS, 100);
     QCOMPARE(f.library.opened.size(), std::size_t{2});
     ExpectIdleLook(f);

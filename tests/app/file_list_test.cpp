@@ -1,5 +1,6 @@
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -13,6 +14,8 @@
 #include "program_globals.h"
 #include "skin/skin_button.h"
 #include "skin/skin_list_ctrl.h"
+#include "skin/skin_progress.h"
+#include "skin/window_message.h"
 #include "support/dialog_fixture.h"
 
 // Takes the place of the desktop's file manager.
@@ -27,16 +30,16 @@ class FileManager : public QObject {
 class FileListTest : public QObject {
   Q_OBJECT
  private slots:
-  void AddsNewFilesOnTopInReverseOrderChecked() {
+  void AppendsNewFilesInTheOrderChosenChecked() {
     DialogFixture f;
     f.dialog->AddFiles({"/clips/old.avi"});
     f.Check(0, false);
     f.dialog->AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
-    QCOMPARE(f.List().GetItemCount(), 4);
-    const QStringList expected{"/clips/c.mov", "/clips/b.mp4", "/clips/a.avi", "/clips/old.avi"};
+    QCOMPARE(f.Rows(), 4);
+    const QStringList expected{"/clips/old.avi", "/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"};
     for (int row = 0; row < 4; ++row) {
-      QCOMPARE(f.Text(row, 0), expected[row]);
-      QCOMPARE(f.Checked(row), row < 3);
+      QCOMPARE(f.Source(row), expected[row]);
+      QCOMPARE(f.Checked(row), row > 0);
       for (int column = 1; column < 5; ++column) QVERIFY(f.Text(row, column).isEmpty());
     }
   }
@@ -45,16 +48,16 @@ class FileListTest : public QObject {
     DialogFixture f;
     f.dialog->AddFiles({"/clips/a.avi"});
     f.dialog->AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
-    QCOMPARE(f.List().GetItemCount(), 2);
-    QCOMPARE(f.Text(0, 0), QString("/clips/b.avi"));
-    QCOMPARE(f.Text(1, 0), QString("/clips/a.avi"));
+    QCOMPARE(f.Rows(), 2);
+    QCOMPARE(f.Source(0), QString("/clips/a.avi"));
+    QCOMPARE(f.Source(1), QString("/clips/b.avi"));
   }
 
   void TellsApartNamesThatDifferOnlyInCase() {
     // Two such names are two files here.
     DialogFixture f;
     f.dialog->AddFiles({"/clips/a.avi", "/clips/A.avi"});
-    QCOMPARE(f.List().GetItemCount(), 2);
+    QCOMPARE(f.Rows(), 2);
   }
 
   // Each added file shows its length at once, read apart from the window;
@@ -75,12 +78,12 @@ class FileListTest : public QObject {
   // the row that moved into its place.
   void ALengthReadForADeletedRowGoesNowhere() {
     DialogFixture f;
-    f.dialog->AddFiles({"/clips/none.avi"});
     f.dialog->AddFiles({QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
+    f.dialog->AddFiles({"/clips/none.avi"});
     f.Check(1, false);
     f.dialog->OnDeleteChecked();
     QTest::qWait(500);
-    QCOMPARE(f.List().GetItemCount(), 1);
+    QCOMPARE(f.Rows(), 1);
     QCOMPARE(f.Text(0, kColumnEnd), QString());
   }
 
@@ -95,14 +98,36 @@ class FileListTest : public QObject {
     }
     DialogFixture f;
     f.dialog->AddFiles({"/clips/one.avi", dir.path(), "/clips/two.avi"});
-    const QStringList expected{"/clips/two.avi", dir.filePath("sub/c.mts"), dir.filePath("b.mp4"),
-                               dir.filePath("A.MKV"), "/clips/one.avi"};
-    QCOMPARE(f.List().GetItemCount(), expected.size());
-    for (int row = 0; row < expected.size(); ++row)
-      QCOMPARE(f.Text(row, kColumnFile), expected[row]);
-    // Added again, the folder brings nothing new.
-    f.dialog->AddFiles({dir.path() + "/"});
-    QCOMPARE(f.List().GetItemCount(), expected.size());
+    const QStringList expected{"/clips/one.avi", dir.filePath("A.MKV"), dir.filePath("b.mp4"),
+                               dir.filePath("sub/c.mts"), "/clips/two.avi"};
+    QCOMPARE(f.Rows(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) QCOMPARE(f.Source(row), expected[row]);
+    // Added again, the folder brings nothing new, and says so.
+    f.dialog->AddFolder(dir.path() + "/");
+    QCOMPARE(f.Rows(), expected.size());
+    QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->Text(),
+             "No new video files in " + QFileInfo(dir.path()).fileName());
+  }
+
+  // Rows dragged to another place are converted in their new order; a
+  // move onto itself or past the end changes nothing.
+  void MovedRowsConvertInTheirNewOrder() {
+    DialogFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    QAbstractItemModel& rows = *f.List().model();
+    QVERIFY(rows.moveRow({}, 2, {}, 0));
+    QVERIFY(!rows.moveRow({}, 1, {}, 1));
+    QVERIFY(!rows.moveRow({}, 0, {}, 4));
+    QCOMPARE(QStringList({f.Source(0), f.Source(1), f.Source(2)}),
+             QStringList({"/c.avi", "/a.avi", "/b.avi"}));
+    f.Convert();
+    // The row being converted keeps its result wherever it moves.
+    QVERIFY(rows.moveRow({}, 0, {}, 3));
+    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QCOMPARE(f.Source(2), QString("/c.avi"));
+    QCOMPARE(f.Text(2, kColumnStatus), QString("Finish"));
+    QCOMPARE(f.library.opened.at(0).source, QString("/c.avi"));
+    QCOMPARE(f.library.opened.at(1).source, QString("/a.avi"));
   }
 
   void CheckCommandsTouchTheRightRows() {
@@ -123,8 +148,8 @@ class FileListTest : public QObject {
     f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
     f.Check(1, false);
     f.dialog->OnDeleteChecked();
-    QCOMPARE(f.List().GetItemCount(), 1);
-    QCOMPARE(f.Text(0, 0), QString("/b.avi"));
+    QCOMPARE(f.Rows(), 1);
+    QCOMPARE(f.Source(0), QString("/b.avi"));
   }
 
   void MenuItemsKeepTheirTextsAndCommandIds() {
@@ -150,7 +175,7 @@ class FileListTest : public QObject {
                                "&Delete all 32796",
                                "Save &Directory... 32788",
                                "Open output folder 32802",
-                               "Silent &sound 32803",
+                               "Si&lent sound 32803",
                                "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
@@ -181,7 +206,7 @@ class FileListTest : public QObject {
       f.dialog->OnDeleteChecked();
     }
     f.Pump();
-    QCOMPARE(list->GetItemCount(), all ? 0 : 1);
+    QCOMPARE(f.Rows(), all ? 0 : 1);
     QCOMPARE(bar->value(), scrolled);
   }
 
@@ -212,26 +237,29 @@ class FileListTest : public QObject {
     QCOMPARE(DestinationFor(folder, source), destination);
   }
 
-  // Rows from one folder differ only in their names, so a path too long
-  // for its column keeps its name in view; it and a cut Status show whole
-  // in their tooltips.
-  void LongPathsKeepTheirFileNameInView() {
+  // The list shows each file's name, the whole path on hovering; a name
+  // or a Status too long for its column is cut in its middle, so its end
+  // stays in view, and shows whole in its tooltip.
+  void ShowsNamesAndWholeTextsOnHovering() {
     DialogFixture f;
-    const QString path = "/home/someone/Videos/holidays/2023/summer/beach/day one/" +
-                         QString(20, u'x') + "/clip-0042.mp4";
+    const QString name =
+        "holidays 2023 summer beach day one " + QString(20, u'x') + " clip-0042.mp4";
+    const QString path = "/home/someone/Videos/" + name;
     const QString status = "No codec is available for this video format. Please install the codec";
     f.AddRows({path, "/a.avi"});
-    f.List().SetItemText(0, kColumnStatus, status);
+    f.dialog->Items().Update(0, [&status](QueueItem& item) { item.Fail(0, status); });
     f.dialog->show();
     f.Pump();
+    QCOMPARE(f.Text(0, kColumnFile), name);
     const QString shown = f.List().DisplayedText(0, kColumnFile);
-    QVERIFY2(shown.endsWith("/clip-0042.mp4"), qPrintable(shown));
-    QVERIFY(shown.startsWith("/home"));
-    QVERIFY(shown.size() < path.size());
+    QVERIFY2(shown.endsWith("0042.mp4") && shown.startsWith("holidays"), qPrintable(shown));
+    QVERIFY(shown.size() < name.size());
     QCOMPARE(f.List().ToolTipAt(0, kColumnFile), path);
-    QCOMPARE(f.List().DisplayedText(1, kColumnFile), QString("/a.avi"));
+    QCOMPARE(f.List().DisplayedText(1, kColumnFile), QString("a.avi"));
     QCOMPARE(f.List().ToolTipAt(1, kColumnFile), QString("/a.avi"));
-    QVERIFY(f.List().DisplayedText(0, kColumnStatus) != status);
+    const QString cut = f.List().DisplayedText(0, kColumnStatus);
+    QVERIFY2(cut != status && cut.startsWith("No codec") && cut.endsWith("the codec"),
+             qPrintable(cut));
     QCOMPARE(f.List().ToolTipAt(0, kColumnStatus), status);
     QCOMPARE(f.List().ToolTipAt(1, kColumnStatus), QString());
   }

@@ -4,7 +4,10 @@
 #include <QTest>
 
 #include "control_ids.h"
+#include "list_columns.h"
+#include "program_globals.h"
 #include "skin/skin_state.h"
+#include "skin/window_message.h"
 #include "support/dialog_fixture.h"
 
 namespace {
@@ -16,6 +19,14 @@ void ShowActive(DialogFixture& f) {
   f.dialog->show();
   QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
   QVERIFY(f.dialog->findChild<QMenuBar*>()->isHidden());
+}
+
+// As the user clicks it.
+void ClickRow(DialogFixture& f, int row) {
+  CSkinListCtrl& list = f.List();
+  const QRect cell = list.visualRect(list.model()->index(row, kColumnStatus));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+  DialogFixture::Pump();
 }
 
 }  // namespace
@@ -51,9 +62,53 @@ class KeyboardTest : public QObject {
     f.Select(1);
     f.List().setFocus();
     QTest::keyClick(&f.List(), Qt::Key_Delete);
-    QCOMPARE(f.List().GetItemCount(), 2);
-    QCOMPARE(f.Text(0, 0), QString("/clips/a.avi"));
-    QCOMPARE(f.Text(1, 0), QString("/clips/c.avi"));
+    QCOMPARE(f.Rows(), 2);
+    QCOMPARE(f.Source(0), QString("/clips/a.avi"));
+    QCOMPARE(f.Source(1), QString("/clips/c.avi"));
+  }
+
+  // A highlighted row deleted by key is gone from the batch too: only the
+  // rows left are converted, each shows what its own file came to, and
+  // clicking a finished row leaves that in view.
+  void DeletedRowIsNotConverted() {
+    DialogFixture f;
+    g_strOutputFolder = f.folder.path() + "/";
+    f.AddRows({"/clips/a.avi", "/clips/b.avi", "/clips/c.avi"});
+    ShowActive(f);
+    ClickRow(f, 1);
+    QTest::keyClick(&f.List(), Qt::Key_Delete);
+    QTest::keyClick(&f.List(), Qt::Key_Return, Qt::ControlModifier);
+    DialogFixture::Pump();
+    // Each job writes a file of its own size: 1 KB, then 2 KB.
+    for (int kilobytes = 1; kilobytes <= 3 && f.dialog->Queue().IsConverting(); ++kilobytes) {
+      WriteFile(f.library.opened.back().destination, QByteArray(kilobytes * 1024, 'x').constData());
+      f.Post(WM_TRANSCODE_PROGRESS, 100);
+    }
+    QStringList converted;
+    for (const auto& opened : f.library.opened) {
+      if (!opened.destination.isEmpty()) converted << opened.source;
+    }
+    QCOMPARE(converted, QStringList({"/clips/a.avi", "/clips/c.avi"}));
+    QCOMPARE(f.library.jobs.size(), std::size_t{2});
+    QCOMPARE(f.Rows(), 2);
+    const struct {
+      const char* source;
+      const char* written;
+      const char* kilobytes;
+    } rows[] = {{"/clips/a.avi", "a.QRF", "1"}, {"/clips/c.avi", "c.QRF", "2"}};
+    for (int row = 0; row < 2; ++row) {
+      QCOMPARE(f.Source(row), QString(rows[row].source));
+      QCOMPARE(f.Text(row, kColumnSize), QString(rows[row].kilobytes));
+      QCOMPARE(f.List().ToolTipAt(row, kColumnSize), f.folder.filePath(rows[row].written));
+      QCOMPARE(f.Text(row, kColumnStatus), QString("Finish"));
+    }
+    QCOMPARE(f.notices, QStringList{"Conversion finished: 2 converted, 0 failed"});
+    for (int row : {1, 0}) {
+      ClickRow(f, row);
+      QCOMPARE(f.List().GetFocusedItem(), row);
+      QCOMPARE(f.Text(0, kColumnStatus), QString("Finish"));
+      QCOMPARE(f.Text(1, kColumnStatus), QString("Finish"));
+    }
   }
 
   // Return alone never acts, as it never closed the window.

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolTip>
 
@@ -218,10 +219,12 @@ class SkinnedControlsTest : public QObject {
     CSkinListCtrl list;
     list.resize(400, 200);
     list.LoadHeaderBitmaps("LstHeader.bmp", "LstHeaderSep.bmp", "LstTextColor.bmp");
-    list.InsertColumn(0, QStringLiteral("Files"), 120);
-    list.InsertColumn(1, QStringLiteral("Centred"), 120);
-    list.InsertColumn(2, QString(60, QLatin1Char('W')), 120);
-    list.horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
+    QStandardItemModel rows(0, 3);
+    rows.setHorizontalHeaderLabels(
+        {QStringLiteral("Files"), QStringLiteral("Centred"), QString(60, QLatin1Char('W'))});
+    rows.horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
+    list.setModel(&rows);
+    for (int column = 0; column < 3; ++column) list.setColumnWidth(column, 120);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     CSkinHeaderCtrl& header = *list.Header();
@@ -278,60 +281,28 @@ class SkinnedControlsTest : public QObject {
     }
   }
 
-  void ElidePathKeepsTheFileName_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("room");  // in widths of the file name
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("end");
-    const QString deep = "/media/archive/camera/2021/trip/DSC_0001.MOV";
-    QTest::newRow("fits") << "/a/b.avi" << 10 << "/a/b.avi"
-                          << "/a/b.avi";
-    QTest::newRow("folder cut") << deep << 2 << "/"
-                                << "/DSC_0001.MOV";
-    // Cut in its middle: its first and last letters stay.
-    QTest::newRow("name alone too long") << deep << 0 << "D"
-                                         << "V";
-    QTest::newRow("no folder") << "DSC_0001_and_some_more.MOV" << 0 << "D"
-                               << "V";
-  }
-  void ElidePathKeepsTheFileName() {
-    QFETCH(QString, path);
-    QFETCH(int, room);
-    QFETCH(QString, start);
-    QFETCH(QString, end);
-    const QFontMetrics metrics(QApplication::font());
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    // Half a name's width when it is to be cut too.
-    const int width =
-        room > 0 ? room * metrics.horizontalAdvance(name) : metrics.horizontalAdvance(name) / 2;
-    const QString shown = ElidePath(path, metrics, width);
-    QVERIFY2(shown.startsWith(start) && shown.endsWith(end), qPrintable(shown));
-    QVERIFY(metrics.horizontalAdvance(shown) <= width);
-    QCOMPARE(shown == path, metrics.horizontalAdvance(path) <= width);
-  }
-
-  // Only texts that do not show whole get a tooltip, paths always; one
-  // given to the cell comes first. The tooltip shows on hovering.
+  // Only texts that do not show whole get a tooltip; one the model gives
+  // comes first. The tooltip shows on hovering.
   void ListToolTipsShowWhatIsCut() {
     CSkinListCtrl list;
-    list.InsertColumn(0, QStringLiteral("Files"), 120);
-    list.InsertColumn(1, QStringLiteral("Status"), 80);
-    list.SetPathColumn(0);
-    list.InsertItem(0, QStringLiteral("/b.avi"));
-    list.InsertItem(0, QStringLiteral("/a/rather/long/folder/name/a.avi"));
-    list.SetItemText(0, 1, QStringLiteral("A status much too long for its column"));
-    list.SetItemText(1, 1, QStringLiteral("OK"));
+    QStandardItemModel rows;
+    rows.appendRow({new QStandardItem(QStringLiteral("/a/rather/long/folder/name/a.avi")),
+                    new QStandardItem(QStringLiteral("A status much too long for its column"))});
+    rows.appendRow({new QStandardItem(QStringLiteral("/b.avi")), new QStandardItem("OK")});
+    list.setModel(&rows);
+    list.setColumnWidth(0, 120);
+    list.setColumnWidth(1, 80);
     list.resize(220, 120);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.ToolTipAt(0, 0), QStringLiteral("/a/rather/long/folder/name/a.avi"));
-    QCOMPARE(list.ToolTipAt(1, 0), QStringLiteral("/b.avi"));
+    QCOMPARE(list.ToolTipAt(1, 0), QString());
     QCOMPARE(list.ToolTipAt(0, 1), QStringLiteral("A status much too long for its column"));
     QCOMPARE(list.ToolTipAt(1, 1), QString());
-    list.item(1, 1)->setToolTip(QStringLiteral("given"));
+    rows.item(1, 1)->setToolTip(QStringLiteral("given"));
     QCOMPARE(list.ToolTipAt(1, 1), QStringLiteral("given"));
 
-    const QPoint at = list.visualItemRect(list.item(0, 1)).center();
+    const QPoint at = list.visualRect(rows.index(0, 1)).center();
     QHelpEvent hover(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
     QApplication::sendEvent(list.viewport(), &hover);
     QCOMPARE(QToolTip::text(), QStringLiteral("A status much too long for its column"));
@@ -348,16 +319,21 @@ class SkinnedControlsTest : public QObject {
     CSkinListCtrl list;
     list.LoadColourBitmaps("lstbk.bmp", "lstfr.bmp");
     list.setShowGrid(false);
-    list.InsertColumn(0, QStringLiteral("Files"), 150);
-    list.InsertItem(0, QString());  // nothing but the box
+    QStandardItemModel rows;
+    auto* box = new QStandardItem();  // nothing but the box
+    box->setCheckable(true);
+    box->setCheckState(Qt::Unchecked);
+    rows.appendRow(box);
+    list.setModel(&rows);
+    list.setColumnWidth(0, 150);
     list.resize(200, 80);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     const QImage shown = Rendered(*list.viewport());
-    const QRect box = list.visualItemRect(list.item(0, 0)).adjusted(1, 1, -1, -1);
+    const QRect cell = list.visualRect(rows.index(0, 0)).adjusted(1, 1, -1, -1);
     int farthest = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-      for (int x = box.left(); x < box.left() + 24; ++x) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x < cell.left() + 24; ++x) {
         const QColor c = shown.pixelColor(x, y);
         farthest =
             std::max(farthest, std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +

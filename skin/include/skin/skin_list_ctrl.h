@@ -1,22 +1,17 @@
 // The file list: a report view with check boxes, grid lines and full-row
-// selection. Rows are addressed by index and columns hold plain texts.
-// The skin gives its colours and draws its header. Texts too long for
-// their column are cut short, a path in its folder part so its file name
-// stays in view, and show in full in a tooltip.
+// selection over a table model. The skin gives its colours and draws its
+// header. Texts too long for their column are cut short and show in full
+// in a tooltip. Rows may be dragged to another place; files dropped from
+// outside are handed on.
 #pragma once
 
 #include <QPersistentModelIndex>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 
 class CSkinHeaderCtrl;
-class QFontMetrics;
 
-// The path shortened to the width: first the folder part, in its middle,
-// so the file name shows whole; only a name too long by itself is cut too.
-QString ElidePath(const QString& path, const QFontMetrics& metrics, int width);
-
-class CSkinListCtrl : public QTableWidget {
+class CSkinListCtrl : public QTableView {
   Q_OBJECT
  public:
   explicit CSkinListCtrl(QWidget* parent = nullptr);
@@ -31,31 +26,21 @@ class CSkinListCtrl : public QTableWidget {
   void LoadHighlightBitmaps(const char* background, const char* text);
   CSkinHeaderCtrl* Header() const { return m_header; }
 
-  void InsertColumn(int column, const QString& heading, int width);
-  int InsertItem(int row, const QString& text);  // unchecked, other columns empty
-  int GetItemCount() const { return rowCount(); }
-  QString GetItemText(int row, int column) const;  // empty outside the list
-  void SetItemText(int row, int column, const QString& text);
-  bool GetCheck(int row) const;
-  void SetCheck(int row, bool checked);
   bool IsSelected(int row) const;  // highlighted, as opposed to checked
   int GetFocusedItem() const;      // -1 when no row has the focus
-  void DeleteItem(int row);
-  void DeleteAllItems();
 
-  // The column whose texts are file paths; -1 (the default) for none.
-  void SetPathColumn(int column) { m_nPathColumn = column; }
-  int PathColumn() const { return m_nPathColumn; }
   // The cell's text as it is drawn in the column's present width.
   QString DisplayedText(int row, int column) const;
-  // A tooltip given to the cell, else its full text where it is a path or
-  // is cut short; empty when the cell shows all there is.
+  // The model's tooltip for the cell, else its full text where it is cut
+  // short; empty when the cell shows all there is.
   QString ToolTipAt(int row, int column) const;
+
+  void setModel(QAbstractItemModel* model) override;
 
  signals:
   // A row became selected and focused: the user picked it.
   void ItemShown(int row);
-  // Insert or Delete pressed in the list.
+  // Insert pressed in the list.
   void KeyDown(int key);
   // The right button went down in the list, at this screen position.
   void MenuRequested(const QPoint& screenPosition);
@@ -64,6 +49,7 @@ class CSkinListCtrl : public QTableWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
   void mousePressEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -71,8 +57,9 @@ class CSkinListCtrl : public QTableWidget {
 
  private:
   void NoteFocusChange();
+  // The highlighted rows, dragged within the list, go before row `before`.
+  void MoveSelectedRows(int before);
 
   QPersistentModelIndex m_shownRow;
   CSkinHeaderCtrl* m_header;
-  int m_nPathColumn = -1;
 };

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "list_columns.h"
 #include "platform/host_window.h"
 #include "program_globals.h"
 
@@ -74,10 +75,7 @@ DialogFixture::~DialogFixture() {
   Pump();
 }
 
-void DialogFixture::AddRows(const QStringList& paths) {
-  // Each added file lands on top, so add them bottom first.
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it) dialog->AddFiles({*it});
-}
+void DialogFixture::AddRows(const QStringList& paths) { dialog->AddFiles(paths); }
 
 void DialogFixture::Convert() {
   dialog->OnConvertStop();
@@ -115,10 +113,21 @@ CSkinToggleButton* DialogFixture::Toggle(const char* name) const {
   return Control<CSkinToggleButton>(name);
 }
 
-QString DialogFixture::Text(int row, int column) const { return List().GetItemText(row, column); }
+int DialogFixture::Rows() const { return List().model()->rowCount(); }
 
-bool DialogFixture::Checked(int row) const { return List().GetCheck(row); }
+QString DialogFixture::Text(int row, int column) const {
+  return List().model()->index(row, column).data().toString();
+}
 
-void DialogFixture::Check(int row, bool checked) { List().SetCheck(row, checked); }
+QString DialogFixture::Source(int row) const { return List().ToolTipAt(row, kColumnFile); }
 
-void DialogFixture::Select(int row) { List().setCurrentCell(row, 0); }
+bool DialogFixture::Checked(int row) const {
+  return List().model()->index(row, kColumnFile).data(Qt::CheckStateRole) == Qt::Checked;
+}
+
+void DialogFixture::Check(int row, bool checked) {
+  List().model()->setData(List().model()->index(row, kColumnFile),
+                          checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+void DialogFixture::Select(int row) { List().setCurrentIndex(List().model()->index(row, 0)); }

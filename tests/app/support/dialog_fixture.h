@@ -25,7 +25,7 @@ class DialogFixture {
   explicit DialogFixture(const char* config = kTestConfig, LibraryCalls* calls = nullptr);
   ~DialogFixture();
 
-  // Rows are given from the top; the list holds them in that order.
+  // Rows are given from the top, and land in that order.
   void AddRows(const QStringList& paths);
 
   // Presses Convert and lets the queue start its first file.
@@ -47,7 +47,11 @@ class DialogFixture {
   // The menu bar's item of that command id; null when there is none.
   QAction* MenuCommand(int id) const;
 
+  // What the list shows.
+  int Rows() const;
   QString Text(int row, int column) const;
+  // The file's whole path, as hovering over its name shows it.
+  QString Source(int row) const;
   bool Checked(int row) const;
   void Check(int row, bool checked);
   void Select(int row);  // as a click on the row does

@@ -32,8 +32,7 @@ QueueFixture::~QueueFixture() {
 }
 
 void QueueFixture::AddRows(const QStringList& paths) {
-  // Each added file lands on top, so add them bottom first.
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it) queue.Items().AddOnTop(*it);
+  for (const QString& path : paths) queue.Items().Append(path);
 }
 
 QString QueueFixture::Status(int row) const { return StatusText(Item(row)); }
