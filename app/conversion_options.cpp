@@ -5,6 +5,7 @@
 #include "options/transcoding_options.h"
 #include "program_globals.h"
 #include "skin/skin_combo_box.h"
+#include "skin/skin_static.h"
 #include "skin/skin_toggle_button.h"
 
 namespace {
@@ -96,7 +97,18 @@ void CMainDialog::ApplyOptions() {
            m_cmbSampleRate, m_btnAudioStereo, m_btnAudioMono, m_cmbGraphicRate, m_cmbFrameRate}) {
     control->setEnabled(custom);
   }
+  ShowPlayRate();
   RefreshPreview();
+}
+
+void CMainDialog::ShowPlayRate() {
+  TranscodeParams block;
+  FillTranscodeParams(block, QueueItem{});
+  const std::string note = options::PlayRateNote(block);
+  m_StaticFrameRate->setText(
+      note.empty() ? QStringLiteral("Frame Rate:")
+                   : QStringLiteral("Frame Rate (%1):").arg(options::FilePlayRate(block)));
+  m_StaticFrameRate->setToolTip(QString::fromStdString(note));
 }
 
 int CMainDialog::SelectedFrameRate() const { return LeadingNumberOf(m_cmbFrameRate); }

@@ -1,5 +1,7 @@
 #include "pictures/job_context.h"
 
+#include <algorithm>
+
 namespace qrf {
 
 JobContext JobContextFor(const TranscodeParams& params, const RecordSettings& records,
@@ -8,7 +10,10 @@ JobContext JobContextFor(const TranscodeParams& params, const RecordSettings& re
   context.transform = PictureTransformFor(params);
   context.progressStep = params.previewInterval;
   context.geometry = ComputeFrameGeometry(decodedWidth, decodedHeight, params);
-  context.records = PrepareRecords(records, context.geometry.outputHeight);
+  // Grouped by the chosen box, not by each source's picture: every file of a
+  // batch then plays the rate the host showed before it started.
+  context.records = PrepareRecords(
+      records, std::max(context.geometry.outputHeight, static_cast<int>(params.targetHeight)));
   return context;
 }
 

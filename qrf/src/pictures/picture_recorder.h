@@ -22,8 +22,9 @@ struct PictureRecorder {
   // One decoded picture of the graph's video stream.
   HRESULT TakeSample(double sampleTime, MediaSample* sample);
   // Once the run has ended: the last picture also fills the slots due
-  // while it is shown, so the pictures last as long as the range's sound.
-  void FinishSchedule();
+  // while it is shown and while the sound lasts (soundLength seconds of the
+  // file), and the last record's empty slots.
+  void FinishSchedule(double soundLength = 0.0);
 
   JobContext job;
 

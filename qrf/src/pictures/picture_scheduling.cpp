@@ -75,10 +75,14 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
   // conversion of its pixels.
   if (sample && (!schedule.started() || schedule.SlotsDueBy(sampleTime) > slotsFilled)) {
     std::lock_guard lock(ImageLock());
+    // Slots due before this picture starts hold the last one made: across
+    // a gap a player of the source shows the picture before it.
+    const std::int64_t held = schedule.SlotsBefore(sampleTime);
     // An interlaced picture shows its second field for the second half of
     // its time: the field shown when its first slot is due.
-    const bool laterField = schedule.started() && schedule.lead() > 0.0 &&
-                            schedule.DueTime(slotsFilled) - sampleTime >= schedule.lead() / 2;
+    const bool laterField =
+        schedule.started() && schedule.lead() > 0.0 &&
+        schedule.DueTime(std::max(slotsFilled, held)) - sampleTime >= schedule.lead() / 2;
     const PictureRequest request = PictureRequestFor(job.geometry, job.transform.rotation,
                                                      HostScaleFilter(job.transform), laterField);
     std::uint8_t* pixels = nullptr;
@@ -90,18 +94,28 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
       schedule.Start(sampleTime);
       CreateRecordStrip(*this);
     }
-    if (videoFile.load()) TakePicture(*this, sampleTime, pixels);
+    if (videoFile.load()) {
+      FillSlots(*this, held);
+      TakePicture(*this, sampleTime, pixels);
+    }
   }
   ReportProgress(*this);
   return kOk;
 }
 
-void PictureRecorder::FinishSchedule() {
+void PictureRecorder::FinishSchedule(double soundLength) {
   if (!schedule.started() || slotsFilled == 0 || !videoFile.load()) return;
-  // Slots due right at the end belong to the picture after it.
-  const double end = std::min(lastPictureTime + pictureSpacing, job.windowEnd) - kDueTolerance;
+  // The last picture lasts as long as the one before it did, within the
+  // range; slots due right at its end belong to the picture after it.
+  const double shownUntil = std::min(lastPictureTime + pictureSpacing, job.windowEnd);
   std::int64_t due = slotsFilled;
-  while (schedule.DueTime(due) < end) ++due;
+  while (schedule.DueTime(due) < shownUntil - kDueTolerance) ++due;
+  // It is held while the sound lasts, as the file plays.
+  const int rate = schedule.rate();
+  while (static_cast<double>(due) / rate < soundLength - kDueTolerance) ++due;
+  // The last record is kept, its empty slots holding the last picture.
+  const std::int64_t perRecord = std::max(1, job.records.picturesPerRecord);
+  due = (due + perRecord - 1) / perRecord * perRecord;
   std::lock_guard lock(ImageLock());
   FillSlots(*this, due);
 }
