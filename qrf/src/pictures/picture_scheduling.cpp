@@ -29,10 +29,12 @@ void FillSlots(PictureRecorder& v, std::int64_t due) {
 // transformed once. Caller holds ImageLock().
 void TakePicture(PictureRecorder& v, double t, const std::uint8_t* pixels) {
   TransformFrame(pixels, v.job.geometry, v.job.transform);
-  // A picture lasts past its own time, but no slot after the range's end
-  // is its.
+  // A picture lasts past its own time, but no slot from the range's end on
+  // is its: the range ends where the next one would start.
   std::int64_t due = v.schedule.SlotsDueBy(t);
-  while (due > v.slotsFilled && v.schedule.DueTime(due - 1) > v.job.windowEnd) --due;
+  while (due > v.slotsFilled && v.schedule.DueTime(due - 1) >= v.job.windowEnd - kDueTolerance) {
+    --due;
+  }
   FillSlots(v, due);
   v.lastSampleTime = t;
 }
@@ -110,9 +112,14 @@ void PictureRecorder::FinishSchedule(double soundLength) {
   const double shownUntil = std::min(lastPictureTime + pictureSpacing, job.windowEnd);
   std::int64_t due = slotsFilled;
   while (schedule.DueTime(due) < shownUntil - kDueTolerance) ++due;
-  // It is held while the sound lasts, as the file plays.
-  const int rate = schedule.rate();
-  while (static_cast<double>(due) / rate < soundLength - kDueTolerance) ++due;
+  // It is held while the sound lasts, as the file plays, to within half a
+  // picture (a few milliseconds of sound more need no picture of their
+  // own), and never past the range.
+  const double rate = schedule.rate();
+  while ((static_cast<double>(due) + 0.5) / rate < soundLength &&
+         schedule.DueTime(due) < job.windowEnd - kDueTolerance) {
+    ++due;
+  }
   // The last record is kept, its empty slots holding the last picture.
   const std::int64_t perRecord = std::max(1, job.records.picturesPerRecord);
   due = (due + perRecord - 1) / perRecord * perRecord;
