@@ -51,4 +51,24 @@ constexpr RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, b
   return g;
 }
 
+// The grouping of one file: the rate the box of `boxHeight` rows gives (the
+// one a host shows before a batch), in records of as many of the file's own
+// pictures, `height` rows (at most boxHeight), as that rate divides into and
+// the strip holds.
+constexpr RecordGrouping ComputeFileGrouping(int frameRate, int graphicRate, bool optimizer,
+                                             int boxHeight, int height) {
+  RecordGrouping g = ComputeRecordGrouping(frameRate, graphicRate, optimizer, boxHeight);
+  if (optimizer) return g;
+  const int fit = std::max(1, kStripRows / std::max(1, height));
+  for (int n = std::min(fit, g.headerFrameRate); n > g.picturesPerRecord; --n) {
+    if (g.headerFrameRate % n == 0) {
+      g.recordsPerSecond = g.headerFrameRate / n;
+      g.picturesPerRecord = n;
+      g.recordSize = graphicRate / g.recordsPerSecond;
+      break;
+    }
+  }
+  return g;
+}
+
 }  // namespace qrf

@@ -309,9 +309,9 @@ RecordSettings RecordSettingsFor(const TranscodeParams& params) {
   return settings;
 }
 
-RecordLayout PrepareRecords(const RecordSettings& settings, int height) {
-  const RecordGrouping grouping = ComputeRecordGrouping(settings.frameRate, settings.graphicRate,
-                                                        settings.graphicOptimizer, height);
+RecordLayout PrepareRecords(const RecordSettings& settings, int boxHeight, int height) {
+  const RecordGrouping grouping = ComputeFileGrouping(settings.frameRate, settings.graphicRate,
+                                                      settings.graphicOptimizer, boxHeight, height);
   RecordLayout layout;
   layout.playRate = grouping.headerFrameRate;
   layout.recordsPerSecond = grouping.recordsPerSecond;

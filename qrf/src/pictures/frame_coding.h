@@ -34,8 +34,9 @@ struct RecordLayout {
   double accuracy = 0.0;        // lowest accepted JPEG size, as a share of the space
 };
 
-// The records of a job whose pictures are at most `height` rows high.
-RecordLayout PrepareRecords(const RecordSettings& settings, int height);
+// The records of a job whose box is boxHeight rows high and whose pictures
+// are `height` rows high.
+RecordLayout PrepareRecords(const RecordSettings& settings, int boxHeight, int height);
 
 // Allocates recordImage's pixels for the job's strip. Caller holds ImageLock().
 void CreateRecordStrip(const PictureRecorder& recorder);

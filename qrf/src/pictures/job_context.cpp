@@ -10,10 +10,11 @@ JobContext JobContextFor(const TranscodeParams& params, const RecordSettings& re
   context.transform = PictureTransformFor(params);
   context.progressStep = params.previewInterval;
   context.geometry = ComputeFrameGeometry(decodedWidth, decodedHeight, params);
-  // Grouped by the chosen box, not by each source's picture: every file of a
-  // batch then plays the rate the host showed before it started.
-  context.records = PrepareRecords(
-      records, std::max(context.geometry.outputHeight, static_cast<int>(params.targetHeight)));
+  // The rate by the chosen box, so that every file of a batch plays the one
+  // the host showed before it started; the records by the picture.
+  const int height = context.geometry.outputHeight;
+  context.records =
+      PrepareRecords(records, std::max(height, static_cast<int>(params.targetHeight)), height);
   return context;
 }
 
