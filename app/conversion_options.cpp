@@ -1,11 +1,14 @@
 // The option controls: filled from config.ini, locked and unlocked by the
 // chosen profile, and read into a job's parameter block.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "main_dialog.h"
 #include "options/job_params.h"
 #include "options/transcoding_options.h"
 #include "program_globals.h"
 #include "skin/skin_combo_box.h"
-#include "skin/skin_static.h"
 #include "skin/skin_toggle_button.h"
 
 namespace {
@@ -104,11 +107,21 @@ void CMainDialog::ApplyOptions() {
 void CMainDialog::ShowPlayRate() {
   TranscodeParams block;
   FillTranscodeParams(block, QueueItem{});
-  const std::string note = options::PlayRateNote(block);
-  m_StaticFrameRate->setText(
-      note.empty() ? QStringLiteral("Frame Rate:")
-                   : QStringLiteral("Frame Rate (%1):").arg(options::FilePlayRate(block)));
-  m_StaticFrameRate->setToolTip(QString::fromStdString(note));
+  m_cmbFrameRate->setToolTip(QString::fromStdString(options::PlayRateNote(block)));
+  // Each rate says what a file of the chosen size plays instead, where it
+  // differs; the label beside the list is a skin bitmap.
+  const std::vector<std::string> rates =
+      options::ReadTranscodingOptions(g_strConfigPath).frameRates;
+  for (int i = 0; i < std::min(m_cmbFrameRate->count(), static_cast<int>(rates.size())); ++i) {
+    const std::string& item = rates[static_cast<std::size_t>(i)];
+    block.frameRate = options::LeadingNumber(item);
+    const int plays = options::FilePlayRate(block);
+    QString text = QString::fromStdString(item);
+    if (block.frameRate >= 1 && plays != block.frameRate) {
+      text += QStringLiteral(" (%1 in file)").arg(plays);
+    }
+    m_cmbFrameRate->setItemText(i, text);
+  }
 }
 
 int CMainDialog::SelectedFrameRate() const { return LeadingNumberOf(m_cmbFrameRate); }

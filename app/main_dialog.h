@@ -94,8 +94,8 @@ class CMainDialog : public QDialog, private QueueView {
 
   // Options.
   void ApplyOptions();
-  // The frame rate's label names the rate the files will play where it is
-  // not the chosen one.
+  // The frame rates name the rate the files will play where it is not the
+  // chosen one.
   void ShowPlayRate();
 
   // Preview and trimming.
