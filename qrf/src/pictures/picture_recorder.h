@@ -32,7 +32,8 @@ struct PictureRecorder {
   PictureSchedule schedule;
   std::int64_t slotsFilled = 0;
   // The last picture inside the window, and how long the one before it
-  // lasted: the last one is taken to last as long.
+  // lasted: without the stream's interval the last one is taken to last as
+  // long.
   double lastPictureTime = 0.0;
   double pictureSpacing = 0.0;
   std::atomic<double> lastSampleTime{0.0};

@@ -107,9 +107,12 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
 
 void PictureRecorder::FinishSchedule(double soundLength) {
   if (!schedule.started() || slotsFilled == 0 || !videoFile.load()) return;
-  // The last picture lasts as long as the one before it did, within the
-  // range; slots due right at its end belong to the picture after it.
-  const double shownUntil = std::min(lastPictureTime + pictureSpacing, job.windowEnd);
+  // The last picture lasts the stream's picture interval, or without one as
+  // long as the one before it did (which pictures the decoder skipped can
+  // stretch), within the range; slots due right at its end belong to the
+  // picture after it.
+  const double lasts = schedule.lead() > 0.0 ? schedule.lead() : pictureSpacing;
+  const double shownUntil = std::min(lastPictureTime + lasts, job.windowEnd);
   std::int64_t due = slotsFilled;
   while (schedule.DueTime(due) < shownUntil - kDueTolerance) ++due;
   // It is held while the sound lasts, as the file plays, to within half a
