@@ -109,17 +109,15 @@ void PictureRecorder::FinishSchedule(double soundLength) {
   if (!schedule.started() || slotsFilled == 0 || !videoFile.load()) return;
   // The last picture lasts the stream's picture interval, or without one as
   // long as the one before it did (which pictures the decoder skipped can
-  // stretch), within the range; slots due right at its end belong to the
-  // picture after it.
+  // stretch), within the range. It is held while the sound lasts, as the
+  // file plays. Both to the nearest slot: a slot more for a millisecond of
+  // either would be a record more.
   const double lasts = schedule.lead() > 0.0 ? schedule.lead() : pictureSpacing;
   const double shownUntil = std::min(lastPictureTime + lasts, job.windowEnd);
+  const double halfSlot = 0.5 / schedule.rate();
   std::int64_t due = slotsFilled;
-  while (schedule.DueTime(due) < shownUntil - kDueTolerance) ++due;
-  // It is held while the sound lasts, as the file plays, to within half a
-  // picture (a few milliseconds of sound more need no picture of their
-  // own), and never past the range.
-  const double rate = schedule.rate();
-  while ((static_cast<double>(due) + 0.5) / rate < soundLength &&
+  while (schedule.DueTime(due) + halfSlot < shownUntil) ++due;
+  while (schedule.DueTime(due) - schedule.DueTime(0) + halfSlot < soundLength &&
          schedule.DueTime(due) < job.windowEnd - kDueTolerance) {
     ++due;
   }
