@@ -1,5 +1,9 @@
 // The option controls: filled from config.ini, locked and unlocked by the
 // chosen profile, and read into a job's parameter block.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "main_dialog.h"
 #include "options/job_params.h"
 #include "options/transcoding_options.h"
@@ -80,6 +84,7 @@ void CMainDialog::ApplyOptions() {
   }
 
   ShowEstimate();
+  ShowPlayRate();
   for (QWidget* control : std::initializer_list<QWidget*>{
            m_cmbSampleRate, m_btnAudioStereo, m_btnAudioMono, m_cmbGraphicRate, m_cmbFrameRate}) {
     control->setEnabled(custom);
@@ -101,6 +106,26 @@ void CMainDialog::ShowEstimate() {
         i == profile ? QStringLiteral("%1(%2MB/Hr)").arg(name.left(1)).arg(megabytes) : name);
   }
   SelectItem(m_cmbQuality, profile);
+}
+
+void CMainDialog::ShowPlayRate() {
+  TranscodeParams block;
+  FillTranscodeParams(block, QueueItem{});
+  m_cmbFrameRate->setToolTip(QString::fromStdString(options::PlayRateNote(block)));
+  // Each rate says what a file of the chosen size plays instead, where it
+  // differs; the label beside the list is a skin bitmap.
+  const std::vector<std::string> rates =
+      options::ReadTranscodingOptions(g_strConfigPath).frameRates;
+  for (int i = 0; i < std::min(m_cmbFrameRate->count(), static_cast<int>(rates.size())); ++i) {
+    const std::string& item = rates[static_cast<std::size_t>(i)];
+    block.frameRate = options::LeadingNumber(item);
+    const int plays = options::FilePlayRate(block);
+    QString text = QString::fromStdString(item);
+    if (block.frameRate >= 1 && plays != block.frameRate) {
+      text += QStringLiteral(" (%1 in file)").arg(plays);
+    }
+    m_cmbFrameRate->setItemText(i, text);
+  }
 }
 
 int CMainDialog::SelectedFrameRate() const { return LeadingNumberOf(m_cmbFrameRate); }

@@ -29,6 +29,7 @@ void ApplyOutcome(const options::JobOutcome& outcome, QueueItem& item) {
       break;
     case options::JobOutcome::State::Finished:
       item.status = ItemStatus::Finished;
+      item.smoothedMilliseconds = outcome.SmoothedMilliseconds();
       break;
     case options::JobOutcome::State::Cancelled:
       item.status = ItemStatus::Cancelled;
@@ -203,6 +204,10 @@ int ConversionQueue::OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code) 
   if (row < 0 || row >= m_items.Count()) return -1;
   m_items.Update(row, [kind, code](QueueItem& item) { item.Fail(code, FailureText(kind, code)); });
   return 0;
+}
+
+void ConversionQueue::OnTranscodeSmoothed(std::uintptr_t milliseconds) {
+  if (m_outcome) m_outcome->OnSmoothed(milliseconds);
 }
 
 void ConversionQueue::OnRowsDeleted() {

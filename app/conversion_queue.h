@@ -54,6 +54,8 @@ class ConversionQueue : public QObject {
   std::uint32_t OnTranscodeProgress(std::uintptr_t percent);
   // -1 when no row takes the failure.
   int OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code);
+  // How much of the running job's file was smoothed to fit.
+  void OnTranscodeSmoothed(std::uintptr_t milliseconds);
 
  signals:
   // A run began (true) or ended or was stopped (false).

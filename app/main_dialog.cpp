@@ -332,6 +332,7 @@ void CMainDialog::ConnectControls() {
   for (CSkinComboBox* combo : {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate}) {
     connect(combo, &QComboBox::activated, this, &CMainDialog::ApplyOptions);
   }
+  connect(m_cmbFrameRate, &QComboBox::activated, this, &CMainDialog::ShowPlayRate);
   // The preview shows what the next job would make.
   connect(m_cmbRotate, &QComboBox::activated, this, &CMainDialog::RefreshPreview);
   for (CSkinToggleButton* fit : {m_btnFullImage, m_btnFullScreen}) {
@@ -399,6 +400,9 @@ void CMainDialog::OnWindowMessage(WindowMessageEvent& message) {
       break;
     case WM_TRANSCODE_FAILED:
       m_queue.OnTranscodeFailed(message.wParam, message.lParam);
+      break;
+    case WM_TRANSCODE_SMOOTHED:
+      m_queue.OnTranscodeSmoothed(message.wParam);
       break;
     case WM_SIZE:
       OnSize();

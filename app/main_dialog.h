@@ -101,6 +101,9 @@ class CMainDialog : public QDialog, private QueueView {
 
   // Options.
   void ApplyOptions();
+  // The frame rates name the rate the files will play where it is not the
+  // chosen one.
+  void ShowPlayRate();
 
   // Preview and trimming.
   void OnItemShown();

@@ -32,6 +32,8 @@ struct QueueItem {
   // and the words the Status column shows.
   std::intptr_t failureCode = 0;
   QString failureText;
+  // While Finished: how much of the file was smoothed to fit.
+  std::int64_t smoothedMilliseconds = 0;
   // The file the row's last conversion wrote, once it finished.
   QString written;
   std::optional<qint64> writtenKilobytes;

@@ -28,7 +28,7 @@ inline QString StatusText(const QueueItem& item) {
     case ItemStatus::Converting:
       return QString::fromLatin1(kStatusConverting);
     case ItemStatus::Finished:
-      return QString::fromLatin1(kStatusFinish);
+      return QString::fromStdString(options::FinishText(item.smoothedMilliseconds));
     case ItemStatus::Cancelled:
       return QString::fromLatin1(kStatusCancel);
     case ItemStatus::Failed:

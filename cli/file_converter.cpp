@@ -111,12 +111,7 @@ FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& sou
       !std::filesystem::exists(destination, error)) {
     return {FileResult::Stopped, options::kStatusCancel};
   }
-  std::string status = options::kStatusFinish;
-  if (const std::int64_t smoothed = outcome.SmoothedRecords(); smoothed > 0) {
-    status += " (" + std::to_string(smoothed) + (smoothed == 1 ? " record" : " records") +
-              " of noise smoothed to fit)";
-  }
-  return {FileResult::Converted, status};
+  return {FileResult::Converted, options::FinishText(outcome.SmoothedMilliseconds())};
 }
 
 }  // namespace qrfconv

@@ -226,6 +226,11 @@ int RunQrfconv(const std::vector<std::string>& args, const Console& console,
     std::fprintf(console.err, "qrfconv: %s\n", error->c_str());
     return kExitUsage;
   }
+  // Said once, before the files; a -j process leaves it to its parent.
+  if (const std::string note = options::PlayRateNote(settings.params);
+      !note.empty() && !line.quiet && line.jobDestination.empty()) {
+    std::fprintf(console.out, "%s\n", note.c_str());
+  }
   const std::size_t jobs =
       std::min<std::size_t>(static_cast<std::size_t>(line.jobs), line.files.size());
   if (jobs > 1) return ConvertInParallel(line, jobs, console, interrupt);

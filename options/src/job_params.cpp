@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "options/scale_filter.h"
+#include "qrf/record_grouping.h"
 
 namespace options {
 namespace {
@@ -31,6 +32,20 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.exactDecode = config.exactDecode ? 1 : 0;
   block.frameHook = SetScaleFilter;
   return block;
+}
+
+int FilePlayRate(const TranscodeParams& params) {
+  return qrf::ComputeRecordGrouping(params.frameRate, 0, params.graphicOptimizer != 0,
+                                    params.targetHeight)
+      .headerFrameRate;
+}
+
+std::string PlayRateNote(const TranscodeParams& params) {
+  const int rate = FilePlayRate(params);
+  if (rate == params.frameRate) return {};
+  return "The files play " + std::to_string(rate) + " pictures a second, the nearest to " +
+         std::to_string(params.frameRate) + " that records of " +
+         std::to_string(params.targetHeight) + "-row pictures allow.";
 }
 
 std::int64_t JobEndTime(std::optional<std::int64_t> endSeconds, std::int64_t duration) {

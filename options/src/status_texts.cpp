@@ -54,6 +54,9 @@ std::string FailureText(std::uintptr_t kind, std::intptr_t code) {
     case FAIL_RESULT:
       if (code == QRF_E_OUTPUT_FULL) return "The output folder is full.";
       if (code == QRF_E_TEMP_FULL) return "The temporary folder is full.";
+      if (code == QRF_E_NO_PICTURES) {
+        return "There is no picture between the start and the end.";
+      }
       return Format("Failed result = 0x%x", Hex32(code));
     case FAIL_RATE_TOO_LOW:
       return "Please select larger graphic data size or smaller frame rate.";
@@ -61,6 +64,14 @@ std::string FailureText(std::uintptr_t kind, std::intptr_t code) {
       return Format("Unknown error = 0x%x, 0x%0x", Hex32(static_cast<std::intptr_t>(kind)),
                     Hex32(code));
   }
+}
+
+std::string FinishText(std::int64_t smoothedMilliseconds) {
+  if (smoothedMilliseconds <= 0) return kStatusFinish;
+  // Tenths, rounded up: a smoothed moment never reads as none.
+  const std::int64_t tenths = (smoothedMilliseconds + 99) / 100;
+  return Format("%s (%lld.%lld s of noise smoothed to fit)", kStatusFinish,
+                static_cast<long long>(tenths / 10), static_cast<long long>(tenths % 10));
 }
 
 std::string ClockText(std::int64_t seconds) {

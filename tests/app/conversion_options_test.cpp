@@ -183,6 +183,19 @@ class ConversionOptionsTest : public QObject {
     QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 1);
   }
 
+  // Where records of the chosen size cannot group a rate, the list says
+  // what the files will play instead.
+  void FrameRatesSayWhatTheFilesPlay() {
+    DialogFixture f;
+    Choose(f.Combo("m_cmbSize"), 3);  // 320X240: two pictures a record at most
+    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(2), QString("15 Frame/Sec (14 in file)"));
+    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(3), QString("20 Frame/Sec"));
+    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(4), QString("25 Frame/Sec (24 in file)"));
+    QCOMPARE(Fill(f).frameRate, 15);
+    Choose(f.Combo("m_cmbSize"), 2);  // 160X120: five a record
+    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(2), QString("15 Frame/Sec"));
+  }
+
   // Each choice is kept as it is made, so the next start shows it however
   // the program ended.
   void ChoicesComeBackAtTheNextStart() {

@@ -258,6 +258,19 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.Status(1), QString("Converting"));
   }
 
+  // A file with smoothed records is finished, and its row says for how long.
+  void SmoothedFileSaysHowLongAndTheNextRowDoesNot() {
+    QueueFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    f.queue.OnTranscodeSmoothed(1500);
+    f.Progress(100);
+    QCOMPARE(f.Status(0), QString("Finish (1.5 s of noise smoothed to fit)"));
+    QVERIFY(!f.Checked(0));
+    f.Progress(100);
+    QCOMPARE(f.Status(1), QString("Finish"));
+  }
+
   void FailureWithoutAQueuedFileGoesToTheFocusedRow() {
     QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});

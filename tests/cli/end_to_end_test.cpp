@@ -50,13 +50,11 @@ struct Expected {
   int width, height, perRecord, headerRate, recordSize;
 };
 
-Expected Rules(const ConversionSettings& s, int outputWidth, int outputHeight) {
-  const TranscodeParams& p = s.params;
-  const int bytes = p.graphicRate * 1024;
-  if (p.graphicOptimizer) return {outputWidth, outputHeight, p.frameRate, p.frameRate, bytes};
-  const int q = std::max(1, 640 / outputHeight);
-  const int b = (p.frameRate + q - 1) / q;
-  return {outputWidth, outputHeight, p.frameRate / b, b * (p.frameRate / b), bytes / b};
+// N pictures a record at F a second: F / N records share each second's bytes.
+Expected Rules(const ConversionSettings& s, int outputWidth, int outputHeight, int perRecord,
+               int rate) {
+  const int bytes = s.params.graphicRate * 1024;
+  return {outputWidth, outputHeight, perRecord, rate, bytes / (rate / perRecord)};
 }
 
 std::vector<std::string> TemporaryFiles() {
@@ -122,7 +120,7 @@ class EndToEnd : public ::testing::Test {
 
 TEST_F(EndToEnd, EveryOfferedContainerConverts) {
   const ConversionSettings settings = Settings(96, 64, 15);
-  const Expected rules = Rules(settings, 85, 64);  // the whole 4:3 picture in 96x64
+  const Expected rules = Rules(settings, 85, 64, 7, 14);  // the whole 4:3 picture in 96x64
   for (const char* clip : {"clip.avi", "clip.mpg", "clip.flv", "clip.wmv", "clip.rm", "clip.mov",
                            "clip.vob", "clip.mp4", "clip.m4v"}) {
     SCOPED_TRACE(clip);
@@ -146,15 +144,17 @@ TEST_F(EndToEnd, HeaderFollowsTheChosenOptions) {
     const char* what;
     ConversionSettings settings;
     int width, height;
+    int perRecord, rate;  // N, F
   };
   std::vector<Case> cases = {
-      {"whole", Settings(96, 64, 15), 85, 64},
-      {"screen", Settings(96, 64, 15), 96, 64},
-      {"left", Settings(96, 64, 10), 48, 64},
-      {"right, screen", Settings(96, 64, 12), 96, 64},
-      {"optimizer", Settings(160, 120, 12), 160, 120},
-      {"no upscaling", Settings(640, 480, 10), 320, 240},
-      {"mono, 8 kHz", Settings(128, 128, 10), 128, 96},
+      {"whole", Settings(96, 64, 15), 85, 64, 7, 14},
+      {"screen", Settings(96, 64, 15), 96, 64, 7, 14},
+      {"left", Settings(96, 64, 10), 48, 64, 10, 10},
+      {"right, screen", Settings(96, 64, 12), 96, 64, 6, 12},
+      {"optimizer", Settings(160, 120, 12), 160, 120, 12, 12},
+      // The box's 480 rows give 10 a second; the 240-row pictures go 2 a record.
+      {"no upscaling", Settings(640, 480, 10), 320, 240, 2, 10},
+      {"mono, 8 kHz", Settings(128, 128, 10), 128, 96, 5, 10},
   };
   cases[1].settings.params.fitWhole = 0;
   cases[2].settings.params.rotation = 1;
@@ -167,7 +167,7 @@ TEST_F(EndToEnd, HeaderFollowsTheChosenOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QrfInspection r = Convert("clip.mp4", c.settings);
-    const Expected rules = Rules(c.settings, c.width, c.height);
+    const Expected rules = Rules(c.settings, c.width, c.height, c.perRecord, c.rate);
     EXPECT_EQ(r.width, rules.width);
     EXPECT_EQ(r.height, rules.height);
     EXPECT_EQ(r.picturesPerRecord, rules.perRecord);
@@ -198,11 +198,15 @@ TEST_F(EndToEnd, SourceChannelsLimitTheOutput) {
 
 // The capture writes the silence the decoding adds: a lead-in before sound
 // that starts 0.7 s late, and the one-second hole, each to within an ADPCM
-// block (the sound that starts 0.7 s late runs on past the pictures).
+// block. The sound that starts 0.7 s late runs on past the pictures, so the
+// last picture is held to its end, and both then last to the last record's
+// end (one a second here).
 TEST_F(EndToEnd, SoundKeepsItsTimelineInTheFile) {
-  const std::pair<const char*, double> cases[] = {{"sound_late.mkv", 5.7}, {"sound_hole.mkv", 5.0}};
+  const std::pair<const char*, double> cases[] = {{"sound_late.mkv", 6.0}, {"sound_hole.mkv", 5.0}};
   for (const auto& [clip, seconds] : cases) {
-    EXPECT_NEAR(Convert(clip, Settings(96, 64, 10)).AudioSeconds(), seconds, 0.05) << clip;
+    const QrfInspection r = Convert(clip, Settings(96, 64, 10));
+    EXPECT_NEAR(r.PictureSeconds(), seconds, 0.001) << clip;
+    EXPECT_NEAR(r.AudioSeconds(), seconds, 0.05) << clip;
   }
 }
 

@@ -230,10 +230,17 @@ TEST_F(QrfconvRun, RangeWithoutPicturesFailsAndWritesNothing) {
     EXPECT_EQ(out_, out + "/clip.QRF  -  " + text + "\n");
     EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator());
   }
+  // Sound, but the source's one picture lies before the range: the library
+  // finds no picture to convert.
+  EXPECT_EQ(Run({"--start", "1", "-o", out, TestClip("one_picture.mkv")}), kExitSomeFailed);
+  EXPECT_EQ(out_,
+            out + "/one_picture.QRF  -  There is no picture between the start and the end.\n");
+  EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator());
 }
 
-// A few records that no quality fits (static, noise) are smoothed and the
-// file is kept; a rate too low for the video itself still fails it.
+// Records that no quality fits (static, noise) are smoothed and the file is
+// kept, saying how long was smoothed; a range mostly of static, or a rate
+// too low for the video itself, still fails it.
 TEST_F(QrfconvRun, AFewRecordsOfStaticAreSmoothedTooManyFailTheFile) {
   const std::string rateTooLow = "Please select larger graphic data size or smaller frame rate.";
   const struct {
@@ -245,8 +252,12 @@ TEST_F(QrfconvRun, AFewRecordsOfStaticAreSmoothedTooManyFailTheFile) {
       // At its own size: scaled down, the noise would be averaged into
       // something a record holds.
       {"a second of static in 30", {"--size", "320x240"}, "static_1s.mp4", true},
-      {"the static in a short range",
+      {"a second of static in 3",
        {"--size", "320x240", "--start", "13", "--end", "16"},
+       "static_1s.mp4",
+       true},
+      {"a range of static alone",
+       {"--size", "320x240", "--start", "14", "--end", "15"},
        "static_1s.mp4",
        false},
       {"a rate far too low for any picture", {"--rate", "2"}, "conversion_10s.avi", false},
@@ -261,15 +272,37 @@ TEST_F(QrfconvRun, AFewRecordsOfStaticAreSmoothedTooManyFailTheFile) {
     const std::string qrf = out + "/" + fs::path(c.clip).stem().string() + ".QRF";
     if (!c.converts) {
       EXPECT_EQ(Run(args), kExitSomeFailed);
-      EXPECT_EQ(out_, qrf + "  -  " + rateTooLow + "\n");
+      EXPECT_TRUE(out_.ends_with("\n" + qrf + "  -  " + rateTooLow + "\n") ||
+                  out_ == qrf + "  -  " + rateTooLow + "\n")
+          << out_;
       EXPECT_FALSE(fs::exists(qrf));
       continue;
     }
     ASSERT_EQ(Run(args), kExitConverted) << out_ << err_;
-    EXPECT_NE(out_.find(" KB  Finish ("), std::string::npos) << out_;
-    EXPECT_NE(out_.find(" records of noise smoothed to fit)\n"), std::string::npos) << out_;
+    // The static's second, give or take the records it shares.
+    EXPECT_NE(out_.find(" KB  Finish (1."), std::string::npos) << out_;
+    EXPECT_NE(out_.find(" s of noise smoothed to fit)\n"), std::string::npos) << out_;
     EXPECT_EQ(Run({"--inspect", qrf}), kExitConverted) << out_;
   }
+}
+
+// Where records of the chosen size cannot group the chosen rate, the rate
+// the files will play is said once, before them.
+TEST_F(QrfconvRun, SaysTheRateTheFilesPlayWhereItIsNotTheChosenOne) {
+  const std::string out = scratch_ / "out";
+  fs::create_directory(out);
+  const std::string note =
+      "The files play 14 pictures a second, the nearest to 15 that records of 240-row pictures "
+      "allow.\n";
+  ASSERT_EQ(Run({"--size", "320x240", "--fps", "15", "-o", out, TestClip("clip.mp4")}),
+            kExitConverted);
+  EXPECT_TRUE(out_.starts_with(note + out + "/clip.QRF  ")) << out_;
+  EXPECT_EQ(Run({"--size", "320x240", "--fps", "20", "-o", out, TestClip("clip.mp4")}),
+            kExitConverted);
+  EXPECT_TRUE(out_.starts_with(out + "/clip.QRF  ")) << out_;
+  EXPECT_EQ(Run({"-q", "--size", "320x240", "--fps", "15", "-o", out, TestClip("clip.mp4")}),
+            kExitConverted);
+  EXPECT_EQ(out_, "");
 }
 
 TEST_F(QrfconvRun, QuietShowsOnlyFailures) {

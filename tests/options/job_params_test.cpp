@@ -51,6 +51,35 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).exactDecode, 0);
 }
 
+// The rate the files play, said before a batch: the library groups records
+// by the same rule and the chosen box's height.
+TEST(FilePlayRate, IsTheChosenRateOrTheNearestTheRecordsAllow) {
+  const struct {
+    int frameRate, height;
+    bool optimizer;
+    int played;
+    const char* note;
+  } cases[] = {
+      {15, 120, false, 15, ""},
+      {15, 240, false, 14,
+       "The files play 14 pictures a second, the nearest to 15 that records of 240-row "
+       "pictures allow."},
+      {25, 240, false, 24,
+       "The files play 24 pictures a second, the nearest to 25 that records of 240-row "
+       "pictures allow."},
+      {15, 240, true, 15, ""},
+      {20, 176, false, 20, ""},
+  };
+  for (const auto& c : cases) {
+    TranscodeParams params{};
+    params.frameRate = c.frameRate;
+    params.targetHeight = c.height;
+    params.graphicOptimizer = c.optimizer ? 1 : 0;
+    EXPECT_EQ(options::FilePlayRate(params), c.played) << c.frameRate << "/" << c.height;
+    EXPECT_EQ(options::PlayRateNote(params), c.note) << c.frameRate << "/" << c.height;
+  }
+}
+
 TEST(SourceUsable, OnlyASourceWithoutSoundDependsOnSilentSound) {
   const std::tuple<std::int32_t, bool, bool> cases[] = {
       {QRF_S_OK, false, true},

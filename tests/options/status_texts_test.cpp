@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "qrf/qrf.h"
 
 namespace options {
@@ -45,6 +48,18 @@ TEST(StatusText, JobFailures) {
   EXPECT_EQ(FailureText(FAIL_RATE_TOO_LOW, 0),
             "Please select larger graphic data size or smaller frame rate.");
   EXPECT_EQ(FailureText(7, 0x2a), "Unknown error = 0x7, 0x2a");
+  EXPECT_EQ(FailureText(FAIL_RESULT, QRF_E_NO_PICTURES),
+            "There is no picture between the start and the end.");
+}
+
+TEST(StatusText, FinishSaysHowLongWasSmoothed) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "Finish"},
+      {1500, "Finish (1.5 s of noise smoothed to fit)"},
+      {1, "Finish (0.1 s of noise smoothed to fit)"},  // never reads as none
+      {142857, "Finish (142.9 s of noise smoothed to fit)"},
+  };
+  for (const auto& [milliseconds, text] : cases) EXPECT_EQ(FinishText(milliseconds), text);
 }
 
 }  // namespace

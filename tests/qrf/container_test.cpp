@@ -2,33 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace qrf {
 namespace {
 
-TEST(RecordGrouping, FollowsTheExamples) {
+// F = b x N as near the chosen rate P as records of at most 640 rows
+// allow, never above it and at most one below it, with as many pictures a
+// record as that leaves.
+TEST(RecordGrouping, KeepsTheChosenRateWithinOnePictureASecond) {
   struct Case {
     int frameRate, height;
     bool optimizer;
     int b, n, r, f;
   } cases[] = {
-      {15, 64, false, 2, 7, 12800, 14},
+      {15, 240, false, 7, 2, 3657, 14},   // 320 x 240 at 15: was 8
+      {25, 240, false, 12, 2, 2133, 24},  // was 13
+      {20, 176, false, 10, 2, 2560, 20},  // 220 x 176 at 20: was 14
+      {15, 132, false, 5, 3, 5120, 15},   // 176 x 132 at 15: was 12
+      {15, 120, false, 3, 5, 8533, 15},   // exact where a divisor fits
+      {15, 64, false, 2, 7, 12800, 14},   // 7 a record rather than 5
+      {14, 64, false, 2, 7, 12800, 14},
       {10, 64, false, 1, 10, 25600, 10},
-      {10, 128, false, 2, 5, 12800, 10},
+      {30, 240, false, 15, 2, 1706, 30},
       {15, 64, true, 1, 15, 25600, 15},
-      {25, 240, false, 13, 1, 1969, 13},  // q = 2
       {1, 640, false, 1, 1, 25600, 1},
-      {12, 700, false, 12, 1, 2133, 12},  // taller than a strip: one picture per record
+      {12, 700, false, 12, 1, 2133, 12},   // taller than a strip: one picture per record
+      {0, 64, false, 1, 1, 25600, 1},      // below 1 counts as 1
+      {300, 2, true, 1, 255, 25600, 255},  // the header's 8 bits
   };
   for (const Case& c : cases) {
     const RecordGrouping g = ComputeRecordGrouping(c.frameRate, 25600, c.optimizer, c.height);
     EXPECT_EQ(g.recordsPerSecond, c.b) << c.frameRate << "/" << c.height;
-    EXPECT_EQ(g.picturesPerRecord, c.n);
-    EXPECT_EQ(g.recordSize, c.r);
-    EXPECT_EQ(g.headerFrameRate, c.f);
+    EXPECT_EQ(g.picturesPerRecord, c.n) << c.frameRate << "/" << c.height;
+    EXPECT_EQ(g.recordSize, c.r) << c.frameRate << "/" << c.height;
+    EXPECT_EQ(g.headerFrameRate, c.f) << c.frameRate << "/" << c.height;
   }
+}
+
+// Every rate and height the options offer: the strip fits, the rate is the
+// chosen one or one below it.
+TEST(RecordGrouping, EveryChoiceKeepsTheStripAndTheRate) {
+  for (int rate = 1; rate <= 255; ++rate) {
+    for (int height = 1; height <= 640; ++height) {
+      const RecordGrouping g = ComputeRecordGrouping(rate, 25600, false, height);
+      ASSERT_LE(g.picturesPerRecord * height, std::max(640, height)) << rate << "/" << height;
+      ASSERT_LE(g.headerFrameRate, rate) << rate << "/" << height;
+      ASSERT_GE(g.headerFrameRate, rate - 1) << rate << "/" << height;
+    }
+  }
+}
+
+TEST(RecordGrouping, PadsHeightsToSixteenRows) {
   EXPECT_EQ(PaddedHeight(64), 64);
   EXPECT_EQ(PaddedHeight(72), 80);
   EXPECT_EQ(PaddedHeight(54), 64);

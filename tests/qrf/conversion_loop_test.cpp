@@ -461,6 +461,9 @@ TEST_F(ConversionLoopTest, GraphRangeFollowsStartEndAndDuration) {
       {4 * s, 4 * s, 4 * s, false, {4 * s, 4 * s}},
       {1 * s, 3 * s, 4 * s, true, {0, 0}},
   };
+  // A range of no length holds no picture: the job says so rather than
+  // write a file without any.
+  const std::vector<std::int64_t> noPictures{QRF_E_NO_PICTURES};
   for (const Case& c : cases) {
     script_->duration = c.duration;
     script_->durationFails = c.durationFails;
@@ -468,7 +471,8 @@ TEST_F(ConversionLoopTest, GraphRangeFollowsStartEndAndDuration) {
     params_.startTime = c.start;
     params_.endTime = c.end;
     const JobEnd end = Convert();
-    EXPECT_TRUE(end.failures.empty());
+    EXPECT_EQ(end.failures,
+              c.range.first == c.range.second ? noPictures : std::vector<std::int64_t>{});
     std::lock_guard lock(script_->mutex);
     ASSERT_FALSE(script_->positions.empty());
     EXPECT_EQ(script_->positions.back(), c.range) << c.start << " " << c.end << " " << c.duration;
@@ -533,11 +537,13 @@ TEST_F(ConversionLoopTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
     std::int32_t sampleRate;
     std::int32_t channels;
     std::int64_t endTime;
-    double seconds;  // the range's, up to the end of the source
+    double seconds;  // the file's: the longer of the range's silence and the pictures
   };
   const Case cases[] = {{kNoSound, 8000, 1, 2 * kUnitsPerSecond, 2.0},
                         {kNoSound, 44100, 2, 2 * kUnitsPerSecond, 2.0},
-                        {kNoAudio, 11025, 2, 10 * kUnitsPerSecond, 4.0}};
+                        // The fake's pictures run on past its duration to the
+                        // range's end, and the silence under them with them.
+                        {kNoAudio, 11025, 2, 10 * kUnitsPerSecond, 10.0}};
   params_.silentSound = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sampleRate);

@@ -32,13 +32,15 @@ struct GroupingCase {
   int frameRate, height;
   bool optimizer;
   int recordsPerSecond, picturesPerRecord, recordSize, paddedHeight;
+  int boxHeight = 0;  // the chosen box, when taller than the picture
 };
 
 class PrepareRecordsTest : public ::testing::TestWithParam<GroupingCase> {};
 
 TEST_P(PrepareRecordsTest, GroupsASecondIntoRecords) {
   const GroupingCase& c = GetParam();
-  const RecordLayout r = PrepareRecords({c.frameRate, 25600, c.optimizer, 80}, c.height);
+  const RecordLayout r = PrepareRecords({c.frameRate, 25600, c.optimizer, 80},
+                                        std::max(c.boxHeight, c.height), c.height);
 
   EXPECT_EQ(r.picturesPerRecord, c.picturesPerRecord);
   EXPECT_EQ(r.recordSize, c.recordSize);
@@ -66,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Grouping, PrepareRecordsTest,
                                            GroupingCase{10, 720, false, 10, 1, 2560, 720},
                                            GroupingCase{0, 64, false, 1, 1, 25600, 64},
                                            GroupingCase{-3, 64, true, 1, 1, 25600, 64},
-                                           GroupingCase{300, 16, true, 1, 255, 25600, 16}));
+                                           GroupingCase{300, 16, true, 1, 255, 25600, 16},
+                                           // The box sets the rate, the picture the records:
+                                           // 15 a second, not 14 in records of 7.
+                                           GroupingCase{15, 60, false, 3, 5, 8533, 64, 120},
+                                           GroupingCase{10, 240, false, 5, 2, 5120, 240, 480},
+                                           GroupingCase{15, 21, false, 1, 15, 25600, 32, 120},
+                                           GroupingCase{15, 180, false, 7, 2, 3657, 192, 240}));
 
 struct RateCase {
   std::int32_t kilobytes;
@@ -112,7 +120,7 @@ TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   v.writeFailed = true;
   JobContext settings;
   settings.geometry.outputHeight = 64;
-  settings.records = PrepareRecords({10, 25600, false, 85}, 64);
+  settings.records = PrepareRecords({10, 25600, false, 85}, 64, 64);
   settings.windowStart = 1.5;
   settings.windowEnd = 4.0;
   v.StartJob(settings);
@@ -424,7 +432,7 @@ TEST_F(FrameCodingTest, RecorderWorksOnItsContextAlone) {
     context.hostWindow = host_.window();
     context.transform = PictureTransformFor(params);
     context.geometry = ComputeFrameGeometry(96, 64, params);
-    context.records = PrepareRecords({10, c.graphicRate, false, 80}, 64);
+    context.records = PrepareRecords({10, c.graphicRate, false, 80}, 64, 64);
     context.windowEnd = 10.0;
     const std::int32_t libraryState = g_runState;
     const std::int64_t captureSlots = VideoCapture.slotsFilled;

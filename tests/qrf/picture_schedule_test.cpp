@@ -38,17 +38,25 @@ std::vector<double> PictureTimes(const SourceCase& c) {
 }
 
 // The picture each slot gets: the callback's loop on plain times, with the
-// source's interval as its stream declares it.
-std::vector<int> SlotPictures(const SourceCase& c, const std::vector<double>& times) {
-  PictureSchedule schedule(c.fileRate, 1.0 / c.sourceRate);
+// source's interval as its stream declares it. Only a due picture is made;
+// slots due before it starts hold the last one made.
+std::vector<int> SlotPictures(int fileRate, double sourceRate, const std::vector<double>& times) {
+  PictureSchedule schedule(fileRate, 1.0 / sourceRate);
   std::vector<int> slots;
+  int made = 0;
+  const auto filled = [&slots] { return static_cast<std::int64_t>(slots.size()); };
   for (int i = 0; i < static_cast<int>(times.size()); ++i) {
     if (!schedule.started()) schedule.Start(times[i]);
-    while (static_cast<std::int64_t>(slots.size()) < schedule.SlotsDueBy(times[i])) {
-      slots.push_back(i);
-    }
+    if (schedule.SlotsDueBy(times[i]) <= filled()) continue;
+    while (filled() < schedule.SlotsBefore(times[i])) slots.push_back(made);
+    while (filled() < schedule.SlotsDueBy(times[i])) slots.push_back(i);
+    made = i;
   }
   return slots;
+}
+
+std::vector<int> SlotPictures(const SourceCase& c, const std::vector<double>& times) {
+  return SlotPictures(c.fileRate, c.sourceRate, times);
 }
 
 TEST(PictureSchedule, EachSlotShowsTheSourceAtItsTime) {
@@ -83,6 +91,62 @@ TEST(PictureSchedule, EachSlotShowsTheSourceAtItsTime) {
       ASSERT_EQ(slots.size(), times.size());
       for (std::size_t k = 0; k < slots.size(); ++k) EXPECT_EQ(slots[k], static_cast<int>(k));
     }
+  }
+}
+
+// Pictures only when something changes, or a damaged stretch: across a gap
+// each slot shows the last picture begun by its due time, as a player holds
+// it, never the one after the gap early. Where the last picture before the
+// gap was not due, the last one made stands in: at most a slot older.
+TEST(PictureSchedule, AGapHoldsThePictureBeforeIt) {
+  const struct {
+    const char* what;
+    double sourceRate;
+    int fileRate;
+    std::vector<double> times;
+  } cases[] = {
+      {"one picture every 3 s", 25, 10, {0.023, 3.023, 6.023, 9.023}},
+      {"10 a second with 2 s left out", 10, 10, {0.0, 0.1, 0.2, 0.3, 2.3, 2.4, 2.5}},
+      {"25 a second with 2 s left out",
+       25,
+       10,
+       {0.0, 0.04, 0.08, 0.12, 0.16, 0.20, 0.24, 0.28, 2.28, 2.32, 2.36, 2.40}},
+      {"a picture just after its slot", 25, 10, {0.0, 0.04, 0.08, 0.12, 0.205, 0.24}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int> slots = SlotPictures(c.fileRate, c.sourceRate, c.times);
+    ASSERT_FALSE(slots.empty());
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      const double due = c.times.front() + static_cast<double>(k) / c.fileRate;
+      const double shown = c.times[static_cast<std::size_t>(slots[k])];
+      double begun = c.times.front();
+      for (double t : c.times) {
+        if (t <= due + kDueTolerance) begun = t;
+      }
+      EXPECT_LE(shown, due + kDueTolerance) << "slot " << k;
+      EXPECT_GE(shown, begun - 1.0 / c.fileRate) << "slot " << k;
+      // A source no faster than the file makes every picture: exactly it.
+      if (c.sourceRate <= c.fileRate) {
+        EXPECT_EQ(shown, begun) << "slot " << k;
+      }
+    }
+  }
+}
+
+TEST(PictureSchedule, SlotsBeforeCountsTheSlotsDueBeforeAPictureStarts) {
+  PictureSchedule schedule(10, 0.04);
+  EXPECT_EQ(schedule.SlotsBefore(5.0), 0);  // not started
+  schedule.Start(2.0);
+  const struct {
+    double time;
+    std::int64_t slots;
+  } cases[] = {
+      {2.0, 0}, {2.0009, 0}, {2.0011, 1}, {2.1, 1}, {2.1011, 2}, {5.0, 30}, {1.0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(schedule.SlotsBefore(c.time), c.slots) << c.time;
+    EXPECT_LE(schedule.SlotsBefore(c.time), schedule.SlotsDueBy(c.time)) << c.time;
   }
 }
 

@@ -128,8 +128,8 @@ class PlayRateTest : public PictureSchedulingTest,
                      public ::testing::WithParamInterface<PlayRateCase> {};
 
 // The header's F can be below the chosen rate (pictures of 64 rows at 15:
-// two records of 7); the pictures are taken at F, so that played at F they
-// show the source at the time they are played.
+// two records of 7, of 240 rows at 25: twelve of 2); the pictures are taken at F, so that played at
+// F they show the source at the time they are played.
 TEST_P(PlayRateTest, PicturesAreTakenAtTheRateTheFileIsPlayed) {
   const PlayRateCase& c = GetParam();
   job_.frameRate = c.frameRate;
@@ -147,41 +147,71 @@ TEST_P(PlayRateTest, PicturesAreTakenAtTheRateTheFileIsPlayed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BelowTheChosenRate, PlayRateTest,
-                         ::testing::Values(PlayRateCase{15, 64, 14}, PlayRateCase{24, 120, 20},
-                                           PlayRateCase{20, 90, 18}));
+                         ::testing::Values(PlayRateCase{15, 64, 14}, PlayRateCase{25, 240, 24},
+                                           PlayRateCase{30, 200, 30}));
+
+// Across a gap the slots hold the picture before it, as a player of the
+// source shows it, and the picture after it starts at its own time.
+TEST_F(PictureSchedulingTest, AGapHoldsThePictureBeforeIt) {
+  job_.frameRate = 10;
+  Start();
+  VideoCapture.StartJob(VideoCapture.job, 0.1);  // a source at 10 a second
+  Deliver(0.0, 40);
+  Deliver(0.1, 80);
+  Deliver(0.5, 160);  // nothing for 0.4 s
+  for (int i = 6; i < 10; ++i) Deliver(i / 10.0, 200);
+  ASSERT_EQ(VideoCapture.recordsWritten, 1);
+  const int levels[] = {40, 80, 80, 80, 80, 160, 200, 200, 200, 200};
+  for (int band = 0; band < 10; ++band) {
+    EXPECT_NEAR(BandLevel(0, band), levels[band], 3) << "band " << band;
+  }
+}
 
 struct LastPictureCase {
   const char* what;
   double sourceRate;
   double windowEnd;
+  double soundLength;  // seconds of the file
   std::int64_t slotsBefore, slotsAfter;
 };
 
 class LastPictureTest : public PictureSchedulingTest,
                         public ::testing::WithParamInterface<LastPictureCase> {};
 
-TEST_P(LastPictureTest, FillsTheSlotsDueWhileItIsShown) {
+// The last picture lasts while it is shown and while the sound lasts, and
+// the last record is kept whole, its empty slots holding it.
+TEST_P(LastPictureTest, FillsTheSlotsDueWhileItIsShownAndTheLastRecord) {
   const LastPictureCase& c = GetParam();
   job_.frameRate = 10;
   job_.windowEnd = c.windowEnd;
   Start();
-  for (int i = 0; i / c.sourceRate < 1.85; ++i) Deliver(i / c.sourceRate);
+  for (int i = 0; i / c.sourceRate < 1.85; ++i) Deliver(i / c.sourceRate, 5 * i);
   EXPECT_EQ(VideoCapture.slotsFilled, c.slotsBefore);
-  VideoCapture.FinishSchedule();
+  VideoCapture.FinishSchedule(c.soundLength);
   EXPECT_EQ(VideoCapture.slotsFilled, c.slotsAfter);
   EXPECT_EQ(VideoCapture.recordsWritten, c.slotsAfter / 10);
+  EXPECT_EQ(VideoCapture.picturesInRecord, 0);
+  // The last slot holds the last picture made.
+  const auto lastMade = static_cast<int>(c.slotsBefore - 1);
+  EXPECT_NEAR(BandLevel(VideoCapture.recordsWritten - 1, 9),
+              BandLevel(lastMade / 10, lastMade % 10), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, LastPictureTest,
-    ::testing::Values(
-        // 0 to 1.8 s: slots up to 1.8 s, then the one at 1.9 s, before 2.0 s.
-        LastPictureCase{"slower", 5, 10, 19, 20},
-        // 0 to 0.96 s... 1.84 s: the slot at 1.9 s belongs to the picture after.
-        LastPictureCase{"faster", 25, 10, 19, 19},
-        // The window ends before the last picture would.
-        LastPictureCase{"slower_in_a_window", 5, 1.85, 19, 19}),
-    [](const auto& instance) { return std::string(instance.param.what); });
+INSTANTIATE_TEST_SUITE_P(Sources, LastPictureTest,
+                         ::testing::Values(
+                             // 0 to 1.8 s: slots up to 1.8 s, then the one at 1.9 s, before 2.0 s.
+                             LastPictureCase{"slower", 5, 10, 0, 19, 20},
+                             // 0 to 0.96 s... 1.84 s: the slot at 1.9 s belongs to the picture
+                             // after, but the record is kept, the slot holding 1.84 s.
+                             LastPictureCase{"faster", 25, 10, 0, 19, 20},
+                             // The window ends before the last picture would.
+                             LastPictureCase{"slower_in_a_window", 5, 1.85, 0, 19, 20},
+                             // Sound to 3.45 s: held to 3.4 s, and to the record's end.
+                             LastPictureCase{"sound_longer", 5, 10, 3.45, 19, 40},
+                             LastPictureCase{"sound_shorter", 5, 10, 1.0, 19, 20},
+                             // One picture under a second of sound.
+                             LastPictureCase{"one_picture", 0.5, 10, 1.0, 1, 10}),
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST_F(PictureSchedulingTest, SamplesBeforeTheWindowOnlyMoveTheLastTime) {
   job_.windowStart = 2.0;
@@ -284,7 +314,7 @@ TEST_F(PictureSchedulingTest, WindowOfNoLengthPostsNoProgress) {
   job_.previewInterval = 1;
   Start();
   Deliver(5.0);
-  EXPECT_EQ(VideoCapture.slotsFilled, 1);
+  EXPECT_EQ(VideoCapture.slotsFilled, 0);  // no slot lies inside it
   EXPECT_TRUE(TakeProgress().empty());
 }
 

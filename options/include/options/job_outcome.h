@@ -23,16 +23,18 @@ class JobOutcome {
   // A WM_TRANSCODE_PROGRESS message; true when it is the job's last.
   bool OnProgress(std::uintptr_t percent);
   // A WM_TRANSCODE_SMOOTHED message.
-  void OnSmoothed(std::uintptr_t records) { smoothedRecords_ = static_cast<std::int64_t>(records); }
+  void OnSmoothed(std::uintptr_t milliseconds) {
+    smoothedMilliseconds_ = static_cast<std::int64_t>(milliseconds);
+  }
 
   // The reading so far; final once OnProgress returned true.
   State Current() const { return state_; }
   // What the last failure that counted said; meaningful while Failed.
   std::intptr_t FailureCode() const { return failureCode_; }
   const std::string& FailureText() const { return failureText_; }
-  // Records of a finished file that fitted only once smoothed (static,
-  // noise): the file plays, less sharp there.
-  std::int64_t SmoothedRecords() const { return smoothedRecords_; }
+  // How much of a finished file fitted only once smoothed (static, noise):
+  // the file plays, less sharp there.
+  std::int64_t SmoothedMilliseconds() const { return smoothedMilliseconds_; }
 
  private:
   std::string outputFolder_;
@@ -40,7 +42,7 @@ class JobOutcome {
   bool stopRequested_ = false;
   std::intptr_t failureCode_ = 0;
   std::string failureText_;
-  std::int64_t smoothedRecords_ = 0;
+  std::int64_t smoothedMilliseconds_ = 0;
 };
 
 }  // namespace options

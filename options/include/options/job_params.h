@@ -30,6 +30,14 @@ struct JobChoices {
 // the end.
 TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config);
 
+// The pictures a second the files of this block play: its frame rate, or
+// the nearest below it that records of its picture height allow.
+int FilePlayRate(const TranscodeParams& params);
+
+// Says the rate the files will play when it is not the chosen one; empty
+// when it is.
+std::string PlayRateNote(const TranscodeParams& params);
+
 // Where a job ends: at the end the user set, in whole seconds; with none,
 // at the source's very end (duration), which its last whole second would
 // cut short.

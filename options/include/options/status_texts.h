@@ -18,6 +18,10 @@ enum class Host { Program, Qrfconv };
 // Why NewTranscoder could not open a source.
 std::string OpenErrorText(std::int32_t result, Host host = Host::Program);
 
+// A finished file's status: "Finish", with how many seconds of it were
+// smoothed to fit when any were.
+std::string FinishText(std::int64_t smoothedMilliseconds);
+
 // What a WM_TRANSCODE_FAILED message said.
 std::string FailureText(std::uintptr_t kind, std::intptr_t code);
 

@@ -39,8 +39,9 @@ enum {
   WM_TRANSCODE_PROGRESS = 1025,
   /* wParam: failure kind; lParam: result code or 0 */
   WM_TRANSCODE_FAILED = 1026,
-  /* wParam: how many records of a finished file were smoothed to fit their
-   * room (noise, static); posted before the 100, only when not 0 */
+  /* wParam: how many milliseconds of a finished file's pictures were
+   * smoothed to fit their records (noise, static); posted before the 100,
+   * only when not 0 */
   WM_TRANSCODE_SMOOTHED = 1027
 };
 
@@ -48,7 +49,7 @@ enum {
 enum {
   FAIL_RESULT = 0,      /* lParam holds the failing step's result code */
   FAIL_RATE_TOO_LOW = 1 /* records do not fit even at the lowest quality, or only
-                           smoothed, for more than one record in twenty */
+                           smoothed, for over half of the records */
 };
 
 /* RunState values of the library's job state. */
@@ -68,6 +69,9 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
                                                    before what opening needs (an MP4's index) */
 #define QRF_E_TEMP_FULL ((int32_t)0x80040291)   /* the temporary folder's disk is full */
 #define QRF_E_OUTPUT_FULL ((int32_t)0x80070070) /* the output folder's disk is full */
+/* A job whose range held no picture to convert (WM_TRANSCODE_FAILED,
+ * FAIL_RESULT). */
+#define QRF_E_NO_PICTURES ((int32_t)0x80040282)
 /* A source that cannot be opened as a file at all: a user mends these
  * without any codec. */
 #define QRF_E_FILE_NOT_FOUND ((int32_t)0x80070002) /* no such file (or folder on its path) */

@@ -17,23 +17,6 @@ const FieldLimits& Limits() { return g_limits; }
 
 void SetFieldLimitsForTesting(const FieldLimits& limits) { g_limits = limits; }
 
-RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer, int height) {
-  RecordGrouping g;
-  if (optimizer) {
-    g.recordsPerSecond = 1;
-    g.picturesPerRecord = frameRate;
-    g.recordSize = graphicRate;
-  } else {
-    // A record picture stays within 640 rows; q pictures of height H fit.
-    const int q = std::max(1, 640 / height);
-    g.recordsPerSecond = (frameRate + q - 1) / q;
-    g.picturesPerRecord = frameRate / g.recordsPerSecond;
-    g.recordSize = graphicRate / g.recordsPerSecond;
-  }
-  g.headerFrameRate = g.recordsPerSecond * g.picturesPerRecord;
-  return g;
-}
-
 std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f) {
   const auto fits = [](std::int64_t value, std::int64_t max) { return value >= 0 && value <= max; };
   if (!fits(f.width, FieldMax(kWidthField)) || !fits(f.height, FieldMax(kHeightField)) ||

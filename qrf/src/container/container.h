@@ -10,6 +10,7 @@
 
 #include "container/container_layout.h"
 #include "core/media_types.h"
+#include "qrf/record_grouping.h"
 
 namespace qrf {
 
@@ -23,18 +24,6 @@ struct FieldLimits {
 };
 const FieldLimits& Limits();
 void SetFieldLimitsForTesting(const FieldLimits& limits);
-
-// How a second of pictures is cut into records.
-struct RecordGrouping {
-  int recordsPerSecond = 0;   // b
-  int picturesPerRecord = 0;  // N
-  int recordSize = 0;         // R, bytes
-  int headerFrameRate = 0;    // F = b * N
-};
-
-// frameRate P (at least 1), graphicRate in bytes per second, the output
-// height H (at least 1).
-RecordGrouping ComputeRecordGrouping(int frameRate, int graphicRate, bool optimizer, int height);
 
 struct VideoHeaderFields {
   int width = 0;                  // W

@@ -13,8 +13,9 @@ void PostFailure(platform::HostWindow window, int kind, HRESULT code) {
                             static_cast<std::intptr_t>(code));
 }
 
-void PostSmoothed(platform::HostWindow window, std::int32_t records) {
-  platform::PostHostMessage(window, WM_TRANSCODE_SMOOTHED, static_cast<std::uintptr_t>(records), 0);
+void PostSmoothed(platform::HostWindow window, std::int64_t milliseconds) {
+  platform::PostHostMessage(window, WM_TRANSCODE_SMOOTHED,
+                            static_cast<std::uintptr_t>(milliseconds), 0);
 }
 
 static_assert(platform::kBitmapCarryingMessage == WM_TRANSCODE_PROGRESS);

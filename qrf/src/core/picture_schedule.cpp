@@ -32,4 +32,14 @@ std::int64_t PictureSchedule::SlotsDueBy(double time) const {
   return slots;
 }
 
+std::int64_t PictureSchedule::SlotsBefore(double time) const {
+  // Without the interval a gap cannot be told from the source's own pace.
+  if (!started_ || lead_ == 0.0) return 0;
+  auto slots = static_cast<std::int64_t>(std::ceil((time - kDueTolerance - origin_) * rate_));
+  slots = std::max<std::int64_t>(slots, 0);
+  while (slots > 0 && DueTime(slots - 1) >= time - kDueTolerance) --slots;
+  while (DueTime(slots) < time - kDueTolerance) ++slots;
+  return slots;
+}
+
 }  // namespace qrf

@@ -6,7 +6,9 @@
 // after the due time less the lead, which can be told as each picture
 // arrives; a picture that fills no new slot is left out, and one that lasts
 // over several due times fills them all. Without a lead each slot gets the
-// first picture at or after its due time.
+// first picture at or after its due time. With it, a slot due before a
+// picture starts, where the one before ended early (a gap in the
+// timestamps), shows the picture before, as a player holds it.
 //
 // Due times are worked out from the slot number, not summed, so they never
 // drift, and kDueTolerance absorbs timestamps rounded to the time base: a
@@ -41,6 +43,10 @@ class PictureSchedule {
   // The first slot that a picture at `time` does not fill yet: every slot
   // below it is due by then.
   std::int64_t SlotsDueBy(double time) const;
+  // The first slot due no earlier than a picture at `time` starts: the
+  // slots below it show an earlier picture, held while the source sends
+  // none (a gap). Always at most SlotsDueBy(time); 0 without a lead.
+  std::int64_t SlotsBefore(double time) const;
 
  private:
   int rate_ = 1;

@@ -122,6 +122,11 @@ class ConversionJob {
   std::int64_t ExpectedRecords(int recordsPerSecond);
   HRESULT PrepareAudioCapture();
   HRESULT CaptureSilence();
+  // Appends `frames` of silence to ".audio", as if the graph had delivered them.
+  HRESULT AppendSilence(std::int64_t frames);
+  // Seconds of sound captured so far.
+  double CapturedSoundLength() const;
+  HRESULT PadSoundToPictures();
   void WaitForRange();
   HRESULT FinishAudioFile();
   HRESULT WriteAudioPart();
@@ -170,9 +175,13 @@ Ending ConversionJob::Convert() {
     return Fail(TemporaryWriteFailure());
   }
   if (stopped) return Ending::Stopped;
-  VideoCapture.FinishSchedule();
+  // The file plays as long as the longer of pictures and sound: the last
+  // picture is held to the sound's end, the sound padded with silence to
+  // the last record's end.
+  VideoCapture.FinishSchedule(CapturedSoundLength());
   if (VideoCapture.writeFailed.load()) return Fail(TemporaryWriteFailure());
   if (!IsRunning()) return Ending::Failed;  // a record that cannot fit, announced
+  if (VideoCapture.recordsWritten.load() == 0) return Fail(QRF_E_NO_PICTURES);
   // The range gave fewer records than expected, so the smoothed ones weigh
   // more: the rate is too low for this video after all.
   if (TooManySmoothed(VideoCapture.smoothedRecords.load(), VideoCapture.recordsWritten.load())) {
@@ -180,7 +189,8 @@ Ending ConversionJob::Convert() {
     return Ending::Failed;
   }
 
-  if (Failed(FinishAudioFile()) || !audioCoding_->Finish(AudioCapture.capturedBytes.load())) {
+  if (Failed(PadSoundToPictures()) || Failed(FinishAudioFile()) ||
+      !audioCoding_->Finish(AudioCapture.capturedBytes.load())) {
     return Fail(TemporaryWriteFailure());
   }
   errno = 0;
@@ -200,8 +210,8 @@ Ending ConversionJob::Convert() {
       break;
   }
   if (!CloseChecked(destination_)) return Fail(DestinationFailure());
-  if (const std::int32_t smoothed = VideoCapture.smoothedRecords.load(); smoothed > 0) {
-    PostSmoothed(window_, smoothed);
+  if (const std::int64_t smoothed = VideoCapture.smoothedRecords.load(); smoothed > 0) {
+    PostSmoothed(window_, smoothed * 1000 / VideoCapture.job.records.recordsPerSecond);
   }
   return Ending::Finished;
 }
@@ -322,12 +332,16 @@ HRESULT ConversionJob::PrepareAudioCapture() {
 HRESULT ConversionJob::CaptureSilence() {
   const std::optional<std::int64_t> covered = CoveredLength();
   if (!covered) return kFail;
-  const std::int64_t length = *covered;
-  const std::int64_t frames =
-      (length * audioFormat_.nSamplesPerSec + QRF_UNITS_PER_SECOND / 2) / QRF_UNITS_PER_SECOND;
+  return AppendSilence((*covered * audioFormat_.nSamplesPerSec + QRF_UNITS_PER_SECOND / 2) /
+                       QRF_UNITS_PER_SECOND);
+}
+
+HRESULT ConversionJob::AppendSilence(std::int64_t frames) {
+  const std::int64_t captured = AudioCapture.capturedBytes.load();
   const std::int64_t bytes = frames * audioFormat_.nBlockAlign;
   // Refused before a byte is written when ".audio" could not hold it.
-  if (!MakeAudioHeader(audioFormat_, bytes)) return kFail;
+  if (!MakeAudioHeader(audioFormat_, captured + bytes)) return kFail;
+  if (std::fseek(audio_, 0, SEEK_END) != 0) return kFail;
   const std::vector<char> zeros(kSilencePiece);
   for (std::int64_t left = bytes; left > 0;) {
     const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(left, kSilencePiece));
@@ -335,8 +349,28 @@ HRESULT ConversionJob::CaptureSilence() {
     left -= static_cast<std::int64_t>(piece);
   }
   if (std::fflush(audio_) != 0) return kFail;
-  AudioCapture.capturedBytes.store(bytes);
+  AudioCapture.capturedBytes.store(captured + bytes);
   return kOk;
+}
+
+double ConversionJob::CapturedSoundLength() const {
+  const std::int64_t frameBytes = std::max<std::int64_t>(1, audioFormat_.nBlockAlign);
+  if (audioFormat_.nSamplesPerSec == 0) return 0.0;
+  return static_cast<double>(AudioCapture.capturedBytes.load() / frameBytes) /
+         audioFormat_.nSamplesPerSec;
+}
+
+// Pictures that outlast the sound (to the last record's end, or where the
+// sound stream ended early or held nothing) get silence under them.
+HRESULT ConversionJob::PadSoundToPictures() {
+  const RecordLayout& records = VideoCapture.job.records;
+  const std::int64_t pictures =
+      std::int64_t{VideoCapture.recordsWritten.load()} * records.picturesPerRecord;
+  const std::int64_t frames =
+      (pictures * audioFormat_.nSamplesPerSec + records.playRate / 2) / records.playRate;
+  const std::int64_t captured =
+      AudioCapture.capturedBytes.load() / std::max<std::int64_t>(1, audioFormat_.nBlockAlign);
+  return frames > captured ? AppendSilence(frames - captured) : kOk;
 }
 
 void ConversionJob::WaitForRange() {

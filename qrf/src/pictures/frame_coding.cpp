@@ -309,10 +309,9 @@ RecordSettings RecordSettingsFor(const TranscodeParams& params) {
   return settings;
 }
 
-RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight) {
-  const int frameRate = std::clamp(settings.frameRate, 1, 255);
-  const RecordGrouping grouping = ComputeRecordGrouping(
-      frameRate, settings.graphicRate, settings.graphicOptimizer, std::max(1, outputHeight));
+RecordLayout PrepareRecords(const RecordSettings& settings, int boxHeight, int height) {
+  const RecordGrouping grouping = ComputeFileGrouping(settings.frameRate, settings.graphicRate,
+                                                      settings.graphicOptimizer, boxHeight, height);
   RecordLayout layout;
   layout.playRate = grouping.headerFrameRate;
   layout.recordsPerSecond = grouping.recordsPerSecond;

@@ -34,10 +34,9 @@ struct RecordLayout {
   double accuracy = 0.0;        // lowest accepted JPEG size, as a share of the space
 };
 
-// The records of a job whose pictures are outputHeight rows high. A
-// frameRate below 1 counts as 1 and above 255 as 255 (the header holds 8
-// bits).
-RecordLayout PrepareRecords(const RecordSettings& settings, int outputHeight);
+// The records of a job whose box is boxHeight rows high and whose pictures
+// are `height` rows high.
+RecordLayout PrepareRecords(const RecordSettings& settings, int boxHeight, int height);
 
 // Allocates recordImage's pixels for the job's strip. Caller holds ImageLock().
 void CreateRecordStrip(const PictureRecorder& recorder);
@@ -49,15 +48,16 @@ void PlaceFrame(PictureRecorder& recorder);
 // Codes the full strip and appends one record to ".video". A strip that does
 // not fit even at the lowest quality (noise, static) is smoothed step by step
 // until it does; the job fails as too low a rate when that does not help or
-// when more than one record in kSmoothedShare of the range needed it.
+// when most records of the range needed it.
 // Caller holds ImageLock().
 void EncodeRecord(PictureRecorder& recorder);
 
-inline constexpr int kSmoothedShare = 20;
-
-// Whether `smoothed` records are too many for a file of `records`.
+// Whether `smoothed` records are too many for a file of `records`: over
+// half. A file mostly smoothed shows mostly blur, and a larger room or a
+// lower rate would show it; a few seconds of static in a clip are not worth
+// failing it for.
 constexpr bool TooManySmoothed(std::int64_t smoothed, std::int64_t records) {
-  return smoothed * kSmoothedShare > records;
+  return smoothed * 2 > records;
 }
 
 // Trial encodes of the quality search since the job's PrepareRecords.

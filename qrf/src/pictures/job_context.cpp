@@ -1,5 +1,7 @@
 #include "pictures/job_context.h"
 
+#include <algorithm>
+
 namespace qrf {
 
 JobContext JobContextFor(const TranscodeParams& params, const RecordSettings& records,
@@ -8,7 +10,11 @@ JobContext JobContextFor(const TranscodeParams& params, const RecordSettings& re
   context.transform = PictureTransformFor(params);
   context.progressStep = params.previewInterval;
   context.geometry = ComputeFrameGeometry(decodedWidth, decodedHeight, params);
-  context.records = PrepareRecords(records, context.geometry.outputHeight);
+  // The rate by the chosen box, so that every file of a batch plays the one
+  // the host showed before it started; the records by the picture.
+  const int height = context.geometry.outputHeight;
+  context.records =
+      PrepareRecords(records, std::max(height, static_cast<int>(params.targetHeight)), height);
   return context;
 }
 

@@ -22,8 +22,9 @@ struct PictureRecorder {
   // One decoded picture of the graph's video stream.
   HRESULT TakeSample(double sampleTime, MediaSample* sample);
   // Once the run has ended: the last picture also fills the slots due
-  // while it is shown, so the pictures last as long as the range's sound.
-  void FinishSchedule();
+  // while it is shown and while the sound lasts (soundLength seconds of the
+  // file), and the last record's empty slots.
+  void FinishSchedule(double soundLength = 0.0);
 
   JobContext job;
 
@@ -31,7 +32,8 @@ struct PictureRecorder {
   PictureSchedule schedule;
   std::int64_t slotsFilled = 0;
   // The last picture inside the window, and how long the one before it
-  // lasted: the last one is taken to last as long.
+  // lasted: without the stream's interval the last one is taken to last as
+  // long.
   double lastPictureTime = 0.0;
   double pictureSpacing = 0.0;
   std::atomic<double> lastSampleTime{0.0};

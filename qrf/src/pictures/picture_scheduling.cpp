@@ -29,10 +29,12 @@ void FillSlots(PictureRecorder& v, std::int64_t due) {
 // transformed once. Caller holds ImageLock().
 void TakePicture(PictureRecorder& v, double t, const std::uint8_t* pixels) {
   TransformFrame(pixels, v.job.geometry, v.job.transform);
-  // A picture lasts past its own time, but no slot after the range's end
-  // is its.
+  // A picture lasts past its own time, but no slot from the range's end on
+  // is its: the range ends where the next one would start.
   std::int64_t due = v.schedule.SlotsDueBy(t);
-  while (due > v.slotsFilled && v.schedule.DueTime(due - 1) > v.job.windowEnd) --due;
+  while (due > v.slotsFilled && v.schedule.DueTime(due - 1) >= v.job.windowEnd - kDueTolerance) {
+    --due;
+  }
   FillSlots(v, due);
   v.lastSampleTime = t;
 }
@@ -75,10 +77,14 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
   // conversion of its pixels.
   if (sample && (!schedule.started() || schedule.SlotsDueBy(sampleTime) > slotsFilled)) {
     std::lock_guard lock(ImageLock());
+    // Slots due before this picture starts hold the last one made: across
+    // a gap a player of the source shows the picture before it.
+    const std::int64_t held = schedule.SlotsBefore(sampleTime);
     // An interlaced picture shows its second field for the second half of
     // its time: the field shown when its first slot is due.
-    const bool laterField = schedule.started() && schedule.lead() > 0.0 &&
-                            schedule.DueTime(slotsFilled) - sampleTime >= schedule.lead() / 2;
+    const bool laterField =
+        schedule.started() && schedule.lead() > 0.0 &&
+        schedule.DueTime(std::max(slotsFilled, held)) - sampleTime >= schedule.lead() / 2;
     const PictureRequest request = PictureRequestFor(job.geometry, job.transform.rotation,
                                                      HostScaleFilter(job.transform), laterField);
     std::uint8_t* pixels = nullptr;
@@ -90,18 +96,34 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
       schedule.Start(sampleTime);
       CreateRecordStrip(*this);
     }
-    if (videoFile.load()) TakePicture(*this, sampleTime, pixels);
+    if (videoFile.load()) {
+      FillSlots(*this, held);
+      TakePicture(*this, sampleTime, pixels);
+    }
   }
   ReportProgress(*this);
   return kOk;
 }
 
-void PictureRecorder::FinishSchedule() {
+void PictureRecorder::FinishSchedule(double soundLength) {
   if (!schedule.started() || slotsFilled == 0 || !videoFile.load()) return;
-  // Slots due right at the end belong to the picture after it.
-  const double end = std::min(lastPictureTime + pictureSpacing, job.windowEnd) - kDueTolerance;
+  // The last picture lasts the stream's picture interval, or without one as
+  // long as the one before it did (which pictures the decoder skipped can
+  // stretch), within the range. It is held while the sound lasts, as the
+  // file plays. Both to the nearest slot: a slot more for a millisecond of
+  // either would be a record more.
+  const double lasts = schedule.lead() > 0.0 ? schedule.lead() : pictureSpacing;
+  const double shownUntil = std::min(lastPictureTime + lasts, job.windowEnd);
+  const double halfSlot = 0.5 / schedule.rate();
   std::int64_t due = slotsFilled;
-  while (schedule.DueTime(due) < end) ++due;
+  while (schedule.DueTime(due) + halfSlot < shownUntil) ++due;
+  while (schedule.DueTime(due) - schedule.DueTime(0) + halfSlot < soundLength &&
+         schedule.DueTime(due) < job.windowEnd - kDueTolerance) {
+    ++due;
+  }
+  // The last record is kept, its empty slots holding the last picture.
+  const std::int64_t perRecord = std::max(1, job.records.picturesPerRecord);
+  due = (due + perRecord - 1) / perRecord * perRecord;
   std::lock_guard lock(ImageLock());
   FillSlots(*this, due);
 }
