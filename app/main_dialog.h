@@ -180,7 +180,7 @@ class CMainDialog : public QDialog, private QueueView {
   void SetTrimControlsEnabled(bool enabled);
   void ReplacePreviewBitmap(QrfBitmap bitmap);
   void ForgetPreviewPicture();
-  QrfBitmap PreviewAt(int seconds);
+  QrfBitmap PreviewAt(int tenths);
   void RefreshPreview();
   // The slider's selection becomes the row's range.
   void StoreTrimPoints(int row);

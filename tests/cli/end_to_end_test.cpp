@@ -212,8 +212,8 @@ int PictureNumber(const RecordPicture& strip, int band, int height) {
 
 TEST_F(EndToEnd, TrimKeepsOnlyThePicturesOfTheRange) {
   ConversionSettings settings = Settings(96, 64, 10);
-  settings.startSeconds = 1;
-  settings.endSeconds = 3;
+  settings.startTenths = 10;
+  settings.endTenths = 30;
   const QrfInspection r = Convert("conversion_10s.avi", settings);
   EXPECT_NEAR(r.PictureSeconds(), 2.0, 0.1);
   EXPECT_NEAR(r.AudioSeconds(), 2.0, static_cast<double>(r.picturesPerRecord) / r.framesPerSecond);
