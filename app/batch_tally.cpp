@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "item_times.h"
+#include "options/status_texts.h"
 
 QString BatchTally::ProgressText(int total, double current, std::int64_t elapsedMs) const {
   QString text = QStringLiteral("%1 of %2").arg(Done()).arg(total);
   const double done = Done() + std::clamp(current, 0.0, 1.0);
   if (done > 0 && elapsedMs > 0 && done < total) {
     const double left = static_cast<double>(elapsedMs) / 1000.0 * (total - done) / done;
-    text += QStringLiteral(", %1 left").arg(FormatItemTime(static_cast<int>(std::ceil(left))));
+    text += QStringLiteral(", %1 left")
+                .arg(QString::fromStdString(
+                    options::ClockText(static_cast<std::int64_t>(std::ceil(left)))));
   }
   return text;
 }

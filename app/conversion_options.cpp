@@ -146,8 +146,8 @@ void CMainDialog::FillTranscodeParams(TranscodeParams& block, const QueueItem& i
                    m_btnAudioStereo->GetCheck() == 1 ? 2 : 1, SelectedFrameRate(),
                    SelectedGraphicRate()};
   choices.rotation = ComboRotation();
-  choices.startSeconds = range.start;
-  choices.endSeconds = range.end;
+  choices.startTenths = range.start;
+  choices.endTenths = range.end;
   block = options::BuildTranscodeParams(choices, options::ReadTranscodingOptions(g_strConfigPath));
   block.hostWindow = m_hostWindow;
 }

@@ -11,6 +11,7 @@
 #include "options/output_folder.h"
 #include "options/status_texts.h"
 #include "options/transcoding_options.h"
+#include "options/trim_time.h"
 #include "platform/host_dc.h"
 #include "program_globals.h"
 #include "skin/window_message.h"
@@ -131,12 +132,12 @@ void ConversionQueue::OnConvertNext() {
     m_items.Update(row, [duration](QueueItem& item) {
       item.status = ItemStatus::None;
       item.written.clear();
-      if (!item.range) item.range = ItemRange{0, static_cast<int>(duration / kUnitsPerSecond)};
+      if (!item.range) item.range = ItemRange{0, static_cast<int>(options::TenthsOf(duration))};
     });
     const QueueItem& item = m_items.At(row);
     TranscodeParams block;
     m_view.FillTranscodeParams(block, item);
-    block.endTime = options::JobEndTime(item.JobEndSeconds(), duration);
+    block.endTime = options::JobEndTime(item.JobEndTenths(), duration);
     if (const std::string empty = options::EmptyRangeText(block.startTime, block.endTime, duration);
         !empty.empty()) {
       Refuse(row, 0, QString::fromStdString(empty));

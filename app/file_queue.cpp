@@ -91,10 +91,10 @@ void CMainDialog::ConnectItems() {
             for (int row = first; row <= last; ++row)
               m_prober.Probe(Items().At(row).id, Items().At(row).source);
           });
-  connect(&m_prober, &DurationProber::Probed, this, [this](std::uint64_t id, int seconds) {
+  connect(&m_prober, &DurationProber::Probed, this, [this](std::uint64_t id, int tenths) {
     // The row may have moved or gone while its file was read.
     if (const int row = Items().RowOf(id); row >= 0) {
-      Items().Update(row, [seconds](QueueItem& item) { item.probedSeconds = seconds; });
+      Items().Update(row, [tenths](QueueItem& item) { item.probedTenths = tenths; });
     }
   });
 }

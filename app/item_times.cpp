@@ -1,5 +1,7 @@
 #include "item_times.h"
 
-#include "options/status_texts.h"
+#include "options/trim_time.h"
 
-QString FormatItemTime(int seconds) { return QString::fromStdString(options::ClockText(seconds)); }
+QString FormatItemTime(std::int64_t tenths) {
+  return QString::fromStdString(options::TenthsText(tenths));
+}

@@ -1,4 +1,5 @@
-// Trim points as the file list shows them: whole seconds as H:MM:SS.
+// Trim points as the file list and the slider show them: tenths of a
+// second as H:MM:SS.s.
 #pragma once
 
 #include <QString>
@@ -9,4 +10,4 @@
 // The library's time unit, under the name the program's code uses.
 inline constexpr std::int64_t kUnitsPerSecond = QRF_UNITS_PER_SECOND;
 
-QString FormatItemTime(int seconds);
+QString FormatItemTime(std::int64_t tenths);

@@ -183,11 +183,11 @@ class CMainDialog : public QDialog, private QueueView {
   void SetTrimControlsEnabled(bool enabled);
   void ReplacePreviewBitmap(QrfBitmap bitmap);
   void ForgetPreviewPicture();
-  QrfBitmap PreviewAt(int seconds);
+  QrfBitmap PreviewAt(int tenths);
   void RefreshPreview();
   // The slider's selection becomes the row's range.
   void StoreTrimPoints(int row);
-  // The slider's position as H:MM:SS, in its tooltip and beside the thumb
+  // The slider's position as H:MM:SS.s, in its tooltip and beside the thumb
   // while it is dragged.
   void ShowSliderTime();
   void DrawPreview();

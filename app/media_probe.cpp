@@ -6,22 +6,25 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "options/trim_time.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
-std::optional<int> ProbeDurationSeconds(const QString& path) {
+std::optional<int> ProbeDurationTenths(const QString& path) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) {
     return std::nullopt;
   }
-  std::optional<int> seconds;
+  std::optional<int> tenths;
   // Formats without a length in their header learn it from the first packets.
   if (avformat_find_stream_info(format, nullptr) >= 0 && format->duration > 0) {
-    seconds = static_cast<int>(format->duration / AV_TIME_BASE);
+    tenths = static_cast<int>(
+        options::TenthsOf(format->duration * (QRF_UNITS_PER_SECOND / AV_TIME_BASE)));
   }
   avformat_close_input(&format);
-  return seconds;
+  return tenths;
 }
 
 void DurationProber::Probe(std::uint64_t itemId, const QString& path) {
@@ -33,12 +36,12 @@ void DurationProber::Probe(std::uint64_t itemId, const QString& path) {
   connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher, itemId] {
     watcher->deleteLater();
     if (watcher->future().resultCount() == 0) return;
-    if (const Answer seconds = watcher->result()) emit Probed(itemId, *seconds);
+    if (const Answer tenths = watcher->result()) emit Probed(itemId, *tenths);
   });
   watcher->setFuture(promise->future());
   QThreadPool::globalInstance()->start([promise, path] {
     promise->start();
-    promise->addResult(ProbeDurationSeconds(path));
+    promise->addResult(ProbeDurationTenths(path));
     promise->finish();
   });
 }

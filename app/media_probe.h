@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-// Whole seconds; none when the file is no media FFmpeg can read or tells
+// Tenths of a second; none when the file is no media FFmpeg can read or tells
 // no length.
-std::optional<int> ProbeDurationSeconds(const QString& path);
+std::optional<int> ProbeDurationTenths(const QString& path);
 
 // Probes on the thread pool, so a slow disk or a large header never holds
 // up the window; the answer comes back on the prober's own thread.
@@ -22,5 +22,5 @@ class DurationProber : public QObject {
   void Probe(std::uint64_t itemId, const QString& path);
 
  signals:
-  void Probed(std::uint64_t itemId, int seconds);
+  void Probed(std::uint64_t itemId, int tenths);
 };

@@ -6,6 +6,7 @@
 #include "item_times.h"
 #include "library_calls.h"
 #include "main_dialog.h"
+#include "options/trim_time.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "preview_placement.h"
@@ -17,7 +18,7 @@
 #include "skin/skin_slider_ctrl.h"
 #include "status_texts.h"
 
-QrfBitmap CMainDialog::PreviewAt(int seconds) {
+QrfBitmap CMainDialog::PreviewAt(int tenths) {
   // The picture as the queue's next job would make it: its rotation, mirror
   // and fit. "Full screen" shows the region of the target's shape it keeps,
   // as large as the preview rectangle allows.
@@ -30,7 +31,7 @@ QrfBitmap CMainDialog::PreviewAt(int seconds) {
     mirror |= QRF_PREVIEW_FILL_BOX;
   }
   const platform::HostDC dc = platform::GetHostDC(m_hostWindow);
-  const QrfBitmap bitmap = m_library.Preview(seconds * kUnitsPerSecond, dc, box.width(),
+  const QrfBitmap bitmap = m_library.Preview(tenths * options::kUnitsPerTenth, dc, box.width(),
                                              box.height(), block.rotation, mirror);
   platform::ReleaseHostDC(m_hostWindow, dc);
   return bitmap;
@@ -58,13 +59,13 @@ void CMainDialog::OnItemShown() {
     });
     return;
   }
-  const int seconds = static_cast<int>(duration / kUnitsPerSecond);
+  const int tenths = static_cast<int>(options::TenthsOf(duration));
   // What became of the row's last conversion stays in view.
-  Items().Update(row, [seconds](QueueItem& item) {
-    if (!item.range) item.range = ItemRange{0, seconds};
+  Items().Update(row, [tenths](QueueItem& item) {
+    if (!item.range) item.range = ItemRange{0, tenths};
   });
-  m_Slider->SetRangeAndSelection(0, seconds);
-  m_Slider->SetTicFreq((seconds + 4) / 5);
+  m_Slider->SetRangeAndSelection(0, tenths);
+  m_Slider->SetTicFreq((tenths + 4) / 5);
   const auto [start, end] = *Items().At(row).range;
   m_Slider->SetSelection(start, end);
   m_Slider->SetPos(start);

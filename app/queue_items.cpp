@@ -19,7 +19,7 @@ void QueueItem::Fail(std::intptr_t code, const QString& text) {
   failureText = text;
 }
 
-std::optional<std::int64_t> QueueItem::JobEndSeconds() const {
+std::optional<std::int64_t> QueueItem::JobEndTenths() const {
   if (!endSetByUser || !range) return std::nullopt;
   return range->end;
 }
@@ -79,7 +79,7 @@ QVariant QueueItems::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   // Until the source is opened, its length as read when it was added.
   std::optional<ItemRange> shown = item.range;
-  if (!shown && item.probedSeconds) shown = ItemRange{0, *item.probedSeconds};
+  if (!shown && item.probedTenths) shown = ItemRange{0, *item.probedTenths};
   switch (index.column()) {
     case kColumnFile:
       return QFileInfo(item.source).fileName();

@@ -11,7 +11,7 @@
 
 enum class ItemStatus { None, Converting, Finished, Cancelled, Failed };
 
-// Trim points, in whole seconds of the source.
+// Trim points, in tenths of a second of the source.
 struct ItemRange {
   int start = 0;
   int end = 0;
@@ -23,9 +23,9 @@ struct QueueItem {
   // None until the source was opened or trimmed.
   std::optional<ItemRange> range;
   // The source's length as read when it was added, shown until it is opened.
-  std::optional<int> probedSeconds;
-  // False: the job runs to the source's very end, past its last whole
-  // second, whatever the range's end says.
+  std::optional<int> probedTenths;
+  // False: the job runs to the source's very end, past its last tenth, whatever the range's end
+  // says.
   bool endSetByUser = false;
   ItemStatus status = ItemStatus::None;
   // While Failed: the library's result code (0 for a refusal of our own)
@@ -42,7 +42,7 @@ struct QueueItem {
 
   void Fail(std::intptr_t code, const QString& text);
   // The end a job of this item runs to: none for the source's very end.
-  std::optional<std::int64_t> JobEndSeconds() const;
+  std::optional<std::int64_t> JobEndTenths() const;
 };
 
 // Every change goes through the model's own signals: rows inserted, moved

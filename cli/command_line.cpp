@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "options/trim_time.h"
+
 namespace qrfconv {
 namespace {
 
@@ -131,12 +133,14 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
              return ParseInRange(t, {0, 100});
            },
            [](int v, CommandLine& l) { l.overrides.accuracy = v; }, "a percentage from 0 to 100")},
-      {"--start", Checked([](const std::string& t) { return ParseTime(t); },
-                          [](std::int64_t v, CommandLine& l) { l.overrides.startSeconds = v; },
-                          "H:MM:SS or whole seconds")},
-      {"--end", Checked([](const std::string& t) { return ParseTime(t); },
-                        [](std::int64_t v, CommandLine& l) { l.overrides.endSeconds = v; },
-                        "H:MM:SS or whole seconds")},
+      {"--start", Checked(
+                      options::ParseTenths,
+                      [](std::int64_t v, CommandLine& l) { l.overrides.startTenths = v; },
+                      "H:MM:SS or seconds, with at most one decimal")},
+      {"--end",
+       Checked(
+           options::ParseTenths, [](std::int64_t v, CommandLine& l) { l.overrides.endTenths = v; },
+           "H:MM:SS or seconds, with at most one decimal")},
       {"--profile",
        TextOption([](const std::string& v, CommandLine& l) { l.overrides.profile = v; },
                   "a profile name from config.ini")},
@@ -187,25 +191,6 @@ std::optional<std::string> ApplyFlag(std::string_view flag, CommandLine& line) {
 }
 
 }  // namespace
-
-std::optional<std::int64_t> ParseTime(const std::string& text) {
-  if (const std::optional<long long> seconds = ParseWhole(text)) {
-    if (*seconds < 0) return std::nullopt;
-    return *seconds;
-  }
-  // H:MM:SS, minutes and seconds within their range.
-  const auto first = text.find(':');
-  const auto second = text.find(':', first == std::string::npos ? first : first + 1);
-  if (first == std::string::npos || second == std::string::npos) return std::nullopt;
-  const std::optional<long long> hours = ParseWhole(std::string_view(text).substr(0, first));
-  const std::string_view minutesText = std::string_view(text).substr(first + 1, second - first - 1);
-  const std::string_view secondsText = std::string_view(text).substr(second + 1);
-  if (minutesText.size() != 2 || secondsText.size() != 2) return std::nullopt;
-  const std::optional<int> minutes = ParseInRange(minutesText, {0, 59});
-  const std::optional<int> seconds = ParseInRange(secondsText, {0, 59});
-  if (!hours || *hours < 0 || *hours > 1'000'000 || !minutes || !seconds) return std::nullopt;
-  return *hours * 3600 + *minutes * 60 + *seconds;
-}
 
 std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args,
                                             CommandLine* result) {
@@ -275,8 +260,8 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
   if (!line.jobDestination.empty() && line.files.size() != 1) {
     return "--job-destination takes exactly one FILE";
   }
-  if (line.overrides.startSeconds && line.overrides.endSeconds &&
-      *line.overrides.endSeconds <= *line.overrides.startSeconds) {
+  if (line.overrides.startTenths && line.overrides.endTenths &&
+      *line.overrides.endTenths <= *line.overrides.startTenths) {
     return "--end must come after --start";
   }
   *result = std::move(line);

@@ -26,8 +26,8 @@ struct OptionOverrides {
   bool optimizer = false;
   bool silentSound = false;
   bool exactDecode = false;
-  std::optional<std::int64_t> startSeconds;
-  std::optional<std::int64_t> endSeconds;
+  std::optional<std::int64_t> startTenths;  // of a second
+  std::optional<std::int64_t> endTenths;
   std::optional<std::string> profile;
 };
 
@@ -54,8 +54,5 @@ struct CommandLine {
 // one-line message naming the offending option, or nothing when all is well.
 std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args,
                                             CommandLine* result);
-
-// "H:MM:SS" or whole seconds; nothing when the text is neither.
-std::optional<std::int64_t> ParseTime(const std::string& text);
 
 }  // namespace qrfconv

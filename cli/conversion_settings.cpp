@@ -101,8 +101,8 @@ std::optional<std::string> ResolveSettings(const CommandLine& line, const std::s
   ConversionSettings s;
   s.params = options::BuildTranscodeParams(choices, job);
   const TranscodeParams& p = s.params;
-  s.startSeconds = ov.startSeconds;
-  s.endSeconds = ov.endSeconds;
+  s.startTenths = ov.startTenths;
+  s.endTenths = ov.endTenths;
   s.readyTimeMs = std::max(0, options::ReadConversionReadyTime(configPath));
 
   // Values that came from config.ini are checked as strictly as typed ones.

@@ -17,8 +17,8 @@ struct ConversionSettings {
   // Every field but the window, the device context, the range and the hook;
   // graphicRate in KB per second as a host passes it.
   TranscodeParams params{};
-  std::optional<std::int64_t> startSeconds;
-  std::optional<std::int64_t> endSeconds;  // nothing: the whole source
+  std::optional<std::int64_t> startTenths;  // of a second
+  std::optional<std::int64_t> endTenths;    // nothing: the whole source
   int readyTimeMs = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "options/output_folder.h"
 #include "options/scale_filter.h"
 #include "options/status_texts.h"
+#include "options/trim_time.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "platform/text.h"
@@ -28,8 +29,8 @@ struct Range {
 };
 
 Range JobRange(const ConversionSettings& settings, std::int64_t duration) {
-  return {settings.startSeconds.value_or(0) * QRF_UNITS_PER_SECOND,
-          options::JobEndTime(settings.endSeconds, duration)};
+  return {settings.startTenths.value_or(0) * options::kUnitsPerTenth,
+          options::JobEndTime(settings.endTenths, duration)};
 }
 
 TranscodeParams JobParams(const ConversionSettings& settings, const Range& range,

@@ -59,8 +59,8 @@ Sound:
   --silent-sound        convert a video without sound with silence instead of
                         failing it
 Range:
-  --start TIME          H:MM:SS or whole seconds (default: the beginning)
-  --end TIME            H:MM:SS or whole seconds (default: the end)
+  --start TIME          H:MM:SS[.s] or seconds[.s] (default: the beginning)
+  --end TIME            H:MM:SS[.s] or seconds[.s] (default: the end)
 Settings:
   --profile NAME        a profile of config.ini, by its name in any case (the
                         profiles are listed at the end)

@@ -4,6 +4,7 @@
 
 #include "options/scale_filter.h"
 #include "qrf/record_grouping.h"
+#include "options/trim_time.h"
 
 namespace options {
 namespace {
@@ -14,8 +15,8 @@ constexpr std::string_view kExtension = ".QRF";
 
 TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config) {
   TranscodeParams block{};
-  block.startTime = choices.startSeconds * QRF_UNITS_PER_SECOND;
-  block.endTime = choices.endSeconds * QRF_UNITS_PER_SECOND;
+  block.startTime = choices.startTenths * kUnitsPerTenth;
+  block.endTime = choices.endTenths * kUnitsPerTenth;
   block.targetWidth = choices.size.width;
   block.targetHeight = choices.size.height;
   block.fitWhole = choices.fitWhole ? 1 : 0;
@@ -48,8 +49,8 @@ std::string PlayRateNote(const TranscodeParams& params) {
          std::to_string(params.targetHeight) + "-row pictures allow.";
 }
 
-std::int64_t JobEndTime(std::optional<std::int64_t> endSeconds, std::int64_t duration) {
-  return endSeconds ? *endSeconds * QRF_UNITS_PER_SECOND : duration;
+std::int64_t JobEndTime(std::optional<std::int64_t> endTenths, std::int64_t duration) {
+  return endTenths ? *endTenths * kUnitsPerTenth : duration;
 }
 
 bool SourceUsable(std::int32_t opened, bool silentSound) {

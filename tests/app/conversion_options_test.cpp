@@ -51,11 +51,11 @@ class ConversionOptionsTest : public QObject {
   void FillsTheBlockFromTheControls() {
     DialogFixture f;
     QueueItem item;
-    item.range = ItemRange{12, 3723};
+    item.range = ItemRange{125, 37230};
     const TranscodeParams block = Fill(f, item);
     QCOMPARE(block.hostWindow, f.dialog->HostWindow());
     QCOMPARE(block.hostDC, QrfHostDC{0});
-    QCOMPARE(block.startTime, std::int64_t{120'000'000});
+    QCOMPARE(block.startTime, std::int64_t{125'000'000});
     QCOMPARE(block.endTime, std::int64_t{37'230'000'000});
     QCOMPARE(block.targetWidth, 160);
     QCOMPARE(block.targetHeight, 120);

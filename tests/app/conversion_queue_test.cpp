@@ -60,7 +60,7 @@ class ConversionQueueTest : public QObject {
     QVERIFY(f.queue.IsConverting());
     QCOMPARE(f.queue.FindCurrentItem(), 0);
     QCOMPARE(f.Item(0).range->start, 0);
-    QCOMPARE(f.Item(0).range->end, 60);
+    QCOMPARE(f.Item(0).range->end, 600);
     const TranscodeParams& job = f.library.jobs.at(0);
     QVERIFY(job.hostDC != 0);
     QCOMPARE(job.startTime, std::int64_t{0});
@@ -81,17 +81,17 @@ class ConversionQueueTest : public QObject {
   }
 
   // Each row converts over its own range: to the end the user set, or else
-  // to its source's very end, past the last whole second.
+  // to its source's very end, past its last tenth of a second.
   void EachRowConvertsItsOwnRange() {
     QueueFixture f;
-    f.library.sources["/clips/b.avi"] = {0, 95 * kUnitsPerSecond + 4'000'000};
-    f.library.sources["/clips/c.avi"] = {0, 95 * kUnitsPerSecond + 4'000'000};
+    f.library.sources["/clips/b.avi"] = {0, 95 * kUnitsPerSecond + 40'000};
+    f.library.sources["/clips/c.avi"] = {0, 95 * kUnitsPerSecond + 40'000};
     f.AddRows({"/clips/a.avi", "/clips/b.avi", "/clips/c.avi"});
     f.queue.Items().Update(0, [](QueueItem& item) {
-      item.range = ItemRange{5, 20};
+      item.range = ItemRange{50, 200};
       item.endSetByUser = true;
     });
-    f.queue.Items().Update(2, [](QueueItem& item) { item.range = ItemRange{7, 95}; });
+    f.queue.Items().Update(2, [](QueueItem& item) { item.range = ItemRange{70, 950}; });
     f.ConvertStop();
     f.Progress(100);
     f.Progress(100);
@@ -99,11 +99,11 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.library.jobs[0].startTime, 5 * kUnitsPerSecond);
     QCOMPARE(f.library.jobs[0].endTime, 20 * kUnitsPerSecond);
     QCOMPARE(f.library.jobs[1].startTime, std::int64_t{0});
-    QCOMPARE(f.library.jobs[1].endTime, 95 * kUnitsPerSecond + 4'000'000);
+    QCOMPARE(f.library.jobs[1].endTime, 95 * kUnitsPerSecond + 40'000);
     QCOMPARE(f.library.jobs[2].startTime, 7 * kUnitsPerSecond);
-    QCOMPARE(f.library.jobs[2].endTime, 95 * kUnitsPerSecond + 4'000'000);
-    QCOMPARE(f.Item(0).range->end, 20);
-    QCOMPARE(f.Item(1).range->end, 95);
+    QCOMPARE(f.library.jobs[2].endTime, 95 * kUnitsPerSecond + 40'000);
+    QCOMPARE(f.Item(0).range->end, 200);
+    QCOMPARE(f.Item(1).range->end, 950);
   }
 
   // The library would write a file without pictures for such a range and
@@ -111,9 +111,9 @@ class ConversionQueueTest : public QObject {
   void RangeWithoutPicturesFailsItsRow() {
     QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi", "/clips/c.avi"});
-    f.queue.Items().Update(0, [](QueueItem& item) { item.range = ItemRange{60, 60}; });
+    f.queue.Items().Update(0, [](QueueItem& item) { item.range = ItemRange{600, 600}; });
     f.queue.Items().Update(1, [](QueueItem& item) {
-      item.range = ItemRange{30, 20};
+      item.range = ItemRange{300, 200};
       item.endSetByUser = true;
     });
     f.ConvertStop();
@@ -412,8 +412,8 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.Control<CSkinButton>("m_btnTransItem")->text(), QString("Stop"));
     QVERIFY(!f.Slider()->isEnabled());
     QCOMPARE(Status(f, 0), QString("Converting"));
-    QCOMPARE(f.Text(0, 1), QString("0:00:00"));
-    QCOMPARE(f.Text(0, 2), QString("0:01:00"));
+    QCOMPARE(f.Text(0, 1), QString("0:00:00.0"));
+    QCOMPARE(f.Text(0, 2), QString("0:01:00.0"));
     const TranscodeParams& job = f.library.jobs.at(0);
     QCOMPARE(job.hostWindow, f.dialog->HostWindow());
     QCOMPARE(job.endTime, FakeSource{}.duration);

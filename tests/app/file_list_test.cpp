@@ -66,9 +66,9 @@ class FileListTest : public QObject {
     DialogFixture f;
     const QString media = QStringLiteral(QRF_TEST_MEDIA);
     f.AddRows({media + "/conversion_10s.avi", media + "/not_video.avi", media + "/clip.mp4"});
-    QTRY_COMPARE(f.Text(0, kColumnEnd), QString("0:00:10"));
-    QTRY_COMPARE(f.Text(2, kColumnEnd), QString("0:00:03"));
-    QCOMPARE(f.Text(0, kColumnStart), QString("0:00:00"));
+    QTRY_COMPARE(f.Text(0, kColumnEnd), QString("0:00:10.0"));
+    QTRY_COMPARE(f.Text(2, kColumnEnd), QString("0:00:03.0"));
+    QCOMPARE(f.Text(0, kColumnStart), QString("0:00:00.0"));
     QCOMPARE(f.Text(1, kColumnStart), QString());
     QCOMPARE(f.Text(1, kColumnEnd), QString());
     QCOMPARE(f.Text(1, kColumnStatus), QString());

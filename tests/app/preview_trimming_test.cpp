@@ -34,13 +34,13 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(f.library.opened.size(), std::size_t{1});
     QVERIFY(f.library.opened[0].destination.isEmpty());
     QCOMPARE(slider.minimum(), 0);
-    QCOMPARE(slider.GetRangeMax(), 95);
-    QCOMPARE(slider.tickInterval(), 19);
+    QCOMPARE(slider.GetRangeMax(), 954);
+    QCOMPARE(slider.tickInterval(), 191);
     QCOMPARE(slider.GetSelectionStart(), 0);
-    QCOMPARE(slider.GetSelectionEnd(), 95);
-    QCOMPARE(f.Text(0, 1), QString("0:00:00"));
-    QCOMPARE(f.Text(0, 2), QString("0:01:35"));
-    QCOMPARE(slider.toolTip(), QString("0:00:00"));
+    QCOMPARE(slider.GetSelectionEnd(), 954);
+    QCOMPARE(f.Text(0, 1), QString("0:00:00.0"));
+    QCOMPARE(f.Text(0, 2), QString("0:01:35.4"));
+    QCOMPARE(slider.toolTip(), QString("0:00:00.0"));
     QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->GetPos(), 0u);
     QCOMPARE(f.library.previews.size(), std::size_t{1});
     const auto& preview = f.library.previews[0];
@@ -56,19 +56,31 @@ class PreviewTrimmingTest : public QObject {
     DialogFixture f;
     f.library.sources["/clips/a.avi"] = {0, 95 * kSecond};
     f.AddRows({"/clips/a.avi"});
-    f.dialog->Items().Update(0, [](QueueItem& item) { item.range = ItemRange{10, 60}; });
+    f.dialog->Items().Update(0, [](QueueItem& item) { item.range = ItemRange{105, 600}; });
     f.Select(0);
-    QCOMPARE(f.Slider()->GetSelectionStart(), 10);
-    QCOMPARE(f.Slider()->GetSelectionEnd(), 60);
-    QCOMPARE(f.Slider()->GetPos(), 10);
-    QCOMPARE(f.library.previews.at(0).position, 10 * kSecond);
+    QCOMPARE(f.Slider()->GetSelectionStart(), 105);
+    QCOMPARE(f.Slider()->GetSelectionEnd(), 600);
+    QCOMPARE(f.Slider()->GetPos(), 105);
+    QCOMPARE(f.library.previews.at(0).position, 105 * kSecond / 10);
   }
 
-  void ShortSourceHasAnEmptyRange() {
+  // A clip under a second still shows its length; one under a twentieth
+  // of a second has no range to trim.
+  void ShortSourceShowsItsTenths_data() {
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<int>("rangeMax");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("0.8 s") << qint64{8'000'000} << 8 << "0:00:00.8";
+    QTest::newRow("0.04 s") << qint64{400'000} << 0 << "0:00:00.0";
+  }
+  void ShortSourceShowsItsTenths() {
+    QFETCH(qint64, duration);
+    QFETCH(int, rangeMax);
+    QFETCH(QString, end);
     DialogFixture f;
-    ShowRow(f, 6'000'000);
-    QCOMPARE(f.Slider()->GetRangeMax(), 0);
-    QCOMPARE(f.Text(0, 2), QString("0:00:00"));
+    ShowRow(f, duration);
+    QCOMPARE(f.Slider()->GetRangeMax(), rangeMax);
+    QCOMPARE(f.Text(0, 2), end);
   }
 
   void RowThatFailsToOpenShowsWhy() {
@@ -117,20 +129,20 @@ class PreviewTrimmingTest : public QObject {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
-    QTest::newRow("start after the end is refused") << 10 << 60 << true << 70 << "0:00:10"
-                                                    << "0:01:00";
-    QTest::newRow("start at the end is refused") << 10 << 60 << true << 60 << "0:00:10"
-                                                 << "0:01:00";
-    QTest::newRow("start before the end") << 10 << 60 << true << 20 << "0:00:20"
-                                          << "0:01:00";
-    QTest::newRow("any start with end 0") << 0 << 0 << true << 30 << "0:00:30"
-                                          << "0:00:00";
-    QTest::newRow("end at 0 with start 0") << 0 << 60 << false << 0 << "0:00:00"
-                                           << "0:00:00";
-    QTest::newRow("end before the start is refused") << 20 << 60 << false << 10 << "0:00:20"
-                                                     << "0:01:00";
-    QTest::newRow("end after the start") << 20 << 60 << false << 80 << "0:00:20"
-                                         << "0:01:20";
+    QTest::newRow("start after the end is refused") << 100 << 600 << true << 700 << "0:00:10.0"
+                                                    << "0:01:00.0";
+    QTest::newRow("start at the end is refused") << 100 << 600 << true << 600 << "0:00:10.0"
+                                                 << "0:01:00.0";
+    QTest::newRow("start before the end") << 100 << 600 << true << 205 << "0:00:20.5"
+                                          << "0:01:00.0";
+    QTest::newRow("any start with end 0") << 0 << 0 << true << 300 << "0:00:30.0"
+                                          << "0:00:00.0";
+    QTest::newRow("end at 0 with start 0") << 0 << 600 << false << 0 << "0:00:00.0"
+                                           << "0:00:00.0";
+    QTest::newRow("end before the start is refused") << 200 << 600 << false << 100 << "0:00:20.0"
+                                                     << "0:01:00.0";
+    QTest::newRow("end after the start") << 200 << 600 << false << 801 << "0:00:20.0"
+                                         << "0:01:20.1";
   }
   void SetStartAndEndFollowTheRules() {
     QFETCH(int, selStart);
@@ -164,14 +176,14 @@ class PreviewTrimmingTest : public QObject {
   void TrimmedRowConvertsItsRange() {
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
-    f.Slider()->SetPos(20);
+    f.Slider()->SetPos(25);
     f.dialog->OnSetAsStart();
-    f.Slider()->SetPos(50);
+    f.Slider()->SetPos(505);
     f.dialog->OnSetAsEnd();
     f.Convert();
     const TranscodeParams& job = f.library.jobs.at(0);
-    QCOMPARE(job.startTime, 20 * kSecond);
-    QCOMPARE(job.endTime, 50 * kSecond);
+    QCOMPARE(job.startTime, 25 * kSecond / 10);
+    QCOMPARE(job.endTime, 505 * kSecond / 10);
   }
 
   // The End button cuts the focused row only, whichever row is shown when
@@ -190,11 +202,11 @@ class PreviewTrimmingTest : public QObject {
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.Select(0);
     f.Select(1);
-    f.Slider()->SetPos(50);
+    f.Slider()->SetPos(500);
     f.dialog->OnSetAsEnd();
     if (showOtherAfter) f.Select(0);
-    QCOMPARE(f.Text(0, 2), QString("0:01:35"));
-    QCOMPARE(f.Text(1, 2), QString("0:00:50"));
+    QCOMPARE(f.Text(0, 2), QString("0:01:35.4"));
+    QCOMPARE(f.Text(1, 2), QString("0:00:50.0"));
     f.Convert();
     f.Post(WM_TRANSCODE_PROGRESS, 100);
     QCOMPARE(f.library.jobs.size(), std::size_t{2});
@@ -205,9 +217,9 @@ class PreviewTrimmingTest : public QObject {
   // An end set at the slider's end cuts nothing.
   void EndAtTheSlidersEndConvertsTheWholeSource() {
     DialogFixture f;
-    const std::int64_t duration = 95 * kSecond + 4'000'000;
+    const std::int64_t duration = 95 * kSecond + 40'000;  // past its last tenth
     ShowRow(f, duration);
-    f.Slider()->SetPos(95);
+    f.Slider()->SetPos(950);
     f.dialog->OnSetAsEnd();
     f.Convert();
     QCOMPARE(f.library.jobs.at(0).endTime, duration);
@@ -265,13 +277,13 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(f.dialog->PreviewBitmap(), thumbnail);
   }
 
-  void SliderMovesShowThatSecond() {
+  void SliderMovesShowThatTenth() {
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
-    f.Slider()->SetPos(42);
+    f.Slider()->SetPos(425);
     f.dialog->OnSliderScrolled();
-    QCOMPARE(f.library.previews.back().position, 42 * kSecond);
-    QCOMPARE(f.Slider()->toolTip(), QString("0:00:42"));
+    QCOMPARE(f.library.previews.back().position, 425 * kSecond / 10);
+    QCOMPARE(f.Slider()->toolTip(), QString("0:00:42.5"));
   }
 
   void PlacesThePictureInTheRectangle_data() {

@@ -66,10 +66,16 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
       {{"--silent-sound", "a"}, [](auto& l) { return l.overrides.silentSound; }, "silent sound"},
       {{"--exact-decode", "a"}, [](auto& l) { return l.overrides.exactDecode; }, "exact decode"},
       {{"--start", "0:01:05", "a"},
-       [](auto& l) { return *l.overrides.startSeconds == 65; },
+       [](auto& l) { return *l.overrides.startTenths == 650; },
        "start time"},
+      {{"--start", "1.5", "a"},
+       [](auto& l) { return *l.overrides.startTenths == 15; },
+       "start decimal"},
+      {{"--end", "0:01:02.5", "a"},
+       [](auto& l) { return *l.overrides.endTenths == 625; },
+       "end decimal"},
       {{"--end", "3723", "a"},
-       [](auto& l) { return *l.overrides.endSeconds == 3723; },
+       [](auto& l) { return *l.overrides.endTenths == 37230; },
        "end seconds"},
       {{"--profile", "Long play", "a"},
        [](auto& l) { return *l.overrides.profile == "Long play"; },
@@ -193,15 +199,6 @@ TEST(CommandLine, NeedsFilesToWorkOn) {
   EXPECT_FALSE(Parse({"--help"}, &line));
 }
 
-TEST(CommandLine, TimesAreHoursMinutesSecondsOrWholeSeconds) {
-  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
-      {"0", 0},       {"65", 65},      {"0:01:05", 65}, {"1:02:03", 3723}, {"10:00:00", 36000},
-      {"1:2:03", {}}, {"1:02", {}},    {"1:02:3", {}},  {"", {}},          {"-1", {}},
-      {"1.5", {}},    {"a:bc:de", {}},
-  };
-  for (const auto& [text, seconds] : cases) EXPECT_EQ(ParseTime(text), seconds) << text;
-}
-
 // The shipped profiles' shape: a size list, rate lists, two profiles.
 constexpr const char* kConfig = R"([Transcoding Option]
 Resolution=96X64,128X128,160X120
@@ -259,8 +256,8 @@ TEST_F(Settings, DefaultsAreTheProgramsStartingOptions) {
   EXPECT_EQ(p.graphicOptimizer, 0);
   EXPECT_EQ(p.silentSound, 0);
   EXPECT_EQ(s.readyTimeMs, 7);
-  EXPECT_FALSE(s.startSeconds);
-  EXPECT_FALSE(s.endSeconds);
+  EXPECT_FALSE(s.startTenths);
+  EXPECT_FALSE(s.endTenths);
 }
 
 TEST_F(Settings, OptionsOverrideSingleValues) {
@@ -280,8 +277,8 @@ TEST_F(Settings, OptionsOverrideSingleValues) {
   EXPECT_EQ(p.rotation, 3);
   EXPECT_EQ(p.mirror, 0);
   EXPECT_EQ(p.compressionAccuracy, 70);
-  EXPECT_EQ(*s.startSeconds, 5);
-  EXPECT_EQ(*s.endSeconds, 9);
+  EXPECT_EQ(*s.startTenths, 50);
+  EXPECT_EQ(*s.endTenths, 90);
 }
 
 // The option turns a switch on; config.ini's key does too, and the option

@@ -231,21 +231,21 @@ int PictureNumber(const RecordPicture& strip, int band, int height) {
 TEST_F(EndToEnd, RangeKeepsThePicturesOfItsTimes) {
   struct Case {
     const char* clip;
-    std::optional<std::int64_t> start, end;  // seconds; nothing: the source's
+    std::optional<std::int64_t> start, end;  // tenths of a second; nothing: the source's
     double seconds;
     int first, last;  // picture numbers, at 25 a second
   };
   const Case cases[] = {
-      {"conversion_10s.avi", 1, 3, 2.0, 25, 75},
-      {"raw_stream.h264", 1, 3, 2.0, 25, 75},
+      {"conversion_10s.avi", 10, 30, 2.0, 25, 75},
+      {"raw_stream.h264", 10, 30, 2.0, 25, 75},
       {"raw_stream.h264", std::nullopt, std::nullopt, 5.0, 0, 125},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);
     ConversionSettings settings = Settings(96, 64, 10);
     settings.params.silentSound = 1;  // the raw stream has no sound
-    settings.startSeconds = c.start;
-    settings.endSeconds = c.end;
+    settings.startTenths = c.start;
+    settings.endTenths = c.end;
     const QrfInspection r = Convert(c.clip, settings);
     EXPECT_NEAR(r.PictureSeconds(), c.seconds, 0.1);
     EXPECT_NEAR(r.AudioSeconds(), c.seconds,

@@ -95,6 +95,9 @@ TEST_F(QrfconvRun, UsageErrorsExitWithTwoAndOneLine) {
       {"--config", scratch_ / "missing.ini", TestClip("clip.mp4")},
       {"-j", "0", TestClip("clip.mp4"), TestClip("clip.avi")},
       {"--jobs", "65", TestClip("clip.mp4"), TestClip("clip.avi")},
+      {"--start", "1.55", TestClip("clip.mp4")},
+      {"--end", "0:01:02.", TestClip("clip.mp4")},
+      {"--start", "1.5", "--end", "1.5", TestClip("clip.mp4")},
   };
   for (const auto& args : cases) {
     EXPECT_EQ(Run(args), kExitUsage) << (args.empty() ? "" : args[0]);

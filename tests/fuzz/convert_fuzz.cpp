@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 qrfconv::ConversionSettings FirstSecond() {
   qrfconv::ConversionSettings settings;
   settings.params = qrfconv::testing::SmallJobParams();
-  settings.endSeconds = 1;
+  settings.endTenths = 10;
   return settings;
 }
 

@@ -17,8 +17,8 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   choices.fitWhole = false;
   choices.rates = {44100, 2, 15, 40};
   choices.rotation = 3;
-  choices.startSeconds = 12;
-  choices.endSeconds = 3723;
+  choices.startTenths = 125;
+  choices.endTenths = 37230;
   options::TranscodingOptions config;
   config.compressionAccuracy = 90;
   config.graphicMirror = 2;
@@ -30,7 +30,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   const TranscodeParams p = options::BuildTranscodeParams(choices, config);
   EXPECT_EQ(p.hostWindow, 0u);  // the host's to give
   EXPECT_EQ(p.hostDC, 0u);
-  EXPECT_EQ(p.startTime, 120'000'000);
+  EXPECT_EQ(p.startTime, 125'000'000);
   EXPECT_EQ(p.endTime, 37'230'000'000);
   EXPECT_EQ(p.targetWidth, 160);
   EXPECT_EQ(p.targetHeight, 120);

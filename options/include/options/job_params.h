@@ -19,9 +19,9 @@ struct JobChoices {
   // As the profile presets them or the user changed them; graphic rate in
   // KB per second.
   ResolvedProfile rates;
-  int rotation = 0;  // 0 none, 1 left 90, 2 180, 3 right 90
-  std::int64_t startSeconds = 0;
-  std::int64_t endSeconds = 0;
+  int rotation = 0;              // 0 none, 1 left 90, 2 180, 3 right 90
+  std::int64_t startTenths = 0;  // of a second
+  std::int64_t endTenths = 0;
 };
 
 // The block for the choices, with accuracy, mirror, progress step,
@@ -38,10 +38,10 @@ int FilePlayRate(const TranscodeParams& params);
 // when it is.
 std::string PlayRateNote(const TranscodeParams& params);
 
-// Where a job ends: at the end the user set, in whole seconds; with none,
-// at the source's very end (duration), which its last whole second would
-// cut short.
-std::int64_t JobEndTime(std::optional<std::int64_t> endSeconds, std::int64_t duration);
+// Where a job ends: at the end the user set, in tenths of a second; with
+// none, at the source's very end (duration), which its last tenth would cut
+// short.
+std::int64_t JobEndTime(std::optional<std::int64_t> endTenths, std::int64_t duration);
 
 // Whether a source NewTranscoder opened with this result can be shown and
 // converted: one without sound can when silent sound is on.

@@ -25,7 +25,7 @@ std::string FinishText(std::int64_t smoothedMilliseconds);
 // What a WM_TRANSCODE_FAILED message said.
 std::string FailureText(std::uintptr_t kind, std::intptr_t code);
 
-// Whole seconds as H:MM:SS, as trim points and remaining times are shown.
+// Whole seconds as H:MM:SS, as remaining times and empty ranges are told.
 std::string ClockText(std::int64_t seconds);
 
 // Why a job over start to end (100-ns units) of a source `duration` long

@@ -1,6 +1,7 @@
 #include "support/queue_fixture.h"
 
 #include "item_times.h"
+#include "options/trim_time.h"
 #include "platform/host_window.h"
 #include "program_globals.h"
 #include "status_texts.h"
@@ -10,8 +11,8 @@ void FakeQueueView::FillTranscodeParams(TranscodeParams& block, const QueueItem&
   block = TranscodeParams{};
   block.hostWindow = hostWindow;
   const ItemRange range = item.range.value_or(ItemRange{});
-  block.startTime = range.start * kUnitsPerSecond;
-  block.endTime = range.end * kUnitsPerSecond;
+  block.startTime = range.start * options::kUnitsPerTenth;
+  block.endTime = range.end * options::kUnitsPerTenth;
 }
 
 QueueFixture::QueueFixture()

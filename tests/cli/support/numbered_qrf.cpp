@@ -26,8 +26,8 @@ bool WriteNumberedQrf(const NumberedQrf& clip, const std::string& destination) {
   p.compressionAccuracy = 80;
   p.previewInterval = 5;
   p.graphicOptimizer = clip.optimizer ? 1 : 0;
-  settings.startSeconds = clip.startSeconds;
-  if (clip.endSeconds > 0) settings.endSeconds = clip.endSeconds;
+  settings.startTenths = clip.startSeconds * 10;
+  if (clip.endSeconds > 0) settings.endTenths = clip.endSeconds * 10;
   platform::HostMessageQueue host;
   const std::atomic<bool> never{false};
   const FileOutcome outcome =
