@@ -84,6 +84,10 @@ TEST(PlayTiming, GapsAndUnevenEndsPlayAsTheSourcePlays) {
       {"sound longer", {15, false, 0, 0, "sound_longer.mkv", 96, 64}, {0, 49}, 3},
       {"pictures longer", {15, false, 0, 0, "pictures_longer.mkv", 96, 64}, {0, 74}, 3},
       {"one picture", {15, false, 0, 0, "one_picture.mkv", 96, 64}, {0, 0}, 3},
+      // Trimmed to start inside a gap: the picture before it shows from the
+      // start, and the pictures after it keep to the sound.
+      {"a trim inside the gap", {10, false, 2, 5, "gap_2s.mkv", 96, 64}, {0, 24, 75, 149}, 3},
+      {"one picture trimmed", {15, false, 1, 3, "one_picture.mkv", 96, 64}, {0, 0}, 2},
       {"a sound stream without samples",
        {15, false, 0, 0, "no_sound_samples.mkv", 96, 64},
        {0, 49},
@@ -111,7 +115,7 @@ TEST(PlayTiming, GapsAndUnevenEndsPlayAsTheSourcePlays) {
     for (std::size_t n = 0; n < numbers.size(); ++n) {
       // The last picture begun by the time picture n is played, or one a
       // slot older where the schedule did not make it; never a later one.
-      const double played = static_cast<double>(n) * slot;
+      const double played = c.clip.startSeconds + static_cast<double>(n) * slot;
       const auto begun = std::upper_bound(source.begin(), source.end(), played * 25 + 0.04) - 1;
       ASSERT_LE(numbers[n] / 25.0, played + 0.001) << "picture " << n;
       ASSERT_GE(numbers[n] / 25.0, *begun / 25.0 - slot - 0.001) << "picture " << n;

@@ -233,12 +233,6 @@ TEST_F(QrfconvRun, RangeWithoutPicturesFailsAndWritesNothing) {
     EXPECT_EQ(out_, out + "/clip.QRF  -  " + text + "\n");
     EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator());
   }
-  // Sound, but the source's one picture lies before the range: the library
-  // finds no picture to convert.
-  EXPECT_EQ(Run({"--start", "1", "-o", out, TestClip("one_picture.mkv")}), kExitSomeFailed);
-  EXPECT_EQ(out_,
-            out + "/one_picture.QRF  -  There is no picture between the start and the end.\n");
-  EXPECT_EQ(fs::directory_iterator(out), fs::directory_iterator());
 }
 
 // Records that no quality fits (static, noise) are smoothed and the file is

@@ -213,22 +213,45 @@ INSTANTIATE_TEST_SUITE_P(Sources, LastPictureTest,
                              LastPictureCase{"one_picture", 0.5, 10, 1.0, 1, 10}),
                          [](const auto& instance) { return std::string(instance.param.what); });
 
-TEST_F(PictureSchedulingTest, SamplesBeforeTheWindowOnlyMoveTheLastTime) {
+struct HeldPictureCase {
+  double first;             // the window's first picture; the window starts at 2
+  double origin;            // where slot 0 falls
+  std::vector<int> levels;  // of the first record's bands
+};
+
+class HeldPictureTest : public PictureSchedulingTest,
+                        public ::testing::WithParamInterface<HeldPictureCase> {};
+
+// The decoder hands over the picture shown when the window starts before
+// the window's first: it is made, and where the first comes a whole slot
+// or more later (a trim inside a gap), the schedule starts at the window
+// and that picture fills the slots before the first. A first picture
+// within a slot of the start starts the schedule itself.
+TEST_P(HeldPictureTest, ThePictureBeforeTheWindowIsHeldIntoIt) {
+  const HeldPictureCase& c = GetParam();
   job_.windowStart = 2.0;
+  job_.frameRate = 10;
   job_.previewInterval = 1;
   Start();
-  EXPECT_EQ(Deliver(0.5), 0);
-  EXPECT_EQ(Deliver(1.0), 0);
+  VideoCapture.StartJob(VideoCapture.job, 0.1);  // a source at 10 a second
+  EXPECT_EQ(Deliver(1.0, 40), 1);
   EXPECT_DOUBLE_EQ(VideoCapture.lastSampleTime, 1.0);
   EXPECT_FALSE(VideoCapture.schedule.started());
   EXPECT_EQ(VideoCapture.slotsFilled, 0);
   EXPECT_TRUE(TakeProgress().empty());
 
-  // The first sample inside starts the schedule, well after windowStart.
-  EXPECT_EQ(Deliver(2.7), 1);
-  EXPECT_EQ(VideoCapture.slotsFilled, 1);
-  EXPECT_DOUBLE_EQ(VideoCapture.schedule.Threshold(1), 2.8 - kDueTolerance);
+  for (double t = c.first; t < c.origin + 1.0; t += 0.1) Deliver(t, 200);
+  EXPECT_DOUBLE_EQ(VideoCapture.schedule.DueTime(0), c.origin);
+  ASSERT_GE(VideoCapture.recordsWritten, 1);
+  for (int band = 0; band < 10; ++band) {
+    EXPECT_NEAR(BandLevel(0, band), c.levels[static_cast<std::size_t>(band)], 3) << "band " << band;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TrimStarts, HeldPictureTest,
+    ::testing::Values(HeldPictureCase{2.45, 2.0, {40, 40, 40, 40, 40, 200, 200, 200, 200, 200}},
+                      HeldPictureCase{2.05, 2.05, std::vector<int>(10, 200)}));
 
 TEST_F(PictureSchedulingTest, SamplesAfterTheWindowAreIgnored) {
   job_.windowEnd = 1.0;

@@ -17,6 +17,11 @@ void PictureSchedule::Start(double firstTime) {
   started_ = true;
 }
 
+double PictureSchedule::OriginFor(double rangeStart, double firstTime, bool heldBeforeStart) const {
+  const bool slotsBeforeFirst = firstTime - rangeStart >= 1.0 / rate_ - kDueTolerance;
+  return heldBeforeStart && slotsBeforeFirst ? rangeStart : firstTime;
+}
+
 double PictureSchedule::DueTime(std::int64_t slot) const {
   return origin_ + static_cast<double>(slot) / rate_;
 }

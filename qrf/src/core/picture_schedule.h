@@ -35,6 +35,12 @@ class PictureSchedule {
   bool started() const { return started_; }
   // The first picture taken: slot 0, and the origin of every due time.
   void Start(double firstTime);
+  // Where slot 0 falls for a range from `rangeStart` whose first picture
+  // comes at `firstTime`: at that picture, unless a picture from before the
+  // range is still shown a whole slot or more into it (a trim inside a gap),
+  // which then fills the slots up to the first: the pictures keep to the
+  // range's sound.
+  double OriginFor(double rangeStart, double firstTime, bool heldBeforeStart) const;
 
   // When `slot` shows the source.
   double DueTime(std::int64_t slot) const;

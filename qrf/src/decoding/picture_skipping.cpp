@@ -26,6 +26,7 @@ void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop,
   seen_.clear();
   pending_.clear();
   lastDecoded_.reset();
+  heldBeforeStart_ = false;
   undated_ = false;
   schedule_ = schedule.value_or(PictureSchedule());
   decoded_ = 0;
@@ -101,8 +102,13 @@ void PictureSkipping::Decoded(std::optional<std::int64_t> time) {
   pending_.erase(pending_.begin());
   lastDecoded_ = time;
   seen_.erase(seen_.begin(), seen_.find(*time));
+  // The lane hands the last picture before the start to the callback too,
+  // which may start its schedule at the start for it.
+  if (*time < start_) heldBeforeStart_ = true;
   if (!schedule_.started() && *time >= start_ && *time <= stop_) {
-    schedule_.Start(static_cast<double>(*time) / kUnitsPerSecond);
+    schedule_.Start(schedule_.OriginFor(static_cast<double>(start_) / kUnitsPerSecond,
+                                        static_cast<double>(*time) / kUnitsPerSecond,
+                                        heldBeforeStart_));
   }
 }
 

@@ -1,10 +1,11 @@
 // Which pictures of a run need not be decoded: decided packet by packet,
 // before the decoder, for pictures no other picture refers to. The video
 // callback of a conversion takes the pictures that fill a slot of its
-// PictureSchedule, started at the first picture of the range: a picture is
-// taken exactly when a slot's threshold falls after the picture before it
-// (in presentation order) and at or before it. Nothing outside the range is
-// taken, and the last picture before the range's start is held for it.
+// PictureSchedule, started where the callback starts it (OriginFor): a
+// picture is taken exactly when a slot's threshold falls after the picture
+// before it (in presentation order) and at or before it. Nothing outside
+// the range is taken, and the last picture before the range's start is
+// held for it.
 // Without a schedule (a preview) every picture of the range is taken, and
 // only pictures before the start can be left out.
 //
@@ -68,10 +69,12 @@ class PictureSkipping {
   // Times of the packets sent and not yet decoded.
   std::set<std::int64_t> pending_;
   std::optional<std::int64_t> lastDecoded_;
+  // A picture before the start was decoded: the callback holds it.
+  bool heldBeforeStart_ = false;
   // A referenced picture without a presentation time waits for the next
   // one's decoding time.
   bool undated_ = false;
-  // The callback's schedule, started with the range's first picture.
+  // The callback's schedule, started where the callback starts it.
   PictureSchedule schedule_;
   std::int64_t decoded_ = 0;
   std::int64_t skipped_ = 0;

@@ -329,6 +329,7 @@ void PictureRecorder::StartJob(const JobContext& context, double pictureInterval
   slotsFilled = 0;
   lastPictureTime = 0.0;
   pictureSpacing = 0.0;
+  heldBeforeStart = HeldPicture::None;
   recordsWritten = 0;
   smoothedRecords = 0;
   lastSampleTime = 0.0;

@@ -36,6 +36,11 @@ struct PictureRecorder {
   // long.
   double lastPictureTime = 0.0;
   double pictureSpacing = 0.0;
+  // The picture shown when the range starts, which began before it: the
+  // decoder hands it over before the range's first. Made, it stays in
+  // frameImage until the first picture of the range is made.
+  enum class HeldPicture { None, Arrived, Made };
+  HeldPicture heldBeforeStart = HeldPicture::None;
   std::atomic<double> lastSampleTime{0.0};
   std::atomic<std::FILE*> videoFile{nullptr};
   // Records written whole to ".video": the file plays all of them.

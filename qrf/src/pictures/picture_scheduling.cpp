@@ -39,6 +39,32 @@ void TakePicture(PictureRecorder& v, double t, const std::uint8_t* pixels) {
   v.lastSampleTime = t;
 }
 
+// Slot 0 falls on the range's first picture, or on the range's start where
+// the picture held from before it shows a slot or more. Caller holds
+// ImageLock().
+void StartSchedule(PictureRecorder& v, double firstTime) {
+  v.schedule.Start(v.schedule.OriginFor(v.job.windowStart, firstTime,
+                                        v.heldBeforeStart != PictureRecorder::HeldPicture::None));
+  CreateRecordStrip(v);
+}
+
+// The picture the decoder holds from before the range, made at once: the
+// sample is gone after the callback, and whether any slot shows it is
+// known only when the range's first picture comes.
+void MakeHeldPicture(PictureRecorder& v, MediaSample& sample) {
+  v.heldBeforeStart = PictureRecorder::HeldPicture::Arrived;
+  std::lock_guard lock(ImageLock());
+  const PictureRequest request =
+      PictureRequestFor(v.job.geometry, v.job.transform.rotation, HostScaleFilter(v.job.transform));
+  std::uint8_t* pixels = nullptr;
+  if (RequestedPictureBytes(request) == 0 || Failed(sample.GetPicture(request, &pixels)) ||
+      !pixels) {
+    return;
+  }
+  TransformFrame(pixels, v.job.geometry, v.job.transform);
+  v.heldBeforeStart = PictureRecorder::HeldPicture::Made;
+}
+
 // Posts the percentage of the window passed when it reaches the next multiple
 // of previewInterval, with a thumbnail of the current picture.
 void ReportProgress(PictureRecorder& v) {
@@ -66,6 +92,11 @@ void ReportProgress(PictureRecorder& v) {
 
 HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
   if (!job.run.running()) return kOk;
+  if (sampleTime < job.windowStart && !schedule.started() && sample) {
+    lastSampleTime = sampleTime;
+    MakeHeldPicture(*this, *sample);
+    return kOk;
+  }
   if (sampleTime < job.windowStart || sampleTime > job.windowEnd) {
     lastSampleTime = sampleTime;
     return kOk;
@@ -92,12 +123,14 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
         !pixels) {
       return kOk;
     }
-    if (!schedule.started()) {
-      schedule.Start(sampleTime);
-      CreateRecordStrip(*this);
-    }
+    if (!schedule.started()) StartSchedule(*this, sampleTime);
     if (videoFile.load()) {
-      FillSlots(*this, held);
+      // Before the range's first picture only the one held from before the
+      // range may fill slots.
+      const bool first = slotsFilled == 0;
+      if (!first || heldBeforeStart == HeldPicture::Made) {
+        FillSlots(*this, std::max(held, first ? schedule.SlotsBefore(sampleTime) : 0));
+      }
       TakePicture(*this, sampleTime, pixels);
     }
   }
@@ -106,6 +139,13 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
 }
 
 void PictureRecorder::FinishSchedule(double soundLength) {
+  // A range inside a gap: the picture from before it is shown throughout.
+  if (!schedule.started() && heldBeforeStart == HeldPicture::Made && videoFile.load()) {
+    std::lock_guard lock(ImageLock());
+    StartSchedule(*this, job.windowStart);
+    lastPictureTime = job.windowStart;
+    FillSlots(*this, 1);
+  }
   if (!schedule.started() || slotsFilled == 0 || !videoFile.load()) return;
   // The last picture lasts the stream's picture interval, or without one as
   // long as the one before it did (which pictures the decoder skipped can
