@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "options/scale_filter.h"
-#include "qrf/record_grouping.h"
 #include "options/trim_time.h"
+#include "qrf/record_grouping.h"
 
 namespace options {
 namespace {
