@@ -183,10 +183,12 @@ TEST_F(EndToEnd, HeaderFollowsTheChosenOptions) {
 TEST_F(EndToEnd, SoundAloneConvertsOverItsStillPicture) {
   for (const char* clip : {"audio_only.mp3", "cover_art.m4a"}) {
     const QrfInspection r = Convert(clip, Settings(96, 64, 10));
-    EXPECT_NEAR(r.AudioSeconds(), 3.0, 0.1) << clip;  // the encoders pad the sound
-    EXPECT_NEAR(r.PictureSeconds(), r.AudioSeconds(),
-                static_cast<double>(r.picturesPerRecord) / r.framesPerSecond)
-        << clip;
+    // The still lasts the whole sound (which the encoders pad a little) to
+    // the end of the last record, the sound padded with silence to it.
+    const double record = static_cast<double>(r.picturesPerRecord) / r.framesPerSecond;
+    EXPECT_GE(r.PictureSeconds(), 3.0) << clip;
+    EXPECT_LT(r.PictureSeconds(), 3.1 + record) << clip;
+    EXPECT_NEAR(r.AudioSeconds(), r.PictureSeconds(), 0.1) << clip;
   }
 }
 
