@@ -122,7 +122,10 @@ void CMainDialog::ShowPlayRate() {
     const int plays = options::FilePlayRate(block);
     QString text = QString::fromStdString(item);
     if (block.frameRate >= 1 && plays != block.frameRate) {
-      text += QStringLiteral(" (%1 in file)").arg(plays);
+      // "15→14 Frame/Sec": short enough for the skins' narrow list.
+      qsizetype digits = 0;
+      while (digits < text.size() && text[digits].isDigit()) ++digits;
+      text.insert(digits, QStringLiteral("→%1").arg(plays));
     }
     m_cmbFrameRate->setItemText(i, text);
   }

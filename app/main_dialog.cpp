@@ -89,8 +89,9 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   ReloadSkin();
 
   m_listItems->setModel(&Items());
-  // 50 pixels hold a time in an 8-point font; a larger one needs more.
-  const int timeWidth = std::max(50, m_listItems->fontMetrics().horizontalAdvance("0:00:00") + 14);
+  // 60 pixels hold a time in an 8-point font; a larger one needs more.
+  const int timeWidth =
+      std::max(60, m_listItems->fontMetrics().horizontalAdvance("0:00:00.0") + 14);
   for (const auto& [column, width] :
        {std::pair{kColumnFile, 250}, std::pair{kColumnStart, timeWidth},
         std::pair{kColumnEnd, timeWidth}, std::pair{kColumnSize, 80},

@@ -188,9 +188,9 @@ class ConversionOptionsTest : public QObject {
   void FrameRatesSayWhatTheFilesPlay() {
     DialogFixture f;
     Choose(f.Combo("m_cmbSize"), 3);  // 320X240: two pictures a record at most
-    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(2), QString("15 Frame/Sec (14 in file)"));
+    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(2), QString("15→14 Frame/Sec"));
     QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(3), QString("20 Frame/Sec"));
-    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(4), QString("25 Frame/Sec (24 in file)"));
+    QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(4), QString("25→24 Frame/Sec"));
     QCOMPARE(Fill(f).frameRate, 15);
     Choose(f.Combo("m_cmbSize"), 2);  // 160X120: five a record
     QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(2), QString("15 Frame/Sec"));
