@@ -1,13 +1,14 @@
 // The option controls: filled from config.ini, locked and unlocked by the
 // chosen profile, and read into a job's parameter block.
+#include "conversion_options.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "main_dialog.h"
 #include "options/job_params.h"
 #include "options/transcoding_options.h"
-#include "program_globals.h"
+#include "program_settings.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_toggle_button.h"
 
@@ -37,86 +38,136 @@ int LeadingNumberOf(const CSkinComboBox* combo) {
 
 }  // namespace
 
-void CMainDialog::InitOptionControls() {
-  const options::TranscodingOptions o = options::ReadTranscodingOptions(g_strConfigPath);
-  FillCombo(m_cmbSize, o.resolutions);
-  SelectItem(m_cmbSize, o.defaultResolution);
-  FillCombo(m_cmbQuality, o.profiles);
-  m_nCustomProfile = o.customProfile;
-  FillCombo(m_cmbSampleRate, options::kSampleRateItems);
-  SelectItem(m_cmbSampleRate, options::kDefaultSampleRateItem);
-  FillCombo(m_cmbGraphicRate, o.graphicRates);
-  FillCombo(m_cmbFrameRate, o.frameRates);
-  SelectItem(m_cmbGraphicRate, -1);
-  SelectItem(m_cmbFrameRate, -1);
-  FillCombo(m_cmbRotate, options::kRotationItems);
-  SelectItem(m_cmbRotate, 0);
-  m_btnFullImage->SetCheck(1);
-  m_btnAudioMono->SetCheck(1);
-  m_btnFullScreen->SetCheck(0);
-  m_btnAudioStereo->SetCheck(0);
-  if (o.disableResolution) m_cmbSize->setEnabled(false);
-  if (o.disablePredefine) m_cmbQuality->setEnabled(false);
-  if (o.disableRotation) m_cmbRotate->setEnabled(false);
-  if (o.disableImageOption) {
-    m_btnFullImage->setEnabled(false);
-    m_btnFullScreen->setEnabled(false);
+ConversionOptions::ConversionOptions(const ProgramSettings& settings,
+                                     const OptionControls& controls, QObject* parent)
+    : QObject(parent), m_settings(settings), m_controls(controls) {
+  const OptionControls& c = m_controls;
+  // The rate controls start locked; only the editable profile frees them.
+  for (QWidget* control : std::initializer_list<QWidget*>{c.sampleRate, c.mono, c.stereo,
+                                                          c.graphicRate, c.frameRate}) {
+    control->setEnabled(false);
   }
-  SelectItem(m_cmbQuality, o.defaultProfile);
+  const options::TranscodingOptions o = options::ReadTranscodingOptions(m_settings.ConfigPath());
+  FillCombo(c.size, o.resolutions);
+  SelectItem(c.size, o.defaultResolution);
+  FillCombo(c.quality, o.profiles);
+  m_customProfile = o.customProfile;
+  FillCombo(c.sampleRate, options::kSampleRateItems);
+  SelectItem(c.sampleRate, options::kDefaultSampleRateItem);
+  FillCombo(c.graphicRate, o.graphicRates);
+  FillCombo(c.frameRate, o.frameRates);
+  SelectItem(c.graphicRate, -1);
+  SelectItem(c.frameRate, -1);
+  FillCombo(c.rotate, options::kRotationItems);
+  SelectItem(c.rotate, 0);
+  c.fullImage->SetCheck(1);
+  c.mono->SetCheck(1);
+  c.fullScreen->SetCheck(0);
+  c.stereo->SetCheck(0);
+  if (o.disableResolution) c.size->setEnabled(false);
+  if (o.disablePredefine) c.quality->setEnabled(false);
+  if (o.disableRotation) c.rotate->setEnabled(false);
+  if (o.disableImageOption) {
+    c.fullImage->setEnabled(false);
+    c.fullScreen->setEnabled(false);
+  }
+  SelectItem(c.quality, o.defaultProfile);
   RestoreChoices();
+  ConnectControls();
 }
 
-void CMainDialog::ApplyOptions() {
-  const int profile = m_cmbQuality->currentIndex();
-  const bool custom = profile == m_nCustomProfile;
+void ConversionOptions::ConnectControls() {
+  const auto& c = m_controls;
+  // Each handler saves what it changed last, so the saved choices are the
+  // ones shown.
+  for (CSkinComboBox* combo : {c.size, c.quality, c.sampleRate, c.graphicRate}) {
+    connect(combo, &QComboBox::activated, this, [this] {
+      ApplyOptions();
+      SaveChoices();
+    });
+  }
+  connect(c.frameRate, &QComboBox::activated, this, [this] {
+    ShowPlayRate();
+    SaveChoices();
+  });
+  connect(c.rotate, &QComboBox::activated, this, [this] {
+    emit PictureChanged();
+    SaveChoices();
+  });
+  const std::pair<CSkinToggleButton*, CSkinToggleButton*> pairs[] = {
+      {c.fullImage, c.fullScreen},
+      {c.fullScreen, c.fullImage},
+      {c.mono, c.stereo},
+      {c.stereo, c.mono},
+  };
+  for (const auto& [chosen, partner] : pairs) {
+    const bool fit = chosen == c.fullImage || chosen == c.fullScreen;
+    connect(chosen, &QAbstractButton::clicked, this,
+            [this, chosen = chosen, partner = partner, fit] {
+              CheckPair(chosen, partner);
+              ShowEstimate();
+              if (fit) emit PictureChanged();
+              SaveChoices();
+            });
+  }
+}
+
+void ConversionOptions::CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner) {
+  chosen->SetCheck(1);
+  partner->SetCheck(0);
+}
+
+void ConversionOptions::ApplyOptions() {
+  const OptionControls& c = m_controls;
+  const int profile = c.quality->currentIndex();
+  const bool custom = profile == m_customProfile;
   // The editable profile is loaded once, on the change that selects it;
   // until then its rate controls are still locked.
-  const bool load = !custom || !m_cmbSampleRate->isEnabled();
+  const bool load = !custom || !c.sampleRate->isEnabled();
   if (load) {
     const options::ProfileSettings p =
-        options::ReadProfile(g_strConfigPath, profile, m_cmbSize->currentIndex());
-    SelectItem(m_cmbGraphicRate, p.graphicRateItem);
-    SelectItem(m_cmbSampleRate, options::SampleRateItem(p.sampleRate));
-    SelectItem(m_cmbFrameRate, p.frameRateItem);
-    CheckPair(p.channels == 2 ? m_btnAudioStereo : m_btnAudioMono,
-              p.channels == 2 ? m_btnAudioMono : m_btnAudioStereo);
+        options::ReadProfile(m_settings.ConfigPath(), profile, c.size->currentIndex());
+    SelectItem(c.graphicRate, p.graphicRateItem);
+    SelectItem(c.sampleRate, options::SampleRateItem(p.sampleRate));
+    SelectItem(c.frameRate, p.frameRateItem);
+    CheckPair(p.channels == 2 ? c.stereo : c.mono, p.channels == 2 ? c.mono : c.stereo);
     if (custom) RestoreCustomRates();
   }
 
   ShowEstimate();
   ShowPlayRate();
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           m_cmbSampleRate, m_btnAudioStereo, m_btnAudioMono, m_cmbGraphicRate, m_cmbFrameRate}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{c.sampleRate, c.stereo, c.mono,
+                                                          c.graphicRate, c.frameRate}) {
     control->setEnabled(custom);
   }
-  RefreshPreview();
+  emit PictureChanged();
 }
 
-void CMainDialog::ShowEstimate() {
-  TranscodeParams estimate;
-  FillTranscodeParams(estimate, QueueItem{});
+void ConversionOptions::ShowEstimate() {
+  const OptionControls& c = m_controls;
+  const TranscodeParams estimate = JobParams(QueueItem{});
   const std::int64_t megabytes = options::EstimateMegabytesPerHour(
       estimate.sampleRate, estimate.channels, estimate.graphicRate);
-  const int profile = m_cmbQuality->currentIndex();
-  const std::vector<std::string> names = options::ReadProfileNames(g_strConfigPath);
-  m_cmbQuality->clear();
+  const int profile = c.quality->currentIndex();
+  const std::vector<std::string> names = options::ReadProfileNames(m_settings.ConfigPath());
+  c.quality->clear();
   for (int i = 0; i < static_cast<int>(names.size()); ++i) {
     const QString name = QString::fromStdString(names[static_cast<std::size_t>(i)]);
-    m_cmbQuality->addItem(
-        i == profile ? QStringLiteral("%1(%2MB/Hr)").arg(name.left(1)).arg(megabytes) : name);
+    c.quality->addItem(i == profile ? QStringLiteral("%1(%2MB/Hr)").arg(name.left(1)).arg(megabytes)
+                                    : name);
   }
-  SelectItem(m_cmbQuality, profile);
+  SelectItem(c.quality, profile);
 }
 
-void CMainDialog::ShowPlayRate() {
-  TranscodeParams block;
-  FillTranscodeParams(block, QueueItem{});
-  m_cmbFrameRate->setToolTip(QString::fromStdString(options::PlayRateNote(block)));
+void ConversionOptions::ShowPlayRate() {
+  const OptionControls& c = m_controls;
+  TranscodeParams block = JobParams(QueueItem{});
+  c.frameRate->setToolTip(QString::fromStdString(options::PlayRateNote(block)));
   // Each rate says what a file of the chosen size plays instead, where it
   // differs; the label beside the list is a skin bitmap.
   const std::vector<std::string> rates =
-      options::ReadTranscodingOptions(g_strConfigPath).frameRates;
-  for (int i = 0; i < std::min(m_cmbFrameRate->count(), static_cast<int>(rates.size())); ++i) {
+      options::ReadTranscodingOptions(m_settings.ConfigPath()).frameRates;
+  for (int i = 0; i < std::min(c.frameRate->count(), static_cast<int>(rates.size())); ++i) {
     const std::string& item = rates[static_cast<std::size_t>(i)];
     block.frameRate = options::LeadingNumber(item);
     const int plays = options::FilePlayRate(block);
@@ -127,30 +178,32 @@ void CMainDialog::ShowPlayRate() {
       while (digits < text.size() && text[digits].isDigit()) ++digits;
       text.insert(digits, QStringLiteral("→%1").arg(plays));
     }
-    m_cmbFrameRate->setItemText(i, text);
+    c.frameRate->setItemText(i, text);
   }
 }
 
-int CMainDialog::SelectedFrameRate() const { return LeadingNumberOf(m_cmbFrameRate); }
+int ConversionOptions::SelectedFrameRate() const { return LeadingNumberOf(m_controls.frameRate); }
 
-int CMainDialog::SelectedGraphicRate() const { return LeadingNumberOf(m_cmbGraphicRate); }
+int ConversionOptions::SelectedGraphicRate() const {
+  return LeadingNumberOf(m_controls.graphicRate);
+}
 
-int CMainDialog::ComboRotation() const {
-  const int item = m_cmbRotate->currentIndex();
+int ConversionOptions::ComboRotation() const {
+  const int item = m_controls.rotate->currentIndex();
   return item >= 1 && item <= 3 ? item : 0;
 }
 
-void CMainDialog::FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const {
+TranscodeParams ConversionOptions::JobParams(const QueueItem& item) const {
+  const OptionControls& c = m_controls;
   options::JobChoices choices;
   const ItemRange range = item.range.value_or(ItemRange{});
-  choices.size = options::ParseSize(m_cmbSize->currentText().toStdString());
-  choices.fitWhole = m_btnFullImage->GetCheck() == 1;
-  choices.rates = {options::SampleRateOfItem(m_cmbSampleRate->currentIndex()),
-                   m_btnAudioStereo->GetCheck() == 1 ? 2 : 1, SelectedFrameRate(),
-                   SelectedGraphicRate()};
+  choices.size = options::ParseSize(c.size->currentText().toStdString());
+  choices.fitWhole = c.fullImage->GetCheck() == 1;
+  choices.rates = {options::SampleRateOfItem(c.sampleRate->currentIndex()),
+                   c.stereo->GetCheck() == 1 ? 2 : 1, SelectedFrameRate(), SelectedGraphicRate()};
   choices.rotation = ComboRotation();
   choices.startTenths = range.start;
   choices.endTenths = range.end;
-  block = options::BuildTranscodeParams(choices, options::ReadTranscodingOptions(g_strConfigPath));
-  block.hostWindow = m_hostWindow;
+  return options::BuildTranscodeParams(choices,
+                                       options::ReadTranscodingOptions(m_settings.ConfigPath()));
 }

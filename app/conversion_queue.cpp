@@ -13,7 +13,7 @@
 #include "options/transcoding_options.h"
 #include "options/trim_time.h"
 #include "platform/host_dc.h"
-#include "program_globals.h"
+#include "program_settings.h"
 #include "skin/window_message.h"
 #include "status_texts.h"
 
@@ -43,9 +43,14 @@ void ApplyOutcome(const options::JobOutcome& outcome, QueueItem& item) {
 
 }  // namespace
 
-ConversionQueue::ConversionQueue(LibraryCalls& library, QueueView& view,
-                                 platform::HostWindow hostWindow, QObject* parent)
-    : QObject(parent), m_library(library), m_view(view), m_hostWindow(hostWindow) {
+ConversionQueue::ConversionQueue(LibraryCalls& library, const ProgramSettings& settings,
+                                 platform::HostWindow hostWindow, JobParamsFor jobParams,
+                                 QObject* parent)
+    : QObject(parent),
+      m_library(library),
+      m_settings(settings),
+      m_hostWindow(hostWindow),
+      m_jobParams(std::move(jobParams)) {
   connect(&m_items, &QAbstractItemModel::rowsRemoved, this, &ConversionQueue::OnRowsDeleted);
   connect(&m_items, &QAbstractItemModel::modelAboutToBeReset, this,
           &ConversionQueue::OnDeletingAll);
@@ -72,14 +77,19 @@ void ConversionQueue::OnConvertStop() {
   }
 }
 
+void ConversionQueue::SetRunning(bool running) {
+  m_running = running;
+  emit RunningChanged(running);
+}
+
 void ConversionQueue::StartConversion() {
-  emit RunningChanged(true);
+  SetRunning(true);
   m_bStopRequested = false;
   PostWindowMessage(this, WM_CONVERT_NEXT);
 }
 
 void ConversionQueue::StopConversion() {
-  emit RunningChanged(false);
+  SetRunning(false);
   if (!m_outcome) return;
   m_library.StopTranscode();
   m_bStopRequested = true;
@@ -103,28 +113,29 @@ void ConversionQueue::OnConvertNext() {
     if (!m_items.At(row).checked) continue;
     // Refused before the source is opened, which would delete an older
     // destination of the same name.
-    if (!m_view.RatesChosen()) {
+    if (const TranscodeParams chosen = m_jobParams(m_items.At(row));
+        chosen.frameRate < 1 || chosen.graphicRate < 1) {
       Refuse(row, 0, QString::fromLatin1(kStatusNoRates));
       continue;
     }
     // Refused before the source is opened too: the whole file would be
     // converted before its destination failed.
-    const std::string folder = g_strOutputFolder.toStdString();
+    const std::string folder = m_settings.OutputFolder().toStdString();
     if (const std::string fault = options::OutputFolderFault(folder); !fault.empty()) {
       Refuse(row, 0, QString::fromStdString(fault));
       continue;
     }
     const QString source = m_items.At(row).source;
     const QString destination = QString::fromStdString(
-        m_written.Unwritten(DestinationFor(g_strOutputFolder, source).toStdString()));
+        m_written.Unwritten(DestinationFor(m_settings.OutputFolder(), source).toStdString()));
     std::int64_t duration = 0;
     const std::int32_t result =
         m_library.NewTranscoder(m_hostWindow, Utf16(source), Utf16(destination), &duration);
-    if (const int settle = options::ReadConversionReadyTime(g_strConfigPath); settle > 0) {
+    if (const int settle = options::ReadConversionReadyTime(m_settings.ConfigPath()); settle > 0) {
       QThread::msleep(static_cast<unsigned long>(settle));
     }
     emit SourceOpened();
-    if (!SourceUsable(result)) {
+    if (!m_settings.SourceUsable(result)) {
       Refuse(row, result, OpenErrorText(result));
       continue;
     }
@@ -135,8 +146,8 @@ void ConversionQueue::OnConvertNext() {
       if (!item.range) item.range = ItemRange{0, static_cast<int>(options::TenthsOf(duration))};
     });
     const QueueItem& item = m_items.At(row);
-    TranscodeParams block;
-    m_view.FillTranscodeParams(block, item);
+    TranscodeParams block = m_jobParams(item);
+    block.hostWindow = m_hostWindow;
     block.endTime = options::JobEndTime(item.JobEndTenths(), duration);
     if (const std::string empty = options::EmptyRangeText(block.startTime, block.endTime, duration);
         !empty.empty()) {
@@ -193,18 +204,12 @@ std::uint32_t ConversionQueue::OnTranscodeProgress(std::uintptr_t percent) {
   return 100;
 }
 
-int ConversionQueue::OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code) {
-  if (m_outcome) {
-    // A job's failure belongs to its row, and to no other once that is gone.
-    m_outcome->OnFailure(kind, code);
-    const int row = FindCurrentItem();
-    if (row >= 0) ShowOutcome(row);
-    return row < 0 ? -1 : 0;
-  }
-  const int row = m_view.GetFocusedItem();
-  if (row < 0 || row >= m_items.Count()) return -1;
-  m_items.Update(row, [kind, code](QueueItem& item) { item.Fail(code, FailureText(kind, code)); });
-  return 0;
+bool ConversionQueue::OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code) {
+  if (!m_outcome) return false;
+  // A job's failure belongs to its row, and to no other once that is gone.
+  m_outcome->OnFailure(kind, code);
+  if (const int row = FindCurrentItem(); row >= 0) ShowOutcome(row);
+  return true;
 }
 
 void ConversionQueue::OnTranscodeSmoothed(std::uintptr_t milliseconds) {

@@ -1,13 +1,15 @@
 // The conversion queue: the checked rows of the file list, converted one
 // at a time from the top through the library's exports. It owns the rows
-// and the run's state and no widgets; what it needs of the window comes
-// through QueueView, and what the window should show follows its signals
+// and the run's state and no widgets: it is the one place that knows
+// whether files are being converted. The options come from a function
+// given at construction, and what the window shows follows its signals
 // and those of its items.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "options/job_outcome.h"
@@ -17,30 +19,27 @@
 #include "queue_items.h"
 
 class LibraryCalls;
+class ProgramSettings;
 
-// The job parameters as the option controls stand, and the row in view.
-class QueueView {
- public:
-  virtual int GetFocusedItem() const = 0;  // -1 when no row has the focus
-
-  // False while a frame rate or a graphic rate is missing.
-  virtual bool RatesChosen() const = 0;
-  // The options, and the item's own range.
-  virtual void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const = 0;
-
- protected:
-  ~QueueView() = default;
-};
+// A job's parameters as the options stand, with the item's own range; a
+// frame rate or graphic rate below 1 is one not chosen.
+using JobParamsFor = std::function<TranscodeParams(const QueueItem& item)>;
 
 class ConversionQueue : public QObject {
   Q_OBJECT
  public:
-  ConversionQueue(LibraryCalls& library, QueueView& view, platform::HostWindow hostWindow,
+  ConversionQueue(LibraryCalls& library, const ProgramSettings& settings,
+                  platform::HostWindow hostWindow, JobParamsFor jobParams,
                   QObject* parent = nullptr);
 
   QueueItems& Items() { return m_items; }
   const QueueItems& Items() const { return m_items; }
+  // A job is in the library's hands, stopped or not: no other source may
+  // be opened.
   bool IsConverting() const { return m_outcome.has_value(); }
+  // Between Convert and the end of the run or Stop, as RunningChanged said
+  // last.
+  bool IsRunning() const { return m_running; }
 
   // Convert / Stop: starts a run when none is converting, else stops it.
   void OnConvertStop();
@@ -52,8 +51,8 @@ class ConversionQueue : public QObject {
   void OnConvertNext();
   // Returns the percentage to show, at most 100.
   std::uint32_t OnTranscodeProgress(std::uintptr_t percent);
-  // -1 when no row takes the failure.
-  int OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code);
+  // False when no job runs: the failure is the previewed source's.
+  bool OnTranscodeFailed(std::uintptr_t kind, std::intptr_t code);
   // How much of the running job's file was smoothed to fit.
   void OnTranscodeSmoothed(std::uintptr_t milliseconds);
 
@@ -84,11 +83,14 @@ class ConversionQueue : public QObject {
   void ShowOutcome(int row);
   // The row fails before its job starts, and the batch moves on.
   void Refuse(int row, std::intptr_t code, const QString& text);
+  void SetRunning(bool running);
 
   LibraryCalls& m_library;
-  QueueView& m_view;
+  const ProgramSettings& m_settings;
   platform::HostWindow m_hostWindow;
+  JobParamsFor m_jobParams;
   QueueItems m_items;
+  bool m_running = false;
   // Present while a job runs, from Transcode to its last message.
   std::optional<options::JobOutcome> m_outcome;
   bool m_bStopRequested = false;

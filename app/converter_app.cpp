@@ -8,7 +8,7 @@
 #include "library_calls.h"
 #include "main_dialog.h"
 #include "options/config_location.h"
-#include "program_globals.h"
+#include "program_settings.h"
 
 CConverterApp::CConverterApp(int& argc, char** argv) : QApplication(argc, argv) {
   setOrganizationName(QStringLiteral("Quorvane"));
@@ -36,16 +36,16 @@ int CConverterApp::InitInstance() {
                    qPrintable(parser.value(config)));
       return 2;
     }
-    g_strConfigPath = file.absoluteFilePath().toStdString();
-  } else {
-    g_strConfigPath = options::ConfigPath();
   }
+  ProgramSettings settings(parser.isSet(config)
+                               ? QFileInfo(parser.value(config)).absoluteFilePath().toStdString()
+                               : options::ConfigPath());
   QrfLibraryCalls library;
-  CMainDialog dialog(library);
+  CMainDialog dialog(settings, library);
   // Files named on the command line join the list as if added.
   QStringList files = parser.positionalArguments();
   for (QString& file : files) file = QFileInfo(file).absoluteFilePath();
-  dialog.AddFiles(files);
+  dialog.Files().AddFiles(files);
   // Not exec(): the main window is no modal dialog; the program's own loop
   // runs it.
   setQuitOnLastWindowClosed(false);

@@ -4,28 +4,25 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <climits>
 
 #include "about_dialog.h"
 #include "control_ids.h"
-#include "destination_name.h"
 #include "host_message_event.h"
 #include "library_calls.h"
-#include "list_columns.h"
 #include "menu_command.h"
-#include "options/transcoding_options.h"
-#include "platform/bitmap.h"
 #include "platform/profile.h"
 #include "preview_surface.h"
-#include "program_globals.h"
+#include "program_settings.h"
 #include "skin/skin_button.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
@@ -43,21 +40,20 @@ namespace {
 constexpr int kClientWidth = 586;
 constexpr int kClientHeight = 536;
 
-// Where files go: an empty output folder is the program's current folder.
-QString OutputFolderPath() {
-  return g_strOutputFolder.isEmpty() ? NormaliseOutputFolder(QDir::currentPath())
-                                     : g_strOutputFolder;
-}
+// The window's place among the choices that come back at the next start.
+constexpr const char* kPlaceSection = "Last Choices";
 
 }  // namespace
 
-CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
+CMainDialog::CMainDialog(ProgramSettings& settings, LibraryCalls& library, QWidget* parent)
     : QDialog(parent),
+      m_settings(settings),
       m_library(library),
       m_hostWindow(platform::RegisterHostWindow([this](const platform::HostMessage& message) {
         QCoreApplication::postEvent(this, new HostMessageEvent(message));
       })),
-      m_queue(library, *this, m_hostWindow) {
+      m_queue(library, settings, m_hostWindow,
+              [this](const QueueItem& item) { return m_options->JobParams(item); }) {
   setWindowTitle(kWindowTitle);
   // A window of its own for the window manager and the task bar, owned by
   // no other; the skin draws its frame, title bar and buttons, so the
@@ -71,6 +67,7 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   // from the buttons and drag by the title strip.
   m_client->setMouseTracking(true);
   CreateControls();
+  CreateParts();
   CreateMenus();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -80,27 +77,10 @@ CMainDialog::CMainDialog(LibraryCalls& library, QWidget* parent)
   layout->setSizeConstraint(QLayout::SetFixedSize);
   PlaceControls();
   ConnectControls();
-  ConnectItems();
-  ConnectBatch();
   qApp->installEventFilter(this);
 
-  // Once: a skin change keeps the folder chosen since.
-  RestoreOutputFolder();
+  ShowOutputFolder();
   ReloadSkin();
-
-  m_listItems->setModel(&Items());
-  // 60 pixels hold a time in an 8-point font; a larger one needs more.
-  const int timeWidth =
-      std::max(60, m_listItems->fontMetrics().horizontalAdvance("0:00:00.0") + 14);
-  for (const auto& [column, width] :
-       {std::pair{kColumnFile, 250}, std::pair{kColumnStart, timeWidth},
-        std::pair{kColumnEnd, timeWidth}, std::pair{kColumnSize, 80},
-        std::pair{kColumnStatus, 250}}) {
-    m_listItems->setColumnWidth(column, width);
-  }
-  // A long name keeps its extension, a long status its last words.
-  m_listItems->setTextElideMode(Qt::ElideMiddle);
-  InitOptionControls();
   ReadMenuBarSetting();
   ApplyWindowShape();
   // No button starts with the hover look.
@@ -113,7 +93,6 @@ CMainDialog::~CMainDialog() {
   platform::UnregisterHostWindow(m_hostWindow);
   // Labels made after this window must not copy its background.
   if (CurrentSkin().background == &m_skin.background) CurrentSkin().background = nullptr;
-  platform::DeleteHostBitmap(m_hPreviewBitmap);
 }
 
 void CMainDialog::CreateControls() {
@@ -181,11 +160,20 @@ void CMainDialog::CreateControls() {
   m_StaticPlayGround->setFrameShadow(QFrame::Sunken);
   m_StaticProgress = named(new CSkinProgress(m_client), "m_StaticProgress");
   m_previewSurface = new PreviewSurface(m_client);
-  // The rate controls start locked; only the editable profile frees them.
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           m_cmbSampleRate, m_btnAudioMono, m_btnAudioStereo, m_cmbGraphicRate, m_cmbFrameRate}) {
-    control->setEnabled(false);
-  }
+}
+
+void CMainDialog::CreateParts() {
+  m_files = std::make_unique<FileList>(Items(), m_listItems);
+  m_options = std::make_unique<ConversionOptions>(
+      m_settings, OptionControls{m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate,
+                                 m_cmbFrameRate, m_cmbRotate, m_btnFullImage, m_btnFullScreen,
+                                 m_btnAudioMono, m_btnAudioStereo});
+  m_preview = std::make_unique<PreviewTrimming>(
+      m_library, m_settings, m_hostWindow, m_queue,
+      [this] { return m_options->JobParams(QueueItem{}); },
+      PreviewControls{m_Slider, m_btnSetAsStart, m_btnSetAsEnd, m_StaticPlayGround,
+                      m_previewSurface});
+  m_batch = std::make_unique<BatchProgress>(m_queue, m_StaticProgress);
 }
 
 void CMainDialog::CreateMenus() {
@@ -201,8 +189,11 @@ void CMainDialog::CreateMenus() {
     return action;
   };
   QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-  keyed(item(file, "&Add", ids::kFileAdd, &CMainDialog::OnAddFiles), QKeySequence::Open);
-  item(file, "Add &folder...", ids::kAddFolder, &CMainDialog::OnAddFolder);
+  const auto files = [this, file = file](const char* text, int id, auto slot) {
+    return AddMenuCommand(file, text, id, m_files.get(), slot);
+  };
+  keyed(files("&Add", ids::kFileAdd, &FileList::OnAddFiles), QKeySequence::Open);
+  files("Add &folder...", ids::kAddFolder, &FileList::OnAddFolder);
   item(file, "&Open QRF file...", ids::kOpenQrfFile, &CMainDialog::OnOpenQrfFile);
   file->addSeparator();
   m_actConvert = keyed(item(file, "&Convert", ids::kConvert, &CMainDialog::OnConvertStop),
@@ -216,20 +207,23 @@ void CMainDialog::CreateMenus() {
   keyed(item(file, "E&xit", ids::kExit, &CMainDialog::OnExit), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
-  item(edit, "&Check all", ids::kCheckAll, [this] { CheckRows(true, false); });
-  item(edit, "&Uncheck all", ids::kUncheckAll, [this] { CheckRows(false, false); });
+  FileList* list = m_files.get();
+  item(edit, "&Check all", ids::kCheckAll, [list] { list->CheckRows(true, false); });
+  item(edit, "&Uncheck all", ids::kUncheckAll, [list] { list->CheckRows(false, false); });
   edit->addSeparator();
-  keyed(item(edit, "Delete &selected", ids::kDeleteSelected, &CMainDialog::OnDeleteSelected),
+  keyed(AddMenuCommand(edit, "Delete &selected", ids::kDeleteSelected, list,
+                       &FileList::DeleteSelected),
         QKeySequence::Delete);
-  item(edit, "&Delete all", ids::kDeleteAll, &CMainDialog::OnDeleteAll);
+  AddMenuCommand(edit, "&Delete all", ids::kDeleteAll, list, &FileList::DeleteAll);
 
   m_menuTools = m_menuBar->addMenu(QStringLiteral("&Tools"));
   item(m_menuTools, "Save &Directory...", ids::kSaveDirectory, &CMainDialog::ChooseOutputFolder);
   item(m_menuTools, "Open output folder", ids::kOpenOutputFolder, &CMainDialog::OpenOutputFolder);
-  QAction* silent =
-      item(m_menuTools, "Si&lent sound", ids::kSilentSound, &CMainDialog::OnSilentSound);
+  // Kept in config.ini at once, as every job reads it.
+  QAction* silent = item(m_menuTools, "Si&lent sound", ids::kSilentSound,
+                         [this](bool on) { m_settings.SetSilentSound(on); });
   silent->setCheckable(true);
-  silent->setChecked(options::ReadTranscodingOptions(g_strConfigPath).silentSound);
+  silent->setChecked(m_settings.SilentSound());
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
   auto* skinGroup = new QActionGroup(skins);
   int index = 0;
@@ -250,8 +244,7 @@ void CMainDialog::PlaceControls() {
   // Left: the preview with its slider and trim buttons; right: the window
   // buttons, the options and the commands; below: the file list.
   m_StaticPlayGround->setGeometry(8, 8, 320, 240);
-  m_rcPreview = QRect(10, 10, 316, 236);
-  m_previewSurface->SetArea(m_rcPreview);
+  m_preview->SetArea(QRect(10, 10, 316, 236));
   m_Slider->setGeometry(8, 254, 320, 30);
   m_btnSetAsStart->setGeometry(8, 290, 64, 26);
   m_btnSetAsEnd->setGeometry(76, 290, 64, 26);
@@ -304,69 +297,50 @@ void CMainDialog::PlaceControls() {
 
 void CMainDialog::ConnectControls() {
   const std::pair<CSkinButton*, void (CMainDialog::*)()> buttons[] = {
-      {m_btnAddItem, &CMainDialog::OnAddFiles},
-      {m_btnDeleteItem, &CMainDialog::OnDeleteChecked},
       {m_btnTransItem, &CMainDialog::OnConvertStop},
       {m_btnSetting, &CMainDialog::ChooseOutputFolder},
       {m_btnAbout, &CMainDialog::ShowAbout},
       {m_btnMenuBar, &CMainDialog::OnMenuBar},
-      {m_btnSetAsStart, &CMainDialog::OnSetAsStart},
-      {m_btnSetAsEnd, &CMainDialog::OnSetAsEnd},
   };
   for (const auto& [b, slot] : buttons) connect(b, &QAbstractButton::clicked, this, slot);
+  connect(m_btnAddItem, &QAbstractButton::clicked, m_files.get(), &FileList::OnAddFiles);
+  connect(m_btnDeleteItem, &QAbstractButton::clicked, m_files.get(), &FileList::DeleteChecked);
   // Queued, as the window manager's own commands would be; Max does nothing.
   connect(m_btnMenuMin, &QAbstractButton::clicked, this, &QWidget::showMinimized,
           Qt::QueuedConnection);
   connect(m_btnMenuClose, &QAbstractButton::clicked, this, &QWidget::close, Qt::QueuedConnection);
-  const std::pair<CSkinToggleButton*, CSkinToggleButton*> pairs[] = {
-      {m_btnFullImage, m_btnFullScreen},
-      {m_btnFullScreen, m_btnFullImage},
-      {m_btnAudioMono, m_btnAudioStereo},
-      {m_btnAudioStereo, m_btnAudioMono},
-  };
-  for (const auto& [chosen, partner] : pairs) {
-    connect(chosen, &QAbstractButton::clicked, this, [this, chosen = chosen, partner = partner] {
-      CheckPair(chosen, partner);
-      ShowEstimate();
-    });
-  }
-  for (CSkinComboBox* combo : {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate}) {
-    connect(combo, &QComboBox::activated, this, &CMainDialog::ApplyOptions);
-  }
-  connect(m_cmbFrameRate, &QComboBox::activated, this, &CMainDialog::ShowPlayRate);
-  // The preview shows what the next job would make.
-  connect(m_cmbRotate, &QComboBox::activated, this, &CMainDialog::RefreshPreview);
-  for (CSkinToggleButton* fit : {m_btnFullImage, m_btnFullScreen}) {
-    connect(fit, &QAbstractButton::clicked, this, &CMainDialog::RefreshPreview);
-  }
-  // After the handlers above, so what they changed is kept too.
-  for (CSkinComboBox* combo :
-       {m_cmbSize, m_cmbQuality, m_cmbSampleRate, m_cmbGraphicRate, m_cmbFrameRate, m_cmbRotate}) {
-    connect(combo, &QComboBox::activated, this, &CMainDialog::SaveChoices);
-  }
-  for (CSkinToggleButton* toggle :
-       {m_btnFullImage, m_btnFullScreen, m_btnAudioMono, m_btnAudioStereo}) {
-    connect(toggle, &QAbstractButton::clicked, this, &CMainDialog::SaveChoices);
-  }
-  connect(m_listItems, &CSkinListCtrl::ItemShown, this, &CMainDialog::OnItemShown);
-  connect(m_listItems, &CSkinListCtrl::KeyDown, this, &CMainDialog::OnListKeyDown);
-  connect(m_listItems, &CSkinListCtrl::FilesDropped, this, &CMainDialog::AddFiles);
-  connect(m_listItems, &CSkinListCtrl::MenuRequested, this, &CMainDialog::OnShowListMenu);
+
+  connect(m_listItems, &CSkinListCtrl::MenuRequested, this,
+          [this](const QPoint& position) { m_files->ShowMenu(position, m_menuBar->palette()); });
   connect(m_listItems, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex& index) { OnRowDoubleClicked(index.row()); });
-  connect(m_Slider, &CSkinSliderCtrl::Scrolled, this, &CMainDialog::OnSliderScrolled);
-  connect(&m_queue, &ConversionQueue::RunningChanged, this, [this](bool running) {
-    SetConvertLook(running);
-    SetTrimControlsEnabled(!running);
-  });
-  connect(&m_queue, &ConversionQueue::SourceOpened, this, [this] { m_bClearPreview = true; });
+  connect(m_listItems, &CSkinListCtrl::ItemShown, m_preview.get(), &PreviewTrimming::Show);
+  connect(m_files.get(), &FileList::RowsDeleted, m_preview.get(), &PreviewTrimming::Forget);
+  connect(m_files.get(), &FileList::Notice, m_batch.get(), &BatchProgress::ShowNote);
+  connect(m_options.get(), &ConversionOptions::PictureChanged, m_preview.get(),
+          &PreviewTrimming::Refresh);
+  connect(m_preview.get(), &PreviewTrimming::SourceShown, m_batch.get(), &BatchProgress::ResetBar);
+  connect(m_batch.get(), &BatchProgress::TitleChanged, this, &CMainDialog::ShowBatchTitle);
+  connect(&m_queue, &ConversionQueue::RunningChanged, this, &CMainDialog::SetConvertLook);
 }
 
-void CMainDialog::OnDeleteSelected() {
-  for (int row = Items().Count() - 1; row >= 0; --row) {
-    if (m_listItems->IsSelected(row)) Items().Remove(row);
-  }
-  ForgetPreviewPicture();
+void CMainDialog::OnConvertStop() { m_queue.OnConvertStop(); }
+
+void CMainDialog::SetConvertLook(bool converting) {
+  m_btnTransItem->setText(converting ? QStringLiteral("Stop") : QStringLiteral("Transform"));
+  m_btnTransItem->LoadBitmapSet(converting ? "CvtEnd" : "Convert");
+  m_actConvert->setEnabled(!converting);
+  m_actStop->setEnabled(converting);
+}
+
+void CMainDialog::ShowBatchTitle(const QString& text) {
+  setWindowTitle(text.isEmpty() ? kWindowTitle : kWindowTitle + QStringLiteral(" - ") + text);
+}
+
+void CMainDialog::OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap) {
+  const std::uint32_t shown = m_queue.OnTranscodeProgress(percent);
+  m_batch->ShowFileProgress(shown);
+  m_preview->ShowJobPicture(static_cast<QrfBitmap>(bitmap), shown);
 }
 
 void CMainDialog::OnSkinChosen(int commandId) {
@@ -379,11 +353,6 @@ void CMainDialog::OnMenuBar() {
   bool& shown = CurrentSkin().showMenuBar;
   shown = !shown;
   ApplyWindowShape();
-}
-
-void CMainDialog::CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner) {
-  chosen->SetCheck(1);
-  partner->SetCheck(0);
 }
 
 bool CMainDialog::event(QEvent* event) {
@@ -400,7 +369,8 @@ void CMainDialog::OnWindowMessage(WindowMessageEvent& message) {
       OnTranscodeProgress(message.wParam, TakeProgressBitmap(message));
       break;
     case WM_TRANSCODE_FAILED:
-      m_queue.OnTranscodeFailed(message.wParam, message.lParam);
+      if (!m_queue.OnTranscodeFailed(message.wParam, message.lParam))
+        m_preview->OnSourceFailed(message.wParam, message.lParam);
       break;
     case WM_TRANSCODE_SMOOTHED:
       m_queue.OnTranscodeSmoothed(message.wParam);
@@ -470,34 +440,45 @@ void CMainDialog::changeEvent(QEvent* event) {
 }
 
 void CMainDialog::SaveSettings() {
-  WriteShowMenuBar(CurrentSkin().iniPath, CurrentSkin().showMenuBar);
-  SaveOutputFolder();
+  // A skin installed where it cannot be written keeps its own choice; the
+  // user's stands until the program ends.
+  SaveShowMenuBar(CurrentSkin().iniPath, CurrentSkin().showMenuBar);
   SavePlace();
+}
+
+void CMainDialog::ShowAtLastPlace() {
+  show();
+  const std::string& config = m_settings.ConfigPath();
+  const int left = platform::ReadProfileInt(config, kPlaceSection, "Window Left", INT_MIN);
+  const int top = platform::ReadProfileInt(config, kPlaceSection, "Window Top", INT_MIN);
+  // A place on no screen any more (a monitor gone) is left to the window
+  // manager.
+  if (left == INT_MIN || top == INT_MIN || QGuiApplication::screenAt({left, top}) == nullptr)
+    return;
+  move(left, top);
+}
+
+void CMainDialog::SavePlace() {
+  const std::string& config = m_settings.ConfigPath();
+  platform::WriteProfileString(config, kPlaceSection, "Window Left", std::to_string(pos().x()));
+  platform::WriteProfileString(config, kPlaceSection, "Window Top", std::to_string(pos().y()));
 }
 
 void CMainDialog::ChooseOutputFolder() {
   const QString chosen = QFileDialog::getExistingDirectory(
-      this, QStringLiteral("Select a folder to save destination files"), g_strOutputFolder);
-  if (!chosen.isEmpty()) {
-    g_strOutputFolder = NormaliseOutputFolder(chosen);
-    SaveOutputFolder();
-  }
+      this, QStringLiteral("Select a folder to save destination files"), m_settings.OutputFolder());
+  if (!chosen.isEmpty()) m_settings.SetOutputFolder(chosen);
   ShowOutputFolder();
 }
 
 void CMainDialog::ShowOutputFolder() {
   m_btnSetting->SetToolTipText(QStringLiteral("Set saved directory\nOutput folder: ") +
-                               OutputFolderPath());
+                               m_settings.OutputFolderPath());
 }
 
 void CMainDialog::OpenOutputFolder() {
   // A folder that is gone opens nothing; the tooltip still names it.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(OutputFolderPath()));
-}
-
-void CMainDialog::OnSilentSound(bool on) {
-  platform::WriteProfileString(g_strConfigPath, options::kSection, options::kSilentSoundKey,
-                               on ? "1" : "0");
+  QDesktopServices::openUrl(QUrl::fromLocalFile(m_settings.OutputFolderPath()));
 }
 
 void CMainDialog::ShowAbout() {

@@ -1,21 +1,23 @@
-// The main window: the file list and queue, the conversion options, the
-// preview with its trim points, and the commands that drive them. Library
-// messages arrive as posted events, handled in the order they were posted.
+// The main window: it makes the controls, places them from the skin,
+// builds the menus, and composes the parts that own the program's state:
+// the queue with the file list over it, the options, the preview with its
+// trim points, and the batch's progress. Library messages arrive as
+// posted events, handled in the order they were posted, and go to the part
+// they concern.
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
 
-#include "batch_tally.h"
+#include "batch_progress.h"
+#include "conversion_options.h"
 #include "conversion_queue.h"
-#include "desktop_notifier.h"
-#include "media_probe.h"
+#include "file_list.h"
 #include "platform/host_window.h"
+#include "preview_trimming.h"
 #include "qrf/qrf.h"
 #include "skin/window_frame.h"
 
@@ -28,6 +30,7 @@ class CSkinStatic;
 class CSkinToggleButton;
 class LibraryCalls;
 class PreviewSurface;
+class ProgramSettings;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -37,37 +40,33 @@ class WindowMessageEvent;
 inline const QString kWindowTitle = QStringLiteral("QRF Transcoder");
 
 // Each control's object name is its member's name, which is also how a
-// skin's skin.ini names it.
-class CMainDialog : public QDialog, private QueueView {
+// skin's skin.ini names it. The window keeps the controls to make, place
+// and skin them; what they show is the parts' own.
+class CMainDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit CMainDialog(LibraryCalls& library, QWidget* parent = nullptr);
+  CMainDialog(ProgramSettings& settings, LibraryCalls& library, QWidget* parent = nullptr);
   ~CMainDialog() override;
 
   platform::HostWindow HostWindow() const { return m_hostWindow; }
-  const ConversionQueue& Queue() const { return m_queue; }
+  ConversionQueue& Queue() { return m_queue; }
   // The file list's rows.
   QueueItems& Items() { return m_queue.Items(); }
-  QrfBitmap PreviewBitmap() const { return m_hPreviewBitmap; }
-  // The preview picture's rectangle, in client coordinates.
-  QRect PreviewArea() const { return m_rcPreview; }
+  FileList& Files() { return *m_files; }
+  ConversionOptions& Options() { return *m_options; }
+  PreviewTrimming& Preview() { return *m_preview; }
+  BatchProgress& Batch() { return *m_batch; }
 
-  void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const override;
   // Shows the window where it was last closed. Placed once shown: a place
   // given before the window manager has taken the window leaves Qt with a
   // wrong idea of it, and the menus open away from the window.
   void ShowAtLastPlace();
-  // Where a finished batch is announced: the desktop's notifications
-  // unless another is given.
-  void SetNotifier(std::unique_ptr<DesktopNotifier> notifier);
 
  public slots:
   void SaveSettings();
   void ChooseOutputFolder();
   // Shows the output folder in the desktop's file manager.
   void OpenOutputFolder();
-  // Tools > Silent sound: kept in config.ini at once, as every job reads it.
-  void OnSilentSound(bool on);
   // File > Exit: leaves without saving the settings.
   void OnExit();
   void ShowAbout();
@@ -75,41 +74,12 @@ class CMainDialog : public QDialog, private QueueView {
   void OnSkinChosen(int commandId);
   // Shows or hides the menu bar and the window frame with it.
   void OnMenuBar();
-
-  // File list and queue.
-  void OnAddFiles();
-  // Adds the video files of a chosen folder.
-  void OnAddFolder();
-  // Says so when the folder brings no new rows.
-  void AddFolder(const QString& folder);
-  // A folder among the paths adds the video files inside it, not itself.
-  // Returns the number of rows added.
-  int AddFiles(const QStringList& paths);
-  void OnDeleteChecked();
-  // Removes the highlighted rows (the Delete key).
-  void OnDeleteSelected();
-  void OnDeleteAll();
-  void CheckRows(bool check, bool highlightedOnly);
   void OnConvertStop();
-  void OnShowListMenu(const QPoint& screenPosition);
-  void OnListKeyDown(int key);
 
   // The viewer.
   void OnOpenQrfFile();
   // Plays the file a finished row wrote.
   void OnRowDoubleClicked(int row);
-
-  // Options.
-  void ApplyOptions();
-  // The frame rates name the rate the files will play where it is not the
-  // chosen one.
-  void ShowPlayRate();
-
-  // Preview and trimming.
-  void OnItemShown();
-  void OnSliderScrolled();
-  void OnSetAsStart();
-  void OnSetAsEnd();
 
  protected:
   bool event(QEvent* event) override;
@@ -118,11 +88,8 @@ class CMainDialog : public QDialog, private QueueView {
   void changeEvent(QEvent* event) override;
 
  private:
-  // QueueView: the row in view and the options, for the queue.
-  int GetFocusedItem() const override;
-  bool RatesChosen() const override;
-
   void CreateControls();
+  void CreateParts();
   void CreateMenus();
   // True when the window may close: no file is being converted, or the
   // user agrees to stop it.
@@ -132,18 +99,13 @@ class CMainDialog : public QDialog, private QueueView {
   void ApplyMenuColours();
   void PlaceControls();
   void ConnectControls();
-  // Each added row's length is read apart from the window.
-  void ConnectItems();
   void OnWindowMessage(WindowMessageEvent& message);
   void OnTranscodeProgress(std::uintptr_t percent, std::intptr_t bitmap);
-
-  // The batch's progress, time left and summary.
-  void ConnectBatch();
-  // current: how far the file being converted is, 0 to 1.
-  void ShowBatchProgress(double current);
+  // Convert and Stop, in the buttons and the menu, as the queue runs.
+  void SetConvertLook(bool converting);
   void ShowBatchTitle(const QString& text);
-  void EndBatch();
   void OpenViewer(const QString& path);
+  void SavePlace();
 
   // Skin choice and loading.
   void ChooseSkin();
@@ -158,39 +120,6 @@ class CMainDialog : public QDialog, private QueueView {
   void OnSize();
   bool PaintClient();
   void OnClientMouse(QMouseEvent& event);
-
-  // Choices kept in config.ini for the next start.
-  void SavePlace();
-  void RestoreOutputFolder();
-  void SaveOutputFolder();
-  void RestoreChoices();
-  // The editable profile's rates as last chosen.
-  void RestoreCustomRates();
-  void SaveChoices();
-
-  // Options.
-  void InitOptionControls();
-  void CheckPair(CSkinToggleButton* chosen, CSkinToggleButton* partner);
-  // The selected profile's name carries the size of an hour of output, as
-  // the rates and channels now stand.
-  void ShowEstimate();
-  int ComboRotation() const;
-  int SelectedFrameRate() const;
-  int SelectedGraphicRate() const;
-
-  // Preview.
-  void SetConvertLook(bool converting);
-  void SetTrimControlsEnabled(bool enabled);
-  void ReplacePreviewBitmap(QrfBitmap bitmap);
-  void ForgetPreviewPicture();
-  QrfBitmap PreviewAt(int tenths);
-  void RefreshPreview();
-  // The slider's selection becomes the row's range.
-  void StoreTrimPoints(int row);
-  // The slider's position as H:MM:SS.s, in its tooltip and beside the thumb
-  // while it is dragged.
-  void ShowSliderTime();
-  void DrawPreview();
 
   // Controls, named as a skin's skin.ini names them.
   CSkinButton* m_btnAddItem;
@@ -236,22 +165,15 @@ class CMainDialog : public QDialog, private QueueView {
   // The ten images of the window's own surface.
   WindowSkin m_skin;
 
+  ProgramSettings& m_settings;
   LibraryCalls& m_library;
   platform::HostWindow m_hostWindow;
   ConversionQueue m_queue;
-  // Reads each added file's length for the list.
-  DurationProber m_prober;
-  BatchTally m_batch;
-  QElapsedTimer m_batchClock;
-  bool m_batchRunning = false;
-  std::unique_ptr<DesktopNotifier> m_notifier = std::make_unique<DbusNotifier>();
-  bool m_bClearPreview = false;
-  QrfBitmap m_hPreviewBitmap = 0;
+  std::unique_ptr<FileList> m_files;
+  std::unique_ptr<ConversionOptions> m_options;
+  std::unique_ptr<PreviewTrimming> m_preview;
+  std::unique_ptr<BatchProgress> m_batch;
 
-  // Index in m_cmbQuality of the profile the user may edit.
-  int m_nCustomProfile = 0;
-
-  QRect m_rcPreview;
   QWidget* m_client;
   PreviewSurface* m_previewSurface;
 };

@@ -1,33 +1,68 @@
-// Still pictures of the focused row's source, and its trim points.
+// Still pictures of the row the user picked, and its trim points.
+#include "preview_trimming.h"
+
 #include <QCursor>
 #include <QImage>
 #include <QToolTip>
 
+#include "conversion_queue.h"
 #include "item_times.h"
 #include "library_calls.h"
-#include "main_dialog.h"
 #include "options/trim_time.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "preview_placement.h"
 #include "preview_surface.h"
-#include "program_globals.h"
-#include "skin/skin_combo_box.h"
-#include "skin/skin_list_ctrl.h"
-#include "skin/skin_progress.h"
+#include "program_settings.h"
+#include "skin/skin_button.h"
 #include "skin/skin_slider_ctrl.h"
+#include "skin/skin_static.h"
 #include "status_texts.h"
 
-QrfBitmap CMainDialog::PreviewAt(int tenths) {
+PreviewTrimming::PreviewTrimming(LibraryCalls& library, const ProgramSettings& settings,
+                                 platform::HostWindow hostWindow, ConversionQueue& queue,
+                                 PictureChoices choices, const PreviewControls& controls,
+                                 QObject* parent)
+    : QObject(parent),
+      m_library(library),
+      m_settings(settings),
+      m_hostWindow(hostWindow),
+      m_queue(queue),
+      m_choices(std::move(choices)),
+      m_controls(controls) {
+  connect(m_controls.slider, &CSkinSliderCtrl::Scrolled, this, &PreviewTrimming::OnSliderScrolled);
+  connect(m_controls.setAsStart, &QAbstractButton::clicked, this, &PreviewTrimming::SetAsStart);
+  connect(m_controls.setAsEnd, &QAbstractButton::clicked, this, &PreviewTrimming::SetAsEnd);
+  // The trim points stay as they are while files convert.
+  connect(&m_queue, &ConversionQueue::RunningChanged, this,
+          [this](bool running) { SetTrimControlsEnabled(!running); });
+  // The job's first picture replaces the last one whole.
+  connect(&m_queue, &ConversionQueue::SourceOpened, this, [this] { m_clearFirst = true; });
+}
+
+PreviewTrimming::~PreviewTrimming() { platform::DeleteHostBitmap(m_bitmap); }
+
+void PreviewTrimming::SetArea(const QRect& area) {
+  m_area = area;
+  m_controls.surface->SetArea(area);
+}
+
+int PreviewTrimming::ShownRow() const { return m_queue.Items().RowOf(m_shownId); }
+
+void PreviewTrimming::ReplaceBitmap(QrfBitmap bitmap) {
+  platform::DeleteHostBitmap(m_bitmap);
+  m_bitmap = bitmap;
+}
+
+QrfBitmap PreviewTrimming::PreviewAt(int tenths) {
   // The picture as the queue's next job would make it: its rotation, mirror
   // and fit. "Full screen" shows the region of the target's shape it keeps,
   // as large as the preview rectangle allows.
-  TranscodeParams block{};
-  FillTranscodeParams(block, QueueItem{});
-  QRect box = m_rcPreview;
+  const TranscodeParams block = m_choices();
+  QRect box = m_area;
   std::int32_t mirror = block.mirror;
   if (!block.fitWhole) {
-    box = PreviewPlacement(block.targetWidth, block.targetHeight, m_rcPreview);
+    box = PreviewPlacement(block.targetWidth, block.targetHeight, m_area);
     mirror |= QRF_PREVIEW_FILL_BOX;
   }
   const platform::HostDC dc = platform::GetHostDC(m_hostWindow);
@@ -37,22 +72,21 @@ QrfBitmap CMainDialog::PreviewAt(int tenths) {
   return bitmap;
 }
 
-void CMainDialog::OnItemShown() {
-  if (m_queue.IsConverting()) return;
-  const int row = m_listItems->GetFocusedItem();
-  if (row < 0) return;
-  ReplacePreviewBitmap(0);
-  const QString source = Items().At(row).source;
-  m_StaticProgress->SetRange(0, 100);
-  m_StaticProgress->SetPos(0);
+void PreviewTrimming::Show(int row) {
+  if (m_queue.IsConverting() || row < 0) return;
+  QueueItems& items = m_queue.Items();
+  m_shownId = items.At(row).id;
+  ReplaceBitmap(0);
+  const QString source = items.At(row).source;
+  emit SourceShown();
   std::int64_t duration = 0;
   const std::int32_t result = m_library.NewTranscoder(
       m_hostWindow, reinterpret_cast<const char16_t*>(source.utf16()), u"", &duration);
-  m_bClearPreview = true;
-  if (!SourceUsable(result)) {
+  m_clearFirst = true;
+  if (!m_settings.SourceUsable(result)) {
     // No picture of the row shown before stays as if it were this one's.
-    ForgetPreviewPicture();
-    Items().Update(row, [result](QueueItem& item) {
+    Forget();
+    items.Update(row, [result](QueueItem& item) {
       item.range.reset();
       item.endSetByUser = false;
       item.Fail(result, OpenErrorText(result));
@@ -61,80 +95,110 @@ void CMainDialog::OnItemShown() {
   }
   const int tenths = static_cast<int>(options::TenthsOf(duration));
   // What became of the row's last conversion stays in view.
-  Items().Update(row, [tenths](QueueItem& item) {
+  items.Update(row, [tenths](QueueItem& item) {
     if (!item.range) item.range = ItemRange{0, tenths};
   });
-  m_Slider->SetRangeAndSelection(0, tenths);
-  m_Slider->SetTicFreq((tenths + 4) / 5);
-  const auto [start, end] = *Items().At(row).range;
-  m_Slider->SetSelection(start, end);
-  m_Slider->SetPos(start);
+  CSkinSliderCtrl* slider = m_controls.slider;
+  slider->SetRangeAndSelection(0, tenths);
+  slider->SetTicFreq((tenths + 4) / 5);
+  const auto [start, end] = *items.At(row).range;
+  slider->SetSelection(start, end);
+  slider->SetPos(start);
   ShowSliderTime();
-  ReplacePreviewBitmap(PreviewAt(start));
-  DrawPreview();
+  ReplaceBitmap(PreviewAt(start));
+  Draw();
 }
 
-void CMainDialog::RefreshPreview() {
+void PreviewTrimming::Refresh() {
   // While a job runs the library makes no previews, and its progress
   // pictures hold the area.
-  if (m_queue.IsConverting() || m_listItems->GetFocusedItem() < 0) return;
-  const int position = m_Slider->GetPos();
-  ReplacePreviewBitmap(0);
-  ReplacePreviewBitmap(PreviewAt(position));
+  if (m_queue.IsConverting() || ShownRow() < 0) return;
+  ReplaceBitmap(0);
+  ReplaceBitmap(PreviewAt(m_controls.slider->GetPos()));
   // A new fit or size may leave the picture smaller than the last one.
-  m_bClearPreview = true;
-  DrawPreview();
+  m_clearFirst = true;
+  Draw();
 }
 
-void CMainDialog::OnSliderScrolled() {
+void PreviewTrimming::OnSliderScrolled() {
   ShowSliderTime();
-  RefreshPreview();
+  Refresh();
 }
 
-void CMainDialog::ShowSliderTime() {
-  const QString time = FormatItemTime(m_Slider->GetPos());
-  m_Slider->setToolTip(time);
-  if (m_Slider->isSliderDown()) QToolTip::showText(QCursor::pos(), time, m_Slider);
+void PreviewTrimming::ShowSliderTime() {
+  CSkinSliderCtrl* slider = m_controls.slider;
+  const QString time = FormatItemTime(slider->GetPos());
+  slider->setToolTip(time);
+  if (slider->isSliderDown()) QToolTip::showText(QCursor::pos(), time, slider);
 }
 
-void CMainDialog::OnSetAsStart() {
-  const int row = m_listItems->GetFocusedItem();
+void PreviewTrimming::SetAsStart() {
+  const int row = ShownRow();
   if (row < 0) return;
-  const int position = m_Slider->GetPos();
-  const int end = m_Slider->GetSelectionEnd();
-  if (position < end || end == 0) m_Slider->SetSelection(position, end);
+  CSkinSliderCtrl* slider = m_controls.slider;
+  const int position = slider->GetPos();
+  const int end = slider->GetSelectionEnd();
+  if (position < end || end == 0) slider->SetSelection(position, end);
   StoreTrimPoints(row);
 }
 
-void CMainDialog::OnSetAsEnd() {
-  const int row = m_listItems->GetFocusedItem();
+void PreviewTrimming::SetAsEnd() {
+  const int row = ShownRow();
   if (row < 0) return;
-  const int position = m_Slider->GetPos();
-  const int start = m_Slider->GetSelectionStart();
-  if (position > start || start == 0) m_Slider->SetSelection(start, position);
+  CSkinSliderCtrl* slider = m_controls.slider;
+  const int position = slider->GetPos();
+  const int start = slider->GetSelectionStart();
+  if (position > start || start == 0) slider->SetSelection(start, position);
   StoreTrimPoints(row);
 }
 
-void CMainDialog::StoreTrimPoints(int row) {
-  const ItemRange range{m_Slider->GetSelectionStart(), m_Slider->GetSelectionEnd()};
+void PreviewTrimming::StoreTrimPoints(int row) {
+  CSkinSliderCtrl* slider = m_controls.slider;
+  const ItemRange range{slider->GetSelectionStart(), slider->GetSelectionEnd()};
   // An end at the slider's end cuts nothing: the job runs to the source's
   // very end.
-  const bool endSet = range.end < m_Slider->GetRangeMax();
-  Items().Update(row, [range, endSet](QueueItem& item) {
+  const bool endSet = range.end < slider->GetRangeMax();
+  m_queue.Items().Update(row, [range, endSet](QueueItem& item) {
     item.range = range;
     item.endSetByUser = endSet;
   });
 }
 
-void CMainDialog::DrawPreview() {
-  if (m_hPreviewBitmap == 0) return;
-  if (m_bClearPreview) {
-    m_bClearPreview = false;
-    m_previewSurface->FillBlack();
+void PreviewTrimming::Forget() {
+  ReplaceBitmap(0);
+  m_controls.surface->Clear();
+}
+
+void PreviewTrimming::SetTrimControlsEnabled(bool enabled) {
+  m_controls.setAsStart->setEnabled(enabled);
+  m_controls.setAsEnd->setEnabled(enabled);
+  m_controls.slider->setEnabled(enabled);
+  m_controls.playGround->update();
+}
+
+void PreviewTrimming::ShowJobPicture(QrfBitmap bitmap, std::uint32_t percent) {
+  ReplaceBitmap(bitmap);
+  // At 100 the job is over and its picture with it.
+  if (percent >= 100) ReplaceBitmap(0);
+  Draw();
+}
+
+void PreviewTrimming::OnSourceFailed(std::uintptr_t kind, std::intptr_t code) {
+  if (const int row = ShownRow(); row >= 0) {
+    m_queue.Items().Update(
+        row, [kind, code](QueueItem& item) { item.Fail(code, FailureText(kind, code)); });
   }
-  const platform::HostBitmapView view = platform::ViewHostBitmap(m_hPreviewBitmap);
+}
+
+void PreviewTrimming::Draw() {
+  if (m_bitmap == 0) return;
+  if (m_clearFirst) {
+    m_clearFirst = false;
+    m_controls.surface->FillBlack();
+  }
+  const platform::HostBitmapView view = platform::ViewHostBitmap(m_bitmap);
   if (view.pixels == nullptr) return;
   const QImage picture(reinterpret_cast<const uchar*>(view.pixels), view.width, view.height,
                        view.width * 4, QImage::Format_RGB32);
-  m_previewSurface->DrawPicture(picture, PreviewPlacement(view.width, view.height, m_rcPreview));
+  m_controls.surface->DrawPicture(picture, PreviewPlacement(view.width, view.height, m_area));
 }

@@ -6,8 +6,7 @@
 #include "control_ids.h"
 #include "main_dialog.h"
 #include "platform/profile.h"
-#include "preview_surface.h"
-#include "program_globals.h"
+#include "program_settings.h"
 #include "skin/skin_button.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
@@ -37,7 +36,7 @@ int SkinIndex(int commandId) { return commandId - ids::kSkin1; }
 
 void CMainDialog::ChooseSkin() {
   Skin& skin = CurrentSkin();
-  const std::array<std::string, kSkinCount> names = ReadSkinNames(g_strConfigPath);
+  const std::array<std::string, kSkinCount> names = ReadSkinNames(m_settings.ConfigPath());
   for (int i = 0; i < kSkinCount; ++i) {
     QAction* action = m_actSkins[i];
     const std::string& name = names[static_cast<std::size_t>(i)];
@@ -49,7 +48,7 @@ void CMainDialog::ChooseSkin() {
     }
   }
   // With no skin selected the previous one stays.
-  if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0) {
+  if (const int chosen = ReadSelectedSkin(m_settings.ConfigPath()); chosen >= 0) {
     skin.name = QString::fromStdString(names[static_cast<std::size_t>(chosen)]);
   }
   skin.iniPath = skin.Folder() + "skin.ini";
@@ -58,7 +57,7 @@ void CMainDialog::ChooseSkin() {
 void CMainDialog::SelectSkin(int commandId) {
   for (QAction* action : m_actSkins) action->setChecked(false);
   m_actSkins[SkinIndex(commandId)]->setChecked(true);
-  WriteSelectedSkin(g_strConfigPath, SkinIndex(commandId));
+  WriteSelectedSkin(m_settings.ConfigPath(), SkinIndex(commandId));
 }
 
 void CMainDialog::LoadSkinBitmaps() {
@@ -79,7 +78,7 @@ void CMainDialog::LoadSkinBitmaps() {
   m_btnAddItem->LoadBitmapSet("Add");
   m_btnDeleteItem->LoadBitmapSet("Delete");
   // A skin change while converting keeps the Stop look.
-  m_btnTransItem->LoadBitmapSet(m_actStop->isEnabled() ? "CvtEnd" : "Convert");
+  m_btnTransItem->LoadBitmapSet(m_queue.IsRunning() ? "CvtEnd" : "Convert");
   m_btnSetting->LoadBitmapSet("setting");
   m_btnAbout->LoadBitmapSet("About");
   m_btnSetAsStart->LoadBitmapSet("Start");
@@ -137,8 +136,8 @@ void CMainDialog::ApplySkinLayout() {
   const QPoint topLeft = ReadPosition(iniPath, "PlayerScreenLeftTop").value_or(QPoint(0, 0));
   const QPoint bottomRight =
       ReadPosition(iniPath, "PlayerScreenRightBottom").value_or(QPoint(100, 100));
-  m_rcPreview = QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
-  m_previewSurface->SetArea(m_rcPreview);
+  m_preview->SetArea(
+      QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())));
 }
 
 void CMainDialog::ReloadSkin() {
@@ -146,6 +145,6 @@ void CMainDialog::ReloadSkin() {
   LoadSkinBitmaps();
   ApplySkinLayout();
   PostWindowMessage(this, WM_SIZE);
-  if (const int chosen = ReadSelectedSkin(g_strConfigPath); chosen >= 0)
+  if (const int chosen = ReadSelectedSkin(m_settings.ConfigPath()); chosen >= 0)
     m_actSkins[chosen]->setChecked(true);
 }

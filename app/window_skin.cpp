@@ -72,7 +72,7 @@ void CMainDialog::OnSize() {
                              m_listItems->height());
   }
   m_client->update();
-  DrawPreview();
+  m_preview->Draw();
 }
 
 bool CMainDialog::PaintClient() {

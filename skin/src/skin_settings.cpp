@@ -39,6 +39,12 @@ std::optional<int> ParseInt(const std::string& text, std::size_t& at) {
   return static_cast<int>(value);
 }
 
+// "MenuBar"/"Hide" as the skin says it, FreeEdge aside.
+bool HideSaid(const std::string& skinIniPath) {
+  return EqualsNoCase(
+      platform::ReadProfileString(skinIniPath, "MenuBar", "Hide", "TRUE", kValueBuffer), "TRUE");
+}
+
 }  // namespace
 
 std::array<std::string, kSkinCount> ReadSkinNames(const std::string& configPath) {
@@ -73,12 +79,12 @@ bool ReadShowMenuBar(const std::string& skinIniPath) {
           "YES")) {
     return false;
   }
-  return !EqualsNoCase(
-      platform::ReadProfileString(skinIniPath, "MenuBar", "Hide", "TRUE", kValueBuffer), "TRUE");
+  return !HideSaid(skinIniPath);
 }
 
-void WriteShowMenuBar(const std::string& skinIniPath, bool show) {
-  platform::WriteProfileString(skinIniPath, "MenuBar", "Hide", show ? "FALSE" : "TRUE");
+bool SaveShowMenuBar(const std::string& skinIniPath, bool show) {
+  if (HideSaid(skinIniPath) == !show) return true;
+  return platform::WriteProfileString(skinIniPath, "MenuBar", "Hide", show ? "FALSE" : "TRUE");
 }
 
 std::optional<QPoint> ParsePosition(const std::string& text) {

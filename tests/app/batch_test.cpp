@@ -118,7 +118,7 @@ class BatchTest : public QObject {
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.Convert();
     f.Check(1, false);
-    f.dialog->OnDeleteChecked();
+    f.dialog->Files().DeleteChecked();
     QVERIFY2(BarText(f).startsWith("0 of 0"), qPrintable(BarText(f)));
     f.Check(0, true);
     f.Post(WM_TRANSCODE_PROGRESS, 100);  // the stopped a lets go; b starts

@@ -115,7 +115,7 @@ class ClosingTest : public QObject {
     DialogFixture f;
     f.dialog->move(place);
     f.dialog->SaveSettings();
-    CMainDialog again(f.library);
+    CMainDialog again(*f.settings, f.library);
     again.ShowAtLastPlace();
     QCOMPARE(again.pos() == place, restored);
   }

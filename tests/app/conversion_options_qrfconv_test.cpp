@@ -8,10 +8,10 @@
 
 #include "command_line.h"
 #include "conversion_settings.h"
-#include "program_globals.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_toggle_button.h"
 #include "support/dialog_fixture.h"
+#include "support/options_fixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ QString Describe(const TranscodeParams& p) {
 struct SameChoices {
   const char* what;
   const char* moreConfig;  // keys after the fixture's own
-  std::function<void(DialogFixture&)> inProgram;
+  std::function<void(OptionsFixture&)> inProgram;
   std::vector<std::string> qrfconvOptions;
 };
 
@@ -54,24 +54,24 @@ class ConversionOptionsQrfconvTest : public QObject {
  private slots:
   void BothBuildTheSameBlock() {
     const SameChoices cases[] = {
-        {"starting options", "", [](DialogFixture&) {}, {}},
+        {"starting options", "", [](OptionsFixture&) {}, {}},
         {"fixed profile, first size",
          "",
-         [](DialogFixture& d) {
+         [](OptionsFixture& d) {
            Choose(d.Combo("m_cmbQuality"), 0);
            Choose(d.Combo("m_cmbSize"), 0);
          },
          {"--profile", "Good", "--size", "96x64"}},
         {"full screen, rotated",
          "",
-         [](DialogFixture& d) {
+         [](OptionsFixture& d) {
            d.Toggle("m_btnFullScreen")->click();
            Choose(d.Combo("m_cmbRotate"), 3);
          },
          {"--fit", "screen", "--rotate", "right"}},
         {"editable profile, changed",
          "",
-         [](DialogFixture& d) {
+         [](OptionsFixture& d) {
            Choose(d.Combo("m_cmbQuality"), 3);
            Choose(d.Combo("m_cmbGraphicRate"), 1);
            Choose(d.Combo("m_cmbSampleRate"), 3);
@@ -80,24 +80,22 @@ class ConversionOptionsQrfconvTest : public QObject {
          {"--profile", "Custom", "--rate", "10", "--sample-rate", "44100", "--stereo"}},
         {"job settings of config.ini",
          "Compression Accuracy=150\nGraphic Mirror=2\nPreview Interval=5\nGraphic Optimizer=1\n",
-         [](DialogFixture& d) { Choose(d.Combo("m_cmbQuality"), 2); },
+         [](OptionsFixture& d) { Choose(d.Combo("m_cmbQuality"), 2); },
          {"--profile", "Low"}},
     };
     for (const SameChoices& c : cases) {
       const QByteArray config = QByteArray(kTestConfig) + c.moreConfig;
-      DialogFixture f(config.constData());
+      OptionsFixture f(config.constData());
       c.inProgram(f);
-      TranscodeParams program;
-      f.dialog->FillTranscodeParams(program, QueueItem{});
-      program.hostWindow = 0;  // the window is the program's alone
+      const TranscodeParams program = f.JobParams();
 
-      std::vector<std::string> args{"--config", g_strConfigPath};
+      std::vector<std::string> args{"--config", f.settings->ConfigPath()};
       args.insert(args.end(), c.qrfconvOptions.begin(), c.qrfconvOptions.end());
       args.push_back("a.avi");
       qrfconv::CommandLine line;
       QVERIFY2(!qrfconv::ParseCommandLine(args, &line), c.what);
       qrfconv::ConversionSettings settings;
-      QVERIFY2(!qrfconv::ResolveSettings(line, g_strConfigPath, &settings), c.what);
+      QVERIFY2(!qrfconv::ResolveSettings(line, f.settings->ConfigPath(), &settings), c.what);
 
       QCOMPARE(Describe(settings.params), Describe(program));
       QVERIFY2(std::memcmp(&settings.params, &program, sizeof program) == 0, c.what);

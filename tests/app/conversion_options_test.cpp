@@ -1,14 +1,15 @@
 #include <IL/il.h>
 
 #include <QTest>
+#include <functional>
 
 #include "options/scale_filter.h"
 #include "options/transcoding_options.h"
-#include "program_globals.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_toggle_button.h"
 #include "support/dialog_fixture.h"
+#include "support/options_fixture.h"
 
 namespace {
 
@@ -18,19 +19,13 @@ void Choose(CSkinComboBox* combo, int index) {
   emit combo->activated(index);
 }
 
-TranscodeParams Fill(const DialogFixture& f, const QueueItem& item = {}) {
-  TranscodeParams block;
-  f.dialog->FillTranscodeParams(block, item);
-  return block;
-}
-
 }  // namespace
 
 class ConversionOptionsTest : public QObject {
   Q_OBJECT
  private slots:
   void FillsTheControlsFromConfig() {
-    DialogFixture f;
+    OptionsFixture f;
     QCOMPARE(f.Combo("m_cmbSize")->count(), 4);
     QCOMPARE(f.Combo("m_cmbSize")->currentText(), QString("160X120"));
     QCOMPARE(f.Combo("m_cmbQuality")->count(), 4);
@@ -49,11 +44,11 @@ class ConversionOptionsTest : public QObject {
   }
 
   void FillsTheBlockFromTheControls() {
-    DialogFixture f;
+    OptionsFixture f;
     QueueItem item;
     item.range = ItemRange{125, 37230};
-    const TranscodeParams block = Fill(f, item);
-    QCOMPARE(block.hostWindow, f.dialog->HostWindow());
+    const TranscodeParams block = f.JobParams(item);
+    QCOMPARE(block.hostWindow, QrfHostWindow{0});  // the queue gives its own
     QCOMPARE(block.hostDC, QrfHostDC{0});
     QCOMPARE(block.startTime, std::int64_t{125'000'000});
     QCOMPARE(block.endTime, std::int64_t{37'230'000'000});
@@ -82,10 +77,10 @@ class ConversionOptionsTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(int, height);
-    DialogFixture f;
+    OptionsFixture f;
     f.Combo("m_cmbSize")->addItem(text);
     f.Combo("m_cmbSize")->setCurrentIndex(f.Combo("m_cmbSize")->count() - 1);
-    const TranscodeParams block = Fill(f);
+    const TranscodeParams block = f.JobParams();
     QCOMPARE(block.targetWidth, width);
     QCOMPARE(block.targetHeight, height);
   }
@@ -102,9 +97,9 @@ class ConversionOptionsTest : public QObject {
   void MapsSampleRateItems() {
     QFETCH(int, item);
     QFETCH(int, hertz);
-    DialogFixture f;
+    OptionsFixture f;
     f.Combo("m_cmbSampleRate")->setCurrentIndex(item);
-    QCOMPARE(Fill(f).sampleRate, hertz);
+    QCOMPARE(f.JobParams().sampleRate, hertz);
   }
 
   void TakesConfigValuesIntoTheBlock_data() {
@@ -127,8 +122,8 @@ class ConversionOptionsTest : public QObject {
     QFETCH(int, mirror);
     QFETCH(int, interval);
     QFETCH(int, optimizer);
-    DialogFixture f((QByteArray(kTestConfig) + keys).constData());
-    const TranscodeParams block = Fill(f);
+    OptionsFixture f((QByteArray(kTestConfig) + keys).constData());
+    const TranscodeParams block = f.JobParams();
     QCOMPARE(block.compressionAccuracy, accuracy);
     QCOMPARE(block.mirror, mirror);
     QCOMPARE(block.previewInterval, interval);
@@ -136,15 +131,15 @@ class ConversionOptionsTest : public QObject {
   }
 
   void RotationAlwaysReachesTheBlock() {
-    DialogFixture f;
+    OptionsFixture f;
     for (int item : {1, 2, 3, 0}) {
       f.Combo("m_cmbRotate")->setCurrentIndex(item);
-      QCOMPARE(Fill(f).rotation, item);
+      QCOMPARE(f.JobParams().rotation, item);
     }
   }
 
   void FixedProfilePicksTheRateOfEachSize() {
-    DialogFixture f;
+    OptionsFixture f;
     Choose(f.Combo("m_cmbQuality"), 0);  // "5,3,2"
     QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 3);
     QCOMPARE(f.Combo("m_cmbFrameRate")->currentIndex(), 3);
@@ -159,7 +154,7 @@ class ConversionOptionsTest : public QObject {
   }
 
   void EditableProfileLoadsOnceAndKeepsChanges() {
-    DialogFixture f;
+    OptionsFixture f;
     Choose(f.Combo("m_cmbQuality"), 3);
     QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 1);
     QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 6);
@@ -186,12 +181,12 @@ class ConversionOptionsTest : public QObject {
   // Where records of the chosen size cannot group a rate, the list says
   // what the files will play instead.
   void FrameRatesSayWhatTheFilesPlay() {
-    DialogFixture f;
+    OptionsFixture f;
     Choose(f.Combo("m_cmbSize"), 3);  // 320X240: two pictures a record at most
     QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(2), QString("15→14 Frame/Sec"));
     QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(3), QString("20 Frame/Sec"));
     QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(4), QString("25→24 Frame/Sec"));
-    QCOMPARE(Fill(f).frameRate, 15);
+    QCOMPARE(f.JobParams().frameRate, 15);
     Choose(f.Combo("m_cmbSize"), 2);  // 160X120: five a record
     QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(2), QString("15 Frame/Sec"));
   }
@@ -199,7 +194,7 @@ class ConversionOptionsTest : public QObject {
   // Each choice is kept as it is made, so the next start shows it however
   // the program ended.
   void ChoicesComeBackAtTheNextStart() {
-    DialogFixture f;
+    OptionsFixture f;
     Choose(f.Combo("m_cmbSize"), 3);
     Choose(f.Combo("m_cmbQuality"), 3);
     Choose(f.Combo("m_cmbSampleRate"), 0);
@@ -208,10 +203,9 @@ class ConversionOptionsTest : public QObject {
     f.Toggle("m_btnAudioStereo")->click();
     Choose(f.Combo("m_cmbRotate"), 3);
     f.Toggle("m_btnFullScreen")->click();
-    TranscodeParams chosen = Fill(f);
+    const TranscodeParams chosen = f.JobParams();
 
-    f.dialog.reset();
-    f.dialog = std::make_unique<CMainDialog>(f.library);
+    f.Restart();
     QCOMPARE(f.Combo("m_cmbSize")->currentIndex(), 3);
     QCOMPARE(f.Combo("m_cmbQuality")->currentIndex(), 3);
     QCOMPARE(f.Combo("m_cmbSampleRate")->currentIndex(), 0);
@@ -221,8 +215,7 @@ class ConversionOptionsTest : public QObject {
     QCOMPARE(f.Combo("m_cmbRotate")->currentIndex(), 3);
     QCOMPARE(f.Toggle("m_btnFullScreen")->GetCheck(), 1);
     QVERIFY(f.Combo("m_cmbSampleRate")->isEnabled());
-    TranscodeParams restored = Fill(f);
-    chosen.hostWindow = restored.hostWindow = 0;  // each window has its own
+    const TranscodeParams restored = f.JobParams();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&restored), sizeof restored),
              QByteArray(reinterpret_cast<const char*>(&chosen), sizeof chosen));
   }
@@ -230,12 +223,11 @@ class ConversionOptionsTest : public QObject {
   // A fixed profile's rates are config.ini's; the editable one's rates are
   // the user's, even when another profile was chosen last.
   void EditableRatesOutliveAnotherProfile() {
-    DialogFixture f;
+    OptionsFixture f;
     Choose(f.Combo("m_cmbQuality"), 3);
     Choose(f.Combo("m_cmbGraphicRate"), 0);
     Choose(f.Combo("m_cmbQuality"), 0);
-    f.dialog.reset();
-    f.dialog = std::make_unique<CMainDialog>(f.library);
+    f.Restart();
     QCOMPARE(f.Combo("m_cmbQuality")->currentIndex(), 0);
     QCOMPARE(f.Combo("m_cmbGraphicRate")->currentIndex(), 2);  // Good's at 160x120
     Choose(f.Combo("m_cmbQuality"), 3);
@@ -247,7 +239,7 @@ class ConversionOptionsTest : public QObject {
   void RememberedChoicesGiveWayToConfig() {
     const QByteArray config = QByteArray(kTestConfig) +
                               "Disable Rotation=1\n[Last Choices]\nSize=9\nQuality=2\nRotation=2\n";
-    DialogFixture f(config.constData());
+    OptionsFixture f(config.constData());
     QCOMPARE(f.Combo("m_cmbSize")->currentIndex(), 2);
     QCOMPARE(f.Combo("m_cmbQuality")->currentIndex(), 2);
     QCOMPARE(f.Combo("m_cmbRotate")->currentIndex(), 0);
@@ -274,13 +266,13 @@ class ConversionOptionsTest : public QObject {
         "Predefine0=Good\nPredefine1=Plain\nCustomize Define=1\n"
         "Predefine FrameRate0=0\n" +
         profile;
-    DialogFixture f(config.constData());
+    OptionsFixture f(config.constData());
     QCOMPARE(f.Combo("m_cmbQuality")->itemText(0), label);
     QCOMPARE(f.Combo("m_cmbQuality")->itemText(1), QString("Plain"));
   }
 
   void EstimateHoldsLargeRates() {
-    DialogFixture f(
+    OptionsFixture f(
         "[Transcoding Option]\nGraphic Rate=4000 KB/Sec\nPredefine0=Huge\nCustomize Define=1\n"
         "Predefine Compression0=0\nPredefine Sampling0=44100\n");
     // (22050 * 2 + 4000 * 1024) * 3600 / 1024 / 1024 overflows 32 bits.
@@ -289,7 +281,7 @@ class ConversionOptionsTest : public QObject {
 
   // Mono or Stereo changes the size of an hour as much as any rate.
   void EstimateFollowsTheChannels() {
-    DialogFixture f;
+    OptionsFixture f;
     Choose(f.Combo("m_cmbQuality"), 3);  // 11025 Hz mono 50 KB/s
     for (const auto& [toggle, channels] :
          {std::pair{"m_btnAudioStereo", 2}, std::pair{"m_btnAudioMono", 1}}) {
@@ -300,7 +292,7 @@ class ConversionOptionsTest : public QObject {
   }
 
   void MissingConfigGivesTheDefaults() {
-    DialogFixture f(nullptr);
+    OptionsFixture f(nullptr);
     QCOMPARE(f.Combo("m_cmbSize")->count(), 1);
     QCOMPARE(f.Combo("m_cmbSize")->currentText(), QString("96X64"));
     QCOMPARE(f.Combo("m_cmbQuality")->count(), 0);
@@ -308,7 +300,7 @@ class ConversionOptionsTest : public QObject {
     QCOMPARE(f.Combo("m_cmbGraphicRate")->itemText(0), QString("25 KB/Sec"));
     QCOMPARE(f.Combo("m_cmbFrameRate")->itemText(0), QString("14 Frame/Sec"));
     QVERIFY(!f.Combo("m_cmbSampleRate")->isEnabled());
-    const TranscodeParams block = Fill(f);
+    const TranscodeParams block = f.JobParams();
     QCOMPARE(block.graphicRate, 0);  // profile item 5 is not in the list
     QCOMPARE(block.frameRate, 0);
     QCOMPARE(block.sampleRate, 22050);
@@ -329,7 +321,7 @@ class ConversionOptionsTest : public QObject {
          {"Disable Resolution", "Disable Predefine", "Disable Rotation", "Disable Image Option"}) {
       keys += QByteArray(key) + "=" + QByteArray::number(value) + "\n";
     }
-    DialogFixture f((QByteArray(kTestConfig) + keys).constData());
+    OptionsFixture f((QByteArray(kTestConfig) + keys).constData());
     for (QWidget* control : std::initializer_list<QWidget*>{
              f.Combo("m_cmbSize"), f.Combo("m_cmbQuality"), f.Combo("m_cmbRotate"),
              f.Toggle("m_btnFullImage"), f.Toggle("m_btnFullScreen")}) {
@@ -338,16 +330,41 @@ class ConversionOptionsTest : public QObject {
   }
 
   void PairsMoveTheirCheckMark() {
-    DialogFixture f;
+    OptionsFixture f;
     f.Toggle("m_btnFullScreen")->click();
     QCOMPARE(f.Toggle("m_btnFullScreen")->GetCheck(), 1);
     QCOMPARE(f.Toggle("m_btnFullImage")->GetCheck(), 0);
-    QCOMPARE(int{Fill(f).fitWhole}, 0);
+    QCOMPARE(int{f.JobParams().fitWhole}, 0);
     Choose(f.Combo("m_cmbQuality"), 3);
     f.Toggle("m_btnAudioStereo")->click();
     QCOMPARE(f.Toggle("m_btnAudioStereo")->GetCheck(), 1);
     QCOMPARE(f.Toggle("m_btnAudioMono")->GetCheck(), 0);
-    QCOMPARE(Fill(f).channels, 2);
+    QCOMPARE(f.JobParams().channels, 2);
+  }
+
+  // The preview follows the next job's picture: its size, fit and rotation
+  // change it; the sound and the frame rate do not. From the editable
+  // profile, whose rate controls are free.
+  void SaysWhenThePictureChanges() {
+    const struct {
+      const char* what;
+      std::function<void(OptionsFixture&)> choose;
+      bool changes;
+    } cases[] = {
+        {"size", [](OptionsFixture& f) { Choose(f.Combo("m_cmbSize"), 3); }, true},
+        {"profile", [](OptionsFixture& f) { Choose(f.Combo("m_cmbQuality"), 0); }, true},
+        {"rotation", [](OptionsFixture& f) { Choose(f.Combo("m_cmbRotate"), 2); }, true},
+        {"fit", [](OptionsFixture& f) { f.Toggle("m_btnFullScreen")->click(); }, true},
+        {"channels", [](OptionsFixture& f) { f.Toggle("m_btnAudioStereo")->click(); }, false},
+        {"frame rate", [](OptionsFixture& f) { Choose(f.Combo("m_cmbFrameRate"), 1); }, false},
+    };
+    for (const auto& c : cases) {
+      OptionsFixture f;
+      Choose(f.Combo("m_cmbQuality"), 3);
+      f.pictureChanges = 0;
+      c.choose(f);
+      QVERIFY2((f.pictureChanges > 0) == c.changes, c.what);
+    }
   }
 };
 

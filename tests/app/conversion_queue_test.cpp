@@ -8,7 +8,6 @@
 #include "options/transcoding_options.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
-#include "program_globals.h"
 #include "skin/skin_button.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_progress.h"
@@ -50,7 +49,7 @@ class ConversionQueueTest : public QObject {
 
   void ConvertsCheckedRowsFromTheTop() {
     QueueFixture f;
-    g_strOutputFolder = f.folder.path() + "/";
+    f.settings.SetOutputFolder(f.folder.path() + "/");
     f.AddRows({"/clips/a.avi", "/clips/b.mp4"});
     f.ConvertStop();
     QCOMPARE(f.library.opened.size(), std::size_t{1});
@@ -126,7 +125,7 @@ class ConversionQueueTest : public QObject {
 
   void WritesTheSizeOfTheFinishedFile() {
     QueueFixture f;
-    g_strOutputFolder = f.folder.path() + "/";
+    f.settings.SetOutputFolder(f.folder.path() + "/");
     WriteFile(f.folder.filePath("a.QRF"), std::string(5000, 'x').c_str());
     f.AddRows({"/clips/a.avi"});
     f.ConvertStop();
@@ -181,9 +180,9 @@ class ConversionQueueTest : public QObject {
     f.ConvertStop();
     f.queue.Items().Remove(0);
     QCOMPARE(f.library.stops, 1);
-    // The stopped job's failure belongs to no row that is left.
-    f.view.focused = 0;
-    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), -1);
+    // The stopped job's failure is the job's, and belongs to no row that
+    // is left.
+    QVERIFY(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed));
     QVERIFY(f.Status(0).isEmpty());
     f.Check(0, true);
     f.Progress(100);
@@ -215,7 +214,7 @@ class ConversionQueueTest : public QObject {
     f.ConvertStop();
     f.ConvertStop();
     QCOMPARE(f.Status(0), QString("Cancel"));
-    QCOMPARE(f.queue.OnTranscodeFailed(kind, code), 0);
+    QVERIFY(f.queue.OnTranscodeFailed(kind, code));
     QCOMPARE(f.Status(0), status);
     f.Progress(100);
     QCOMPARE(f.Status(0), status);
@@ -251,7 +250,7 @@ class ConversionQueueTest : public QObject {
     QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.ConvertStop();
-    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RATE_TOO_LOW, 0), 0);
+    QVERIFY(f.queue.OnTranscodeFailed(FAIL_RATE_TOO_LOW, 0));
     f.Progress(100);
     QCOMPARE(f.Status(0), QString("Please select larger graphic data size or smaller frame rate."));
     QVERIFY(!f.Checked(0));
@@ -271,14 +270,13 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.Status(1), QString("Finish"));
   }
 
-  void FailureWithoutAQueuedFileGoesToTheFocusedRow() {
+  // With no job the failure is the previewed source's: no row of the
+  // queue takes it.
+  void FailureWithoutAJobIsNotTheQueues() {
     QueueFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
-    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), -1);
+    QVERIFY(!f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed));
     QVERIFY(f.Status(0).isEmpty() && f.Status(1).isEmpty());
-    f.view.focused = 1;
-    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
-    QCOMPARE(f.Status(1), QString("Failed result = 0x80004005"));
   }
 
   void ProgressAbove100CountsAs100_data() {
@@ -301,19 +299,6 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.Status(0), status);
   }
 
-  void MissingRatesNeverReachTheLibrary() {
-    QueueFixture f;
-    f.view.ratesChosen = false;
-    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
-    f.ConvertStop();
-    QVERIFY(f.library.opened.empty());
-    for (int row : {0, 1}) {
-      QCOMPARE(f.Status(row), QString("Please select a frame rate and a graphic data rate."));
-      QVERIFY(f.Checked(row));
-    }
-    QCOMPARE(f.running, (std::vector<bool>{true, false}));
-  }
-
   void RefusedJobDoesNotHangTheQueue() {
     QueueFixture f;
     f.library.transcodeResult = 0;
@@ -328,7 +313,7 @@ class ConversionQueueTest : public QObject {
   // One run never replaces what it wrote itself; the next run replaces it.
   void SameNamesInOneRunAreNumbered() {
     QueueFixture f;
-    g_strOutputFolder = f.folder.path() + "/";
+    f.settings.SetOutputFolder(f.folder.path() + "/");
     f.AddRows({"/dup/a/clip.mp4", "/dup/b/clip.mov", "/dup/c/clip.avi", "/dup/d/clip.wmv"});
     f.ConvertStop();
     f.Progress(100);
@@ -356,20 +341,27 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.Item(1).written, f.folder.filePath("clip.QRF"));
   }
 
-  void UnwritableOutputFolderNeverReachesTheLibrary_data() {
-    QTest::addColumn<QString>("folder");
+  // Refused before the source is opened, which would delete an older
+  // destination of the same name: each row stays checked and says why.
+  void RefusedBeforeOpening_data() {
+    QTest::addColumn<QString>("folder");  // empty: the current folder
+    QTest::addColumn<bool>("ratesChosen");
     QTest::addColumn<QString>("status");
-    QTest::newRow("missing") << "/no/such/folder/"
-                             << "The output folder /no/such/folder/ does not exist.";
+    QTest::newRow("no rates") << "" << false
+                              << "Please select a frame rate and a graphic data rate.";
+    QTest::newRow("missing folder")
+        << "/no/such/folder/" << true << "The output folder /no/such/folder/ does not exist.";
     // /proc takes no new files, not even from root.
-    QTest::newRow("read-only") << "/proc/"
-                               << "The output folder /proc/ cannot be written.";
+    QTest::newRow("read-only folder")
+        << "/proc/" << true << "The output folder /proc/ cannot be written.";
   }
-  void UnwritableOutputFolderNeverReachesTheLibrary() {
+  void RefusedBeforeOpening() {
     QFETCH(QString, folder);
+    QFETCH(bool, ratesChosen);
     QFETCH(QString, status);
     QueueFixture f;
-    g_strOutputFolder = folder;
+    f.settings.SetOutputFolder(folder);
+    if (!ratesChosen) f.frameRate = 0;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.ConvertStop();
     QVERIFY(f.library.opened.empty());
@@ -384,12 +376,12 @@ class ConversionQueueTest : public QObject {
     QueueFixture f;
     const QString out = f.folder.filePath("out");
     QVERIFY(QDir().mkpath(out));
-    g_strOutputFolder = out + "/";
+    f.settings.SetOutputFolder(out + "/");
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.ConvertStop();
     QVERIFY(QDir(out).removeRecursively());
     const QString gone = "The output folder " + out + "/ does not exist.";
-    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
+    QVERIFY(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed));
     f.Progress(100);
     QCOMPARE(f.Status(0), gone);
     QCOMPARE(f.Status(1), gone);
@@ -399,7 +391,7 @@ class ConversionQueueTest : public QObject {
     QVERIFY(QDir().mkpath(out));
     f.ConvertStop();
     QCOMPARE(f.library.opened.back().source, QString("/clips/b.avi"));
-    QCOMPARE(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed), 0);
+    QVERIFY(f.queue.OnTranscodeFailed(FAIL_RESULT, kFailed));
     QCOMPARE(f.Status(1), QString("Failed result = 0x80004005"));
   }
 
@@ -446,7 +438,7 @@ class ConversionQueueTest : public QObject {
 
     silent->trigger();
     QVERIFY(silent->isChecked());
-    QVERIFY(options::ReadTranscodingOptions(g_strConfigPath).silentSound);
+    QVERIFY(options::ReadTranscodingOptions(f.settings->ConfigPath()).silentSound);
     f.Convert();
     QCOMPARE(Status(f, 0), QString("Converting"));
     QCOMPARE(f.library.jobs.size(), std::size_t{1});
@@ -455,7 +447,7 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(Status(f, 0), QString("Finish"));
 
     silent->trigger();
-    QVERIFY(!options::ReadTranscodingOptions(g_strConfigPath).silentSound);
+    QVERIFY(!options::ReadTranscodingOptions(f.settings->ConfigPath()).silentSound);
     const QByteArray on = QByteArray(kTestConfig) + "Silent Sound=1\n";
     DialogFixture again(on.constData());
     for (QAction* item : again.dialog->findChildren<QAction*>()) {
@@ -479,7 +471,7 @@ class ConversionQueueTest : public QObject {
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.Check(1, false);
     f.Convert();
-    f.dialog->OnDeleteChecked();
+    f.dialog->Files().DeleteChecked();
     QCOMPARE(f.library.stops, 1);
     QCOMPARE(f.Rows(), 1);
     f.Check(0, true);
@@ -487,7 +479,7 @@ class ConversionQueueTest : public QObject {
     QCOMPARE(f.library.opened.size(), std::size_t{2});
     QCOMPARE(Status(f, 0), QString("Converting"));
 
-    f.dialog->OnDeleteAll();
+    f.dialog->Files().DeleteAll();
     QCOMPARE(f.library.stops, 2);
     QCOMPARE(f.Rows(), 0);
     f.Post(WM_TRANSCODE_PROGRESS, 100);
@@ -506,7 +498,7 @@ class ConversionQueueTest : public QObject {
     QVERIFY(!f.dialog->Queue().IsConverting());
   }
 
-  void WindowShowsFailuresInTheFocusedRow() {
+  void WindowShowsFailuresOutsideAJobInTheShownRow() {
     DialogFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
     f.Post(WM_TRANSCODE_FAILED, FAIL_RESULT, kFailed);
@@ -538,11 +530,11 @@ class ConversionQueueTest : public QObject {
         const auto bitmap = platform::CreateHostBitmapFromBGR(4, 2, pixels, 12, false);
         f.Post(WM_TRANSCODE_PROGRESS, static_cast<std::uintptr_t>(percent),
                static_cast<std::intptr_t>(bitmap));
-        QCOMPARE(f.dialog->PreviewBitmap(), bitmap);
+        QCOMPARE(f.dialog->Preview().Bitmap(), bitmap);
       }
       QCOMPARE(platform::LiveHostBitmaps(), before + 1);
       f.Post(WM_TRANSCODE_PROGRESS, 100);
-      QCOMPARE(f.dialog->PreviewBitmap(), QrfBitmap{0});
+      QCOMPARE(f.dialog->Preview().Bitmap(), QrfBitmap{0});
       // One more arrives but the window closes before handling it.
       platform::PostHostMessage(
           f.dialog->HostWindow(), WM_TRANSCODE_PROGRESS, 50,

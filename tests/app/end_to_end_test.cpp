@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "library_calls.h"
-#include "program_globals.h"
 #include "skin/skin_list_ctrl.h"
 #include "support/dialog_fixture.h"
 
@@ -15,7 +14,7 @@ class EndToEndTest : public QObject {
     QByteArray config = QByteArray(kTestConfig) + "Preview Interval=10\n";
     DialogFixture f(config.constData(), &library);
     QTemporaryDir output;
-    g_strOutputFolder = output.path() + "/";
+    f.settings->SetOutputFolder(output.path());
     const QString media = QStringLiteral(QRF_TEST_MEDIA);
     f.AddRows({media + "/clip.mp4", media + "/mono_8k.avi"});
 

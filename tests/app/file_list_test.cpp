@@ -11,7 +11,6 @@
 #include "control_ids.h"
 #include "destination_name.h"
 #include "list_columns.h"
-#include "program_globals.h"
 #include "skin/skin_button.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_progress.h"
@@ -32,9 +31,9 @@ class FileListTest : public QObject {
  private slots:
   void AppendsNewFilesInTheOrderChosenChecked() {
     DialogFixture f;
-    f.dialog->AddFiles({"/clips/old.avi"});
+    f.dialog->Files().AddFiles({"/clips/old.avi"});
     f.Check(0, false);
-    f.dialog->AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
+    f.dialog->Files().AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
     QCOMPARE(f.Rows(), 4);
     const QStringList expected{"/clips/old.avi", "/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"};
     for (int row = 0; row < 4; ++row) {
@@ -46,8 +45,8 @@ class FileListTest : public QObject {
 
   void SkipsPathsAlreadyListed() {
     DialogFixture f;
-    f.dialog->AddFiles({"/clips/a.avi"});
-    f.dialog->AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
+    f.dialog->Files().AddFiles({"/clips/a.avi"});
+    f.dialog->Files().AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
     QCOMPARE(f.Rows(), 2);
     QCOMPARE(f.Source(0), QString("/clips/a.avi"));
     QCOMPARE(f.Source(1), QString("/clips/b.avi"));
@@ -56,7 +55,7 @@ class FileListTest : public QObject {
   void TellsApartNamesThatDifferOnlyInCase() {
     // Two such names are two files here.
     DialogFixture f;
-    f.dialog->AddFiles({"/clips/a.avi", "/clips/A.avi"});
+    f.dialog->Files().AddFiles({"/clips/a.avi", "/clips/A.avi"});
     QCOMPARE(f.Rows(), 2);
   }
 
@@ -78,10 +77,10 @@ class FileListTest : public QObject {
   // the row that moved into its place.
   void ALengthReadForADeletedRowGoesNowhere() {
     DialogFixture f;
-    f.dialog->AddFiles({QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
-    f.dialog->AddFiles({"/clips/none.avi"});
+    f.dialog->Files().AddFiles({QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
+    f.dialog->Files().AddFiles({"/clips/none.avi"});
     f.Check(1, false);
-    f.dialog->OnDeleteChecked();
+    f.dialog->Files().DeleteChecked();
     QTest::qWait(500);
     QCOMPARE(f.Rows(), 1);
     QCOMPARE(f.Text(0, kColumnEnd), QString());
@@ -97,13 +96,13 @@ class FileListTest : public QObject {
       WriteFile(dir.filePath(name), "x");
     }
     DialogFixture f;
-    f.dialog->AddFiles({"/clips/one.avi", dir.path(), "/clips/two.avi"});
+    f.dialog->Files().AddFiles({"/clips/one.avi", dir.path(), "/clips/two.avi"});
     const QStringList expected{"/clips/one.avi", dir.filePath("A.MKV"), dir.filePath("b.mp4"),
                                dir.filePath("sub/c.mts"), "/clips/two.avi"};
     QCOMPARE(f.Rows(), expected.size());
     for (int row = 0; row < expected.size(); ++row) QCOMPARE(f.Source(row), expected[row]);
     // Added again, the folder brings nothing new, and says so.
-    f.dialog->AddFolder(dir.path() + "/");
+    f.dialog->Files().AddFolder(dir.path() + "/");
     QCOMPARE(f.Rows(), expected.size());
     QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->Text(),
              "No new video files in " + QFileInfo(dir.path()).fileName());
@@ -133,13 +132,13 @@ class FileListTest : public QObject {
   void CheckCommandsTouchTheRightRows() {
     DialogFixture f;
     f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
-    f.dialog->CheckRows(false, false);
+    f.dialog->Files().CheckRows(false, false);
     QVERIFY(!f.Checked(0) && !f.Checked(1) && !f.Checked(2));
     f.Select(1);
-    f.dialog->CheckRows(true, true);
+    f.dialog->Files().CheckRows(true, true);
     QVERIFY(!f.Checked(0) && f.Checked(1) && !f.Checked(2));
-    f.dialog->CheckRows(true, false);
-    f.dialog->CheckRows(false, true);
+    f.dialog->Files().CheckRows(true, false);
+    f.dialog->Files().CheckRows(false, true);
     QVERIFY(f.Checked(0) && !f.Checked(1) && f.Checked(2));
   }
 
@@ -147,7 +146,7 @@ class FileListTest : public QObject {
     DialogFixture f;
     f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
     f.Check(1, false);
-    f.dialog->OnDeleteChecked();
+    f.dialog->Files().DeleteChecked();
     QCOMPARE(f.Rows(), 1);
     QCOMPARE(f.Source(0), QString("/b.avi"));
   }
@@ -201,9 +200,9 @@ class FileListTest : public QObject {
     bar->setValue(bar->maximum());
     const int scrolled = bar->value();
     if (all) {
-      f.dialog->OnDeleteAll();
+      f.dialog->Files().DeleteAll();
     } else {
-      f.dialog->OnDeleteChecked();
+      f.dialog->Files().DeleteChecked();
     }
     f.Pump();
     QCOMPARE(f.Rows(), all ? 0 : 1);

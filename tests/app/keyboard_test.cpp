@@ -5,7 +5,6 @@
 
 #include "control_ids.h"
 #include "list_columns.h"
-#include "program_globals.h"
 #include "skin/skin_state.h"
 #include "skin/window_message.h"
 #include "support/dialog_fixture.h"
@@ -72,7 +71,7 @@ class KeyboardTest : public QObject {
   // clicking a finished row leaves that in view.
   void DeletedRowIsNotConverted() {
     DialogFixture f;
-    g_strOutputFolder = f.folder.path() + "/";
+    f.settings->SetOutputFolder(f.folder.path());
     f.AddRows({"/clips/a.avi", "/clips/b.avi", "/clips/c.avi"});
     ShowActive(f);
     ClickRow(f, 1);

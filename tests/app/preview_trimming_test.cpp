@@ -45,10 +45,10 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(f.library.previews.size(), std::size_t{1});
     const auto& preview = f.library.previews[0];
     QCOMPARE(preview.position, std::int64_t{0});
-    QCOMPARE(preview.width, f.dialog->PreviewArea().width());
-    QCOMPARE(preview.height, f.dialog->PreviewArea().height());
+    QCOMPARE(preview.width, f.dialog->Preview().Area().width());
+    QCOMPARE(preview.height, f.dialog->Preview().Area().height());
     QCOMPARE(preview.mirror, 0);
-    QVERIFY(f.dialog->PreviewBitmap() != 0);
+    QVERIFY(f.dialog->Preview().Bitmap() != 0);
     QCOMPARE(platform::OutstandingHostDCs(), 0);
   }
 
@@ -156,9 +156,9 @@ class PreviewTrimmingTest : public QObject {
     f.Slider()->SetSelection(selStart, selEnd);
     f.Slider()->SetPos(position);
     if (isStart) {
-      f.dialog->OnSetAsStart();
+      f.dialog->Preview().SetAsStart();
     } else {
-      f.dialog->OnSetAsEnd();
+      f.dialog->Preview().SetAsEnd();
     }
     QCOMPARE(f.Text(0, 1), start);
     QCOMPARE(f.Text(0, 2), end);
@@ -168,8 +168,8 @@ class PreviewTrimmingTest : public QObject {
     DialogFixture f;
     f.AddRows({"/clips/a.avi"});
     f.Slider()->SetPos(30);
-    f.dialog->OnSetAsStart();
-    f.dialog->OnSetAsEnd();
+    f.dialog->Preview().SetAsStart();
+    f.dialog->Preview().SetAsEnd();
     QVERIFY(f.Text(0, 1).isEmpty());
   }
 
@@ -177,9 +177,9 @@ class PreviewTrimmingTest : public QObject {
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
     f.Slider()->SetPos(25);
-    f.dialog->OnSetAsStart();
+    f.dialog->Preview().SetAsStart();
     f.Slider()->SetPos(505);
-    f.dialog->OnSetAsEnd();
+    f.dialog->Preview().SetAsEnd();
     f.Convert();
     const TranscodeParams& job = f.library.jobs.at(0);
     QCOMPARE(job.startTime, 25 * kSecond / 10);
@@ -203,7 +203,7 @@ class PreviewTrimmingTest : public QObject {
     f.Select(0);
     f.Select(1);
     f.Slider()->SetPos(500);
-    f.dialog->OnSetAsEnd();
+    f.dialog->Preview().SetAsEnd();
     if (showOtherAfter) f.Select(0);
     QCOMPARE(f.Text(0, 2), QString("0:01:35.4"));
     QCOMPARE(f.Text(1, 2), QString("0:00:50.0"));
@@ -220,7 +220,7 @@ class PreviewTrimmingTest : public QObject {
     const std::int64_t duration = 95 * kSecond + 40'000;  // past its last tenth
     ShowRow(f, duration);
     f.Slider()->SetPos(950);
-    f.dialog->OnSetAsEnd();
+    f.dialog->Preview().SetAsEnd();
     f.Convert();
     QCOMPARE(f.library.jobs.at(0).endTime, duration);
   }
@@ -234,7 +234,7 @@ class PreviewTrimmingTest : public QObject {
     f.Combo("m_cmbRotate")->setCurrentIndex(3);
     emit f.Combo("m_cmbRotate")->activated(3);
     QCOMPARE(f.library.previews.back().rotation, 3);
-    f.dialog->OnSliderScrolled();  // a fixed profile keeps it
+    f.dialog->Preview().OnSliderScrolled();  // a fixed profile keeps it
     QCOMPARE(f.library.previews.back().rotation, 3);
     QCOMPARE(f.library.previews.back().mirror, 1);
 
@@ -243,9 +243,8 @@ class PreviewTrimmingTest : public QObject {
     f.Combo("m_cmbSize")->setCurrentIndex(0);
     emit f.Combo("m_cmbSize")->activated(0);
     f.Toggle("m_btnFullScreen")->click();
-    TranscodeParams block{};
-    f.dialog->FillTranscodeParams(block, {});
-    const QRect area = f.dialog->PreviewArea();
+    const TranscodeParams block = f.dialog->Options().JobParams({});
+    const QRect area = f.dialog->Preview().Area();
     auto preview = f.library.previews.back();
     QCOMPARE(preview.mirror, 1 | QRF_PREVIEW_FILL_BOX);
     QCOMPARE(QSize(preview.width, preview.height),
@@ -274,14 +273,14 @@ class PreviewTrimmingTest : public QObject {
     f.Combo("m_cmbSize")->setCurrentIndex(0);
     emit f.Combo("m_cmbSize")->activated(0);
     QCOMPARE(f.library.previews.size(), previews);
-    QCOMPARE(f.dialog->PreviewBitmap(), thumbnail);
+    QCOMPARE(f.dialog->Preview().Bitmap(), thumbnail);
   }
 
   void SliderMovesShowThatTenth() {
     DialogFixture f;
     ShowRow(f, 95 * kSecond);
     f.Slider()->SetPos(425);
-    f.dialog->OnSliderScrolled();
+    f.dialog->Preview().OnSliderScrolled();
     QCOMPARE(f.library.previews.back().position, 425 * kSecond / 10);
     QCOMPARE(f.Slider()->toolTip(), QString("0:00:42.5"));
   }

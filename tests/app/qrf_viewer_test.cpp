@@ -21,7 +21,6 @@
 
 #include "list_columns.h"
 #include "media_clips.h"
-#include "program_globals.h"
 #include "status_texts.h"
 #include "support/dialog_fixture.h"
 
@@ -244,7 +243,7 @@ class QrfViewerTest : public QObject {
   // selected before, though its first click shows the row's source again.
   void AFinishedRowOpensWhatItWrote() {
     DialogFixture f;
-    g_strOutputFolder = m_folder.path() + "/";
+    f.settings->SetOutputFolder(m_folder.path());
     const QString source = QStringLiteral(QRF_TEST_MEDIA "/conversion_10s.avi");
     f.AddRows({source, QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
     f.Check(1, false);

@@ -7,12 +7,12 @@
 #include "control_ids.h"
 #include "main_dialog.h"
 #include "platform/profile.h"
-#include "program_globals.h"
+#include "program_settings.h"
 #include "skin/skin_button.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_settings.h"
 #include "skin/skin_state.h"
-#include "support/null_library.h"
+#include "support/fake_library.h"
 #include "support/skin_fixture.h"
 
 namespace {
@@ -21,14 +21,14 @@ namespace {
 // and the skins of the fixture.
 struct Window {
   explicit Window(const SkinFixture& skins, const char* config) {
-    g_strConfigPath = (skins.Root() + "/config.ini").toStdString();
+    const QString configPath = skins.Root() + "/config.ini";
     if (config != nullptr) {
-      QFile file(QString::fromStdString(g_strConfigPath));
+      QFile file(configPath);
       if (file.open(QIODevice::WriteOnly)) file.write(config);
     }
-    g_strOutputFolder.clear();
+    settings = std::make_unique<ProgramSettings>(configPath.toStdString());
     CurrentSkin().name.clear();
-    dialog = std::make_unique<CMainDialog>(library);
+    dialog = std::make_unique<CMainDialog>(*settings, library);
     Pump();
   }
   static void Pump() {
@@ -36,7 +36,7 @@ struct Window {
     QCoreApplication::processEvents();
   }
   std::string Config(const char* section, const char* key) const {
-    return platform::ReadProfileString(g_strConfigPath, section, key, "(none)", 300);
+    return platform::ReadProfileString(settings->ConfigPath(), section, key, "(none)", 300);
   }
   // The Skin menu's item for the skin of that index, found by its command id.
   QAction* SkinAction(int index) const {
@@ -55,7 +55,8 @@ struct Window {
   QMenuBar* MenuBar() const { return dialog->findChild<QMenuBar*>(); }
   QSize Client() const { return Button("m_btnAddItem")->parentWidget()->size(); }
 
-  NullLibraryCalls library;
+  std::unique_ptr<ProgramSettings> settings;
+  FakeLibraryCalls library;
   std::unique_ptr<CMainDialog> dialog;
 };
 
@@ -140,8 +141,8 @@ class SkinChoiceTest : public QObject {
     QVERIFY(w.InSkinMenu(1));
     QVERIFY(!w.InSkinMenu(2));
 
-    QCOMPARE(g_strOutputFolder, QString("/saved/"));
-    g_strOutputFolder = QStringLiteral("/chosen/since/");
+    QCOMPARE(w.settings->OutputFolder(), QString("/saved/"));
+    w.settings->SetOutputFolder(QStringLiteral("/chosen/since/"));
     w.SkinAction(1)->trigger();
     Window::Pump();
     QCOMPARE(w.Config("Skin Check", "Skin1"), std::string("Unselected"));
@@ -155,7 +156,7 @@ class SkinChoiceTest : public QObject {
     // The new skin's menu-bar state; the folder chosen stays.
     QVERIFY(CurrentSkin().showMenuBar);
     QVERIFY(!w.MenuBar()->isHidden());
-    QCOMPARE(g_strOutputFolder, QString("/chosen/since/"));
+    QCOMPARE(w.settings->OutputFolder(), QString("/chosen/since/"));
   }
 
   void PositionsNeedTwoIntegers_data() {

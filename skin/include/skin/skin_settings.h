@@ -23,7 +23,10 @@ void WriteSelectedSkin(const std::string& configPath, int index);
 // "FreeEdge"/"Support" = "YES" always hides the menu bar; otherwise
 // "MenuBar"/"Hide" = "TRUE" (the default) hides it.
 bool ReadShowMenuBar(const std::string& skinIniPath);
-void WriteShowMenuBar(const std::string& skinIniPath, bool show);
+// Writes "Hide" only where it says otherwise, so a skin whose choice did
+// not change is never rewritten. False when a change could not be
+// written, as in a skin folder installed read-only.
+bool SaveShowMenuBar(const std::string& skinIniPath, bool show);
 
 // Two integers as "%d, %d" reads them: the blank matches any number of
 // blanks, including none.

@@ -8,7 +8,6 @@
 
 #include "list_columns.h"
 #include "platform/host_window.h"
-#include "program_globals.h"
 
 const char* const kTestConfig =
     "[Transcoding Option]\n"
@@ -63,11 +62,11 @@ void WriteFile(const QString& path, const char* text) {
 }
 
 DialogFixture::DialogFixture(const char* config, LibraryCalls* calls) {
-  g_strConfigPath = folder.filePath(QStringLiteral("config.ini")).toStdString();
-  if (config != nullptr) WriteFile(QString::fromStdString(g_strConfigPath), config);
-  g_strOutputFolder.clear();
-  dialog = std::make_unique<CMainDialog>(calls != nullptr ? *calls : library);
-  dialog->SetNotifier(std::make_unique<NoticeRecorder>(notices));
+  const QString configPath = folder.filePath(QStringLiteral("config.ini"));
+  if (config != nullptr) WriteFile(configPath, config);
+  settings = std::make_unique<ProgramSettings>(configPath.toStdString());
+  dialog = std::make_unique<CMainDialog>(*settings, calls != nullptr ? *calls : library);
+  dialog->Batch().SetNotifier(std::make_unique<NoticeRecorder>(notices));
 }
 
 DialogFixture::~DialogFixture() {
@@ -75,7 +74,7 @@ DialogFixture::~DialogFixture() {
   Pump();
 }
 
-void DialogFixture::AddRows(const QStringList& paths) { dialog->AddFiles(paths); }
+void DialogFixture::AddRows(const QStringList& paths) { dialog->Files().AddFiles(paths); }
 
 void DialogFixture::Convert() {
   dialog->OnConvertStop();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "main_dialog.h"
+#include "program_settings.h"
 #include "skin/skin_combo_box.h"
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_slider_ctrl.h"
@@ -57,6 +58,8 @@ class DialogFixture {
   void Select(int row);  // as a click on the row does
 
   QTemporaryDir folder;
+  // Over the test's own config.ini.
+  std::unique_ptr<ProgramSettings> settings;
   FakeLibraryCalls library;
   // What the window gave the desktop to announce, as "title: body".
   QStringList notices;

@@ -3,26 +3,32 @@
 #include "item_times.h"
 #include "options/trim_time.h"
 #include "platform/host_window.h"
-#include "program_globals.h"
 #include "status_texts.h"
 #include "support/dialog_fixture.h"
 
-void FakeQueueView::FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const {
-  block = TranscodeParams{};
-  block.hostWindow = hostWindow;
-  const ItemRange range = item.range.value_or(ItemRange{});
-  block.startTime = range.start * options::kUnitsPerTenth;
-  block.endTime = range.end * options::kUnitsPerTenth;
+namespace {
+
+// The settings over a config.ini of no settling time, in the folder.
+std::string ConfigIn(const QTemporaryDir& folder) {
+  const QString path = folder.filePath(QStringLiteral("config.ini"));
+  WriteFile(path, "[Transcoding Option]\nConversion Ready Time=0\n");
+  return path.toStdString();
 }
 
+}  // namespace
+
 QueueFixture::QueueFixture()
-    : window(platform::RegisterHostWindow([](const platform::HostMessage&) {})),
-      queue(library, view, window) {
-  g_strConfigPath = folder.filePath(QStringLiteral("config.ini")).toStdString();
-  WriteFile(QString::fromStdString(g_strConfigPath),
-            "[Transcoding Option]\nConversion Ready Time=0\n");
-  g_strOutputFolder.clear();
-  view.hostWindow = window;
+    : settings(ConfigIn(folder)),
+      window(platform::RegisterHostWindow([](const platform::HostMessage&) {})),
+      queue(library, settings, window, [this](const QueueItem& item) {
+        TranscodeParams block{};
+        block.frameRate = frameRate;
+        block.graphicRate = graphicRate;
+        const ItemRange range = item.range.value_or(ItemRange{});
+        block.startTime = range.start * options::kUnitsPerTenth;
+        block.endTime = range.end * options::kUnitsPerTenth;
+        return block;
+      }) {
   QObject::connect(&queue, &ConversionQueue::RunningChanged,
                    [this](bool isRunning) { running.push_back(isRunning); });
 }

@@ -7,19 +7,8 @@
 #include <vector>
 
 #include "conversion_queue.h"
+#include "program_settings.h"
 #include "support/fake_library.h"
-
-class FakeQueueView final : public QueueView {
- public:
-  int GetFocusedItem() const override { return focused; }
-  bool RatesChosen() const override { return ratesChosen; }
-  // The window and the item's range only: the options are the window's.
-  void FillTranscodeParams(TranscodeParams& block, const QueueItem& item) const override;
-
-  int focused = -1;
-  bool ratesChosen = true;
-  platform::HostWindow hostWindow = 0;
-};
 
 class QueueFixture {
  public:
@@ -39,9 +28,13 @@ class QueueFixture {
   std::uint32_t Progress(std::uintptr_t percent);
 
   QTemporaryDir folder;
+  ProgramSettings settings;
   platform::HostWindow window;
   FakeLibraryCalls library;
-  FakeQueueView view;
+  // The rates the options give; the rest of a job's block is the item's
+  // range only.
+  int frameRate = 15;
+  int graphicRate = 10;
   ConversionQueue queue;
   // Every RunningChanged, in order.
   std::vector<bool> running;
