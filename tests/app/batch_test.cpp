@@ -4,6 +4,7 @@
 #include "main_dialog.h"
 #include "skin/skin_progress.h"
 #include "skin/window_message.h"
+#include "support/batch_fixture.h"
 #include "support/dialog_fixture.h"
 
 namespace {
@@ -96,17 +97,36 @@ class BatchTest : public QObject {
     QVERIFY2(BarText(f).startsWith("1 of 2"), qPrintable(BarText(f)));
   }
 
+  // The part alone from here: it follows the queue's signals, with no
+  // window around it.
+
+  // The title offers what the bar says while the batch runs, and nothing
+  // once it is over.
+  void TitleFollowsTheBar() {
+    BatchFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.ConvertStop();
+    QVERIFY2(f.BarText().startsWith("0 of 2"), qPrintable(f.BarText()));
+    QCOMPARE(f.title, f.BarText());
+    f.FileProgress(100);
+    QVERIFY2(f.BarText().startsWith("1 of 2"), qPrintable(f.BarText()));
+    QCOMPARE(f.title, f.BarText());
+    f.FileProgress(100);
+    QCOMPARE(f.BarText(), QString("2 converted, 0 failed"));
+    QVERIFY(f.title.isEmpty());
+  }
+
   // A stopped batch names the file it stopped; it ends once the library
   // lets go of that file.
   void StoppedBatchCountsTheCancelledFile() {
-    DialogFixture f;
+    BatchFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi", "/clips/c.avi"});
-    f.Convert();
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
-    f.dialog->OnConvertStop();
+    f.ConvertStop();
+    f.FileProgress(100);
+    f.ConvertStop();
     QVERIFY(f.notices.isEmpty());
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
-    QCOMPARE(BarText(f), QString("1 converted, 0 failed, 1 cancelled"));
+    f.FileProgress(100);
+    QCOMPARE(f.BarText(), QString("1 converted, 0 failed, 1 cancelled"));
     QCOMPARE(f.notices, QStringList{"Conversion finished: 1 converted, 0 failed, 1 cancelled"});
   }
 
@@ -114,31 +134,31 @@ class BatchTest : public QObject {
   // batch: one summary, once the rest is done; the deleted row counts no
   // more.
   void DeletingTheConvertingRowKeepsOneBatch() {
-    DialogFixture f;
+    BatchFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
-    f.Convert();
+    f.ConvertStop();
     f.Check(1, false);
-    f.dialog->Files().DeleteChecked();
-    QVERIFY2(BarText(f).startsWith("0 of 0"), qPrintable(BarText(f)));
+    f.queue.Items().Remove(0);
+    QVERIFY2(f.BarText().startsWith("0 of 0"), qPrintable(f.BarText()));
     f.Check(0, true);
-    f.Post(WM_TRANSCODE_PROGRESS, 100);  // the stopped a lets go; b starts
+    f.FileProgress(100);  // the stopped a lets go; b starts
     QVERIFY(f.notices.isEmpty());
-    QVERIFY2(BarText(f).startsWith("0 of 1"), qPrintable(BarText(f)));
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    QVERIFY2(f.BarText().startsWith("0 of 1"), qPrintable(f.BarText()));
+    f.FileProgress(100);
     QCOMPARE(f.notices, QStringList{"Conversion finished: 1 converted, 0 failed"});
   }
 
   // Convert with nothing checked has nothing to sum up or announce; it
   // says why in place of the last batch's summary.
   void NothingCheckedAnnouncesNothing() {
-    DialogFixture f;
+    BatchFixture f;
     f.AddRows({"/clips/a.avi"});
-    f.Convert();
-    f.Post(WM_TRANSCODE_PROGRESS, 100);
+    f.ConvertStop();
+    f.FileProgress(100);
     QCOMPARE(f.notices.size(), 1);
-    f.Convert();
-    QVERIFY(!f.dialog->Queue().IsConverting());
-    QCOMPARE(BarText(f), QString("Nothing to convert: no file is checked"));
+    f.ConvertStop();
+    QVERIFY(!f.queue.IsConverting());
+    QCOMPARE(f.BarText(), QString("Nothing to convert: no file is checked"));
     QCOMPARE(f.notices.size(), 1);
   }
 };

@@ -20,6 +20,8 @@ namespace {
 struct BoxAnswer {
   bool asked = false;
   QString text;
+  // The window it opened over.
+  QWidget* over = nullptr;
 
   void Arm(QMessageBox::StandardButton button) {
     QTimer::singleShot(0, [this, button] {
@@ -27,6 +29,7 @@ struct BoxAnswer {
       if (box == nullptr) return;
       asked = true;
       text = box->text();
+      over = box->parentWidget();
       box->button(button)->click();
     });
   }
@@ -91,7 +94,10 @@ class ClosingTest : public QObject {
     f.Pump();
 
     QCOMPARE(box.asked, asked);
-    if (asked) QCOMPARE(box.text, QString("A file is being converted. Stop it and close?"));
+    if (asked) {
+      QCOMPARE(box.text, QString("A file is being converted. Stop it and close?"));
+      QCOMPARE(box.over, f.dialog.get());
+    }
     QCOMPARE(f.dialog->isVisible(), !closed);
     // Kept, the file goes on; closing the window stops it.
     if (converting && !closed) {

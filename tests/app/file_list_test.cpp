@@ -16,6 +16,7 @@
 #include "skin/skin_progress.h"
 #include "skin/window_message.h"
 #include "support/dialog_fixture.h"
+#include "support/file_list_fixture.h"
 
 // Takes the place of the desktop's file manager.
 class FileManager : public QObject {
@@ -26,14 +27,15 @@ class FileManager : public QObject {
   void Open(const QUrl& url) { opened.append(url); }
 };
 
+// The file list part alone first, then the window around it.
 class FileListTest : public QObject {
   Q_OBJECT
  private slots:
   void AppendsNewFilesInTheOrderChosenChecked() {
-    DialogFixture f;
-    f.dialog->Files().AddFiles({"/clips/old.avi"});
+    FileListFixture f;
+    f.files.AddFiles({"/clips/old.avi"});
     f.Check(0, false);
-    f.dialog->Files().AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
+    f.files.AddFiles({"/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"});
     QCOMPARE(f.Rows(), 4);
     const QStringList expected{"/clips/old.avi", "/clips/a.avi", "/clips/b.mp4", "/clips/c.mov"};
     for (int row = 0; row < 4; ++row) {
@@ -44,9 +46,9 @@ class FileListTest : public QObject {
   }
 
   void SkipsPathsAlreadyListed() {
-    DialogFixture f;
-    f.dialog->Files().AddFiles({"/clips/a.avi"});
-    f.dialog->Files().AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
+    FileListFixture f;
+    f.files.AddFiles({"/clips/a.avi"});
+    f.files.AddFiles({"/clips/a.avi", "/clips/b.avi", "/clips/b.avi"});
     QCOMPARE(f.Rows(), 2);
     QCOMPARE(f.Source(0), QString("/clips/a.avi"));
     QCOMPARE(f.Source(1), QString("/clips/b.avi"));
@@ -54,15 +56,15 @@ class FileListTest : public QObject {
 
   void TellsApartNamesThatDifferOnlyInCase() {
     // Two such names are two files here.
-    DialogFixture f;
-    f.dialog->Files().AddFiles({"/clips/a.avi", "/clips/A.avi"});
+    FileListFixture f;
+    f.files.AddFiles({"/clips/a.avi", "/clips/A.avi"});
     QCOMPARE(f.Rows(), 2);
   }
 
   // Each added file shows its length at once, read apart from the window;
   // a file that is no media shows none and is still listed.
   void ShowsEachAddedFilesLength() {
-    DialogFixture f;
+    FileListFixture f;
     const QString media = QStringLiteral(QRF_TEST_MEDIA);
     f.AddRows({media + "/conversion_10s.avi", media + "/not_video.avi", media + "/clip.mp4"});
     QTRY_COMPARE(f.Text(0, kColumnEnd), QString("0:00:10.0"));
@@ -76,11 +78,11 @@ class FileListTest : public QObject {
   // A row deleted while its file is read takes no answer, nor gives it to
   // the row that moved into its place.
   void ALengthReadForADeletedRowGoesNowhere() {
-    DialogFixture f;
-    f.dialog->Files().AddFiles({QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
-    f.dialog->Files().AddFiles({"/clips/none.avi"});
+    FileListFixture f;
+    f.files.AddFiles({QStringLiteral(QRF_TEST_MEDIA "/clip.mp4")});
+    f.files.AddFiles({"/clips/none.avi"});
     f.Check(1, false);
-    f.dialog->Files().DeleteChecked();
+    f.files.DeleteChecked();
     QTest::qWait(500);
     QCOMPARE(f.Rows(), 1);
     QCOMPARE(f.Text(0, kColumnEnd), QString());
@@ -95,15 +97,49 @@ class FileListTest : public QObject {
     for (const char* name : {"b.mp4", "A.MKV", "notes.txt", "sub/c.mts", "cover.jpg"}) {
       WriteFile(dir.filePath(name), "x");
     }
-    DialogFixture f;
-    f.dialog->Files().AddFiles({"/clips/one.avi", dir.path(), "/clips/two.avi"});
+    FileListFixture f;
+    f.files.AddFiles({"/clips/one.avi", dir.path(), "/clips/two.avi"});
     const QStringList expected{"/clips/one.avi", dir.filePath("A.MKV"), dir.filePath("b.mp4"),
                                dir.filePath("sub/c.mts"), "/clips/two.avi"};
     QCOMPARE(f.Rows(), expected.size());
     for (int row = 0; row < expected.size(); ++row) QCOMPARE(f.Source(row), expected[row]);
+    QVERIFY(f.notices.isEmpty());
     // Added again, the folder brings nothing new, and says so.
-    f.dialog->Files().AddFolder(dir.path() + "/");
+    f.files.AddFolder(dir.path() + "/");
     QCOMPARE(f.Rows(), expected.size());
+    QCOMPARE(f.notices, QStringList{"No new video files in " + QFileInfo(dir.path()).fileName()});
+  }
+
+  void CheckCommandsTouchTheRightRows() {
+    FileListFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    f.files.CheckRows(false, false);
+    QVERIFY(!f.Checked(0) && !f.Checked(1) && !f.Checked(2));
+    f.Select(1);
+    f.files.CheckRows(true, true);
+    QVERIFY(!f.Checked(0) && f.Checked(1) && !f.Checked(2));
+    f.files.CheckRows(true, false);
+    f.files.CheckRows(false, true);
+    QVERIFY(f.Checked(0) && !f.Checked(1) && f.Checked(2));
+  }
+
+  void DeletesCheckedRowsOnly() {
+    FileListFixture f;
+    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
+    f.Check(1, false);
+    f.files.DeleteChecked();
+    QCOMPARE(f.Rows(), 1);
+    QCOMPARE(f.Source(0), QString("/b.avi"));
+    QCOMPARE(f.deletions, 1);
+  }
+
+  // A folder with no video file says so on the window's bar.
+  void WindowShowsAFoldersNoticeOnTheBar() {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("notes.txt"), "x");
+    DialogFixture f;
+    f.dialog->Files().AddFolder(dir.path());
+    QCOMPARE(f.Rows(), 0);
     QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->Text(),
              "No new video files in " + QFileInfo(dir.path()).fileName());
   }
@@ -127,28 +163,6 @@ class FileListTest : public QObject {
     QCOMPARE(f.Text(2, kColumnStatus), QString("Finish"));
     QCOMPARE(f.library.opened.at(0).source, QString("/c.avi"));
     QCOMPARE(f.library.opened.at(1).source, QString("/a.avi"));
-  }
-
-  void CheckCommandsTouchTheRightRows() {
-    DialogFixture f;
-    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
-    f.dialog->Files().CheckRows(false, false);
-    QVERIFY(!f.Checked(0) && !f.Checked(1) && !f.Checked(2));
-    f.Select(1);
-    f.dialog->Files().CheckRows(true, true);
-    QVERIFY(!f.Checked(0) && f.Checked(1) && !f.Checked(2));
-    f.dialog->Files().CheckRows(true, false);
-    f.dialog->Files().CheckRows(false, true);
-    QVERIFY(f.Checked(0) && !f.Checked(1) && f.Checked(2));
-  }
-
-  void DeletesCheckedRowsOnly() {
-    DialogFixture f;
-    f.AddRows({"/a.avi", "/b.avi", "/c.avi"});
-    f.Check(1, false);
-    f.dialog->Files().DeleteChecked();
-    QCOMPARE(f.Rows(), 1);
-    QCOMPARE(f.Source(0), QString("/b.avi"));
   }
 
   void MenuItemsKeepTheirTextsAndCommandIds() {

@@ -10,13 +10,15 @@
 #include "skin/skin_slider_ctrl.h"
 #include "status_texts.h"
 #include "support/dialog_fixture.h"
+#include "support/preview_fixture.h"
 
 namespace {
 
 constexpr std::int64_t kSecond = QRF_UNITS_PER_SECOND;
 
 // A row of a source of the given length, clicked.
-void ShowRow(DialogFixture& f, std::int64_t duration) {
+template <typename Fixture>
+void ShowRow(Fixture& f, std::int64_t duration) {
   f.library.sources["/clips/a.avi"] = {0, duration};
   f.AddRows({"/clips/a.avi"});
   f.Select(0);
@@ -24,13 +26,15 @@ void ShowRow(DialogFixture& f, std::int64_t duration) {
 
 }  // namespace
 
+// The part alone, then the window that routes the list's clicks, the
+// options and the library's messages to it.
 class PreviewTrimmingTest : public QObject {
   Q_OBJECT
  private slots:
   void ClickedRowShowsItsSource() {
-    DialogFixture f;
+    PreviewFixture f;
     ShowRow(f, 95 * kSecond + 4'000'000);
-    CSkinSliderCtrl& slider = *f.Slider();
+    CSkinSliderCtrl& slider = *f.slider;
     QCOMPARE(f.library.opened.size(), std::size_t{1});
     QVERIFY(f.library.opened[0].destination.isEmpty());
     QCOMPARE(slider.minimum(), 0);
@@ -41,26 +45,26 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(f.Text(0, 1), QString("0:00:00.0"));
     QCOMPARE(f.Text(0, 2), QString("0:01:35.4"));
     QCOMPARE(slider.toolTip(), QString("0:00:00.0"));
-    QCOMPARE(f.Control<CSkinProgress>("m_StaticProgress")->GetPos(), 0u);
+    QCOMPARE(f.sourcesShown, 1);
     QCOMPARE(f.library.previews.size(), std::size_t{1});
     const auto& preview = f.library.previews[0];
     QCOMPARE(preview.position, std::int64_t{0});
-    QCOMPARE(preview.width, f.dialog->Preview().Area().width());
-    QCOMPARE(preview.height, f.dialog->Preview().Area().height());
+    QCOMPARE(preview.width, PreviewFixture::kArea.width());
+    QCOMPARE(preview.height, PreviewFixture::kArea.height());
     QCOMPARE(preview.mirror, 0);
-    QVERIFY(f.dialog->Preview().Bitmap() != 0);
+    QVERIFY(f.preview.Bitmap() != 0);
     QCOMPARE(platform::OutstandingHostDCs(), 0);
   }
 
   void RowWithTimesKeepsThem() {
-    DialogFixture f;
+    PreviewFixture f;
     f.library.sources["/clips/a.avi"] = {0, 95 * kSecond};
     f.AddRows({"/clips/a.avi"});
-    f.dialog->Items().Update(0, [](QueueItem& item) { item.range = ItemRange{105, 600}; });
+    f.queue.Items().Update(0, [](QueueItem& item) { item.range = ItemRange{105, 600}; });
     f.Select(0);
-    QCOMPARE(f.Slider()->GetSelectionStart(), 105);
-    QCOMPARE(f.Slider()->GetSelectionEnd(), 600);
-    QCOMPARE(f.Slider()->GetPos(), 105);
+    QCOMPARE(f.slider->GetSelectionStart(), 105);
+    QCOMPARE(f.slider->GetSelectionEnd(), 600);
+    QCOMPARE(f.slider->GetPos(), 105);
     QCOMPARE(f.library.previews.at(0).position, 105 * kSecond / 10);
   }
 
@@ -77,17 +81,17 @@ class PreviewTrimmingTest : public QObject {
     QFETCH(qint64, duration);
     QFETCH(int, rangeMax);
     QFETCH(QString, end);
-    DialogFixture f;
+    PreviewFixture f;
     ShowRow(f, duration);
-    QCOMPARE(f.Slider()->GetRangeMax(), rangeMax);
+    QCOMPARE(f.slider->GetRangeMax(), rangeMax);
     QCOMPARE(f.Text(0, 2), end);
   }
 
   void RowThatFailsToOpenShowsWhy() {
-    DialogFixture f;
+    PreviewFixture f;
     f.library.sources["/clips/bad.avi"] = {static_cast<std::int32_t>(0x80040265), 0};
     f.AddRows({"/clips/bad.avi"});
-    f.dialog->Items().Update(0, [](QueueItem& item) { item.range = ItemRange{1, 2}; });
+    f.queue.Items().Update(0, [](QueueItem& item) { item.range = ItemRange{1, 2}; });
     f.Select(0);
     QVERIFY(f.Text(0, 1).isEmpty());
     QVERIFY(f.Text(0, 2).isEmpty());
@@ -95,29 +99,10 @@ class PreviewTrimmingTest : public QObject {
     QVERIFY(f.library.previews.empty());
   }
 
-  void RowThatFailsToOpenClearsThePicture() {
-    DialogFixture f;
-    f.library.sources["/clips/a.avi"] = {0, 95 * kSecond};
-    f.library.sources["/clips/bad.avi"] = {QRF_E_NOT_MEDIA, 0};
-    f.AddRows({"/clips/a.avi", "/clips/bad.avi"});
-    auto* surface = f.dialog->findChild<PreviewSurface*>();
-    // What the surface itself paints over the window's background.
-    const auto painted = [surface] {
-      QImage drawn(surface->size(), QImage::Format_ARGB32_Premultiplied);
-      drawn.fill(Qt::transparent);
-      surface->render(&drawn, {}, {}, QWidget::RenderFlags());
-      return drawn.pixelColor(drawn.rect().center()).alpha();
-    };
-    f.Select(0);
-    QCOMPARE(painted(), 255);
-    f.Select(1);
-    QCOMPARE(painted(), 0);
-  }
-
   void RowsAreNotOpenedDuringAConversion() {
-    DialogFixture f;
+    PreviewFixture f;
     f.AddRows({"/clips/a.avi", "/clips/b.avi"});
-    f.Convert();
+    f.ConvertStop();
     f.Select(1);
     QCOMPARE(f.library.opened.size(), std::size_t{1});
   }
@@ -151,26 +136,84 @@ class PreviewTrimmingTest : public QObject {
     QFETCH(int, position);
     QFETCH(QString, start);
     QFETCH(QString, end);
-    DialogFixture f;
+    PreviewFixture f;
     ShowRow(f, 95 * kSecond);
-    f.Slider()->SetSelection(selStart, selEnd);
-    f.Slider()->SetPos(position);
+    f.slider->SetSelection(selStart, selEnd);
+    f.slider->SetPos(position);
     if (isStart) {
-      f.dialog->Preview().SetAsStart();
+      f.preview.SetAsStart();
     } else {
-      f.dialog->Preview().SetAsEnd();
+      f.preview.SetAsEnd();
     }
     QCOMPARE(f.Text(0, 1), start);
     QCOMPARE(f.Text(0, 2), end);
   }
 
-  void TrimPointsNeedAFocusedRow() {
-    DialogFixture f;
+  void TrimPointsNeedAShownRow() {
+    PreviewFixture f;
     f.AddRows({"/clips/a.avi"});
-    f.Slider()->SetPos(30);
-    f.dialog->Preview().SetAsStart();
-    f.dialog->Preview().SetAsEnd();
+    f.slider->SetPos(30);
+    f.preview.SetAsStart();
+    f.preview.SetAsEnd();
     QVERIFY(f.Text(0, 1).isEmpty());
+  }
+  // The trim points go to the row the slider shows, wherever it moves,
+  // and to no row once it is gone.
+  void TrimPointsFollowTheShownRow() {
+    PreviewFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.Select(1);
+    QVERIFY(f.queue.Items().moveRow({}, 1, {}, 0));
+    f.slider->SetPos(300);
+    f.preview.SetAsEnd();
+    QCOMPARE(f.queue.Items().At(0).source, QString("/clips/b.avi"));
+    QCOMPARE(f.Text(0, 2), QString("0:00:30.0"));
+    QCOMPARE(f.Text(1, 2), QString());
+    f.queue.Items().Remove(0);
+    f.slider->SetPos(200);
+    f.preview.SetAsEnd();
+    QCOMPARE(f.Text(0, 2), QString());
+  }
+
+  // A failure the library reports outside a job is the previewed source's.
+  void FailureOutsideAJobGoesToTheShownRow() {
+    PreviewFixture f;
+    f.AddRows({"/clips/a.avi", "/clips/b.avi"});
+    f.preview.OnSourceFailed(FAIL_RESULT, QRF_E_FAIL);
+    QVERIFY(f.Status(0).isEmpty() && f.Status(1).isEmpty());
+    f.Select(1);
+    f.preview.OnSourceFailed(FAIL_RESULT, QRF_E_FAIL);
+    QVERIFY(f.Status(0).isEmpty());
+    QCOMPARE(f.Status(1), FailureText(FAIL_RESULT, QRF_E_FAIL));
+  }
+
+  // The trim controls are locked while files convert, the Stop included.
+  void TrimControlsFollowTheRun() {
+    PreviewFixture f;
+    f.AddRows({"/clips/a.avi"});
+    f.ConvertStop();
+    QVERIFY(!f.slider->isEnabled() && !f.setAsStart->isEnabled() && !f.setAsEnd->isEnabled());
+    f.ConvertStop();
+    QVERIFY(f.slider->isEnabled() && f.setAsStart->isEnabled() && f.setAsEnd->isEnabled());
+  }
+
+  void RowThatFailsToOpenClearsThePicture() {
+    DialogFixture f;
+    f.library.sources["/clips/a.avi"] = {0, 95 * kSecond};
+    f.library.sources["/clips/bad.avi"] = {QRF_E_NOT_MEDIA, 0};
+    f.AddRows({"/clips/a.avi", "/clips/bad.avi"});
+    auto* surface = f.dialog->findChild<PreviewSurface*>();
+    // What the surface itself paints over the window's background.
+    const auto painted = [surface] {
+      QImage drawn(surface->size(), QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      surface->render(&drawn, {}, {}, QWidget::RenderFlags());
+      return drawn.pixelColor(drawn.rect().center()).alpha();
+    };
+    f.Select(0);
+    QCOMPARE(painted(), 255);
+    f.Select(1);
+    QCOMPARE(painted(), 0);
   }
 
   void TrimmedRowConvertsItsRange() {

@@ -226,6 +226,45 @@ class SkinChoiceTest : public QObject {
              std::string("TRUE"));
   }
 
+  // Closing writes the menu-bar choice only where it changed, so a skin.ini
+  // as shipped stays byte for byte as it came.
+  void SettingsLeaveAnUnchangedSkinAlone() {
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), "; as shipped\n[MenuBar]\nHide=true\n");
+    const QString ini = skins.SkinPath("skin.ini");
+    const auto bytes = [&ini] {
+      QFile file(ini);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray shipped = bytes();
+    Window w(skins, kTwoSkins);
+    w.dialog->SaveSettings();
+    w.dialog->OnMenuBar();
+    w.dialog->OnMenuBar();
+    w.dialog->SaveSettings();
+    QCOMPARE(bytes(), shipped);
+  }
+
+  // A skin installed where it cannot be written, as under /usr, keeps its
+  // own choice; the user's stands while the program runs, and closing
+  // keeps everything else.
+  void UnwritableSkinCostsNothingElse() {
+    SkinFixture skins(QStringLiteral("A"));
+    PutSkin(skins, "A", QSize(300, 200), "");
+    Window w(skins, kTwoSkins);
+    // Not even root may create a file here.
+    const std::string unwritable = "/proc/self/skin.ini";
+    QVERIFY(!SaveShowMenuBar(unwritable, true));
+    QVERIFY(SaveShowMenuBar(unwritable, false));  // no change, nothing to write
+    CurrentSkin().iniPath = unwritable;
+    w.dialog->OnMenuBar();
+    w.dialog->move(40, 30);
+    w.dialog->SaveSettings();
+    QVERIFY(CurrentSkin().showMenuBar);
+    QVERIFY(!w.MenuBar()->isHidden());
+    QCOMPARE(w.Config("Last Choices", "Window Left"), std::to_string(w.dialog->pos().x()));
+  }
+
   // The skin draws the frame: the window manager draws none, with the menu
   // bar shown or not, and treats the window as a main window of its own.
   // The fixed-size window shows no maximise button.

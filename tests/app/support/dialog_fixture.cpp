@@ -8,6 +8,7 @@
 
 #include "list_columns.h"
 #include "platform/host_window.h"
+#include "support/notice_recorder.h"
 
 const char* const kTestConfig =
     "[Transcoding Option]\n"
@@ -38,23 +39,6 @@ const char* const kTestConfig =
     "Predefine FrameRate3=4\n"
     "Predefine Channel3=1\n"
     "Conversion Ready Time=0\n";
-
-namespace {
-
-// Takes the place of the desktop's notifications, which a test run must
-// never pop up.
-class NoticeRecorder final : public DesktopNotifier {
- public:
-  explicit NoticeRecorder(QStringList& notices) : m_notices(notices) {}
-  void Notify(const QString& title, const QString& body) override {
-    m_notices << title + ": " + body;
-  }
-
- private:
-  QStringList& m_notices;
-};
-
-}  // namespace
 
 void WriteFile(const QString& path, const char* text) {
   QFile file(path);
