@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <climits>
 
 #include "about_dialog.h"
@@ -388,6 +389,14 @@ void CMainDialog::OnWindowMessage(WindowMessageEvent& message) {
 }
 
 bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Placed once the window manager has taken the window: it places a
+  // frameless window without telling Qt, which then opens menus and
+  // questions at the screen's corner.
+  if (m_placePending && event->type() == QEvent::Expose && windowHandle() != nullptr &&
+      watched == windowHandle() && windowHandle()->isExposed()) {
+    m_placePending = false;
+    MoveToLastPlace();
+  }
   if (watched == m_client) {
     switch (event->type()) {
       case QEvent::Paint:
@@ -447,15 +456,22 @@ void CMainDialog::SaveSettings() {
 }
 
 void CMainDialog::ShowAtLastPlace() {
+  m_placePending = true;
   show();
+}
+
+void CMainDialog::MoveToLastPlace() {
   const std::string& config = m_settings.ConfigPath();
   const int left = platform::ReadProfileInt(config, kPlaceSection, "Window Left", INT_MIN);
   const int top = platform::ReadProfileInt(config, kPlaceSection, "Window Top", INT_MIN);
-  // A place on no screen any more (a monitor gone) is left to the window
-  // manager.
-  if (left == INT_MIN || top == INT_MIN || QGuiApplication::screenAt({left, top}) == nullptr)
-    return;
-  move(left, top);
+  QPoint place(left, top);
+  // A place on no screen any more (a monitor gone), or none kept: the
+  // middle of the screen.
+  if (left == INT_MIN || top == INT_MIN || QGuiApplication::screenAt(place) == nullptr) {
+    place = screen()->availableGeometry().center() - rect().center();
+  }
+  // The window manager's answer to the move tells Qt where the window is.
+  move(place);
 }
 
 void CMainDialog::SavePlace() {

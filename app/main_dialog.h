@@ -57,9 +57,8 @@ class CMainDialog : public QDialog {
   PreviewTrimming& Preview() { return *m_preview; }
   BatchProgress& Batch() { return *m_batch; }
 
-  // Shows the window where it was last closed. Placed once shown: a place
-  // given before the window manager has taken the window leaves Qt with a
-  // wrong idea of it, and the menus open away from the window.
+  // Shows the window where it was last closed, or in the middle of the
+  // screen; placed once the window is on the screen.
   void ShowAtLastPlace();
 
  public slots:
@@ -105,6 +104,7 @@ class CMainDialog : public QDialog {
   void SetConvertLook(bool converting);
   void ShowBatchTitle(const QString& text);
   void OpenViewer(const QString& path);
+  void MoveToLastPlace();
   void SavePlace();
 
   // Skin choice and loading.
@@ -176,4 +176,6 @@ class CMainDialog : public QDialog {
 
   QWidget* m_client;
   PreviewSurface* m_previewSurface;
+  // Shown and not placed yet.
+  bool m_placePending = false;
 };

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -107,8 +108,9 @@ class ClosingTest : public QObject {
     if (converting && closed && !exit) QVERIFY(!f.library.running);
   }
 
-  // The window comes back where it was closed, unless no screen shows
-  // that place any more.
+  // The window comes back where it was closed, once it is on the screen;
+  // where no screen shows that place any more, in the middle of the
+  // screen.
   void WindowComesBackWhereItWas_data() {
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<bool>("restored");
@@ -123,7 +125,9 @@ class ClosingTest : public QObject {
     f.dialog->SaveSettings();
     CMainDialog again(*f.settings, f.library);
     again.ShowAtLastPlace();
-    QCOMPARE(again.pos() == place, restored);
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    const QPoint middle = again.screen()->availableGeometry().center() - again.rect().center();
+    QCOMPARE(again.pos(), restored ? place : middle);
   }
 
   // A stop from outside ends the program in order, as File > Exit does:
