@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       (data[3] & 0x20) != 0};
   qrf::ffmpeg::PictureConverter converter(shownWidth, height, turn);
   qrf::testing::PictureJob job;
-  job.decodedWidth = converter.MediaType().biWidth;
-  job.decodedHeight = converter.MediaType().biHeight;
+  job.decodedWidth = converter.Format().width;
+  job.decodedHeight = converter.Format().height;
   job.rotation = data[4] & 3;
   job.mirror = (data[4] >> 2 & 3) % 3;
   job.fitWhole = (data[4] & 0x10) != 0;

@@ -44,36 +44,33 @@ constexpr std::int64_t kUnitsPerSecond = QRF_UNITS_PER_SECOND;
 class BufferSample final : public MediaSample {
  public:
   explicit BufferSample(std::vector<std::uint8_t> bytes, std::function<void()> handOver = {},
-                        VideoMediaType picture = {})
+                        PictureFormat picture = {})
       : bytes_(std::move(bytes)), handOver_(std::move(handOver)), picture_(picture) {}
-  HRESULT GetPointer(std::uint8_t** data) override {
+  std::span<std::uint8_t> Bytes() override {
     if (handOver_) handOver_();
-    *data = bytes_.data();
-    return kOk;
+    return bytes_;
   }
-  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
-  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
+  std::uint8_t* Picture(const PictureRequest& request) override {
     if (handOver_) handOver_();
-    made_ = testing::RenderDecodedPicture(bytes_, picture_.biWidth, picture_.biHeight, request);
-    *data = made_.empty() ? nullptr : made_.data();
-    return *data ? kOk : kFail;
+    made_ = testing::RenderDecodedPicture(bytes_, picture_.width, picture_.height, request);
+    return made_.empty() ? nullptr : made_.data();
   }
 
  private:
   std::vector<std::uint8_t> bytes_;
   std::function<void()> handOver_;
-  VideoMediaType picture_;
+  PictureFormat picture_;
   std::vector<std::uint8_t> made_;
 };
 
 // What the double reports and how it delivers; shared with the test.
 struct FeedScript {
-  VideoMediaType video{64, 48};
-  AudioMediaType audio{2, 44100, 176400, 4, 16};
+  PictureFormat video{64, 48};
+  PcmFormat audio{2, 44100, 176400, 4, 16};
   std::int64_t duration = 4 * kUnitsPerSecond;
   bool durationFails = false;
   bool completes = true;  // reports completion once both streams are delivered
-  std::map<std::string, HRESULT> failingCalls;
+  std::map<std::string, ResultCode> failingCalls;
   // Delivery holds at this time until the graph is stopped.
   std::optional<double> holdAt;
   // Runs on the audio thread once its samples are delivered.
@@ -98,9 +95,7 @@ class FeedingGraph final : public DecodingGraph {
   explicit FeedingGraph(std::shared_ptr<FeedScript> script) : script_(std::move(script)) {}
   ~FeedingGraph() override { Stop(); }
 
-  HRESULT SetCallback(Grabber g, SampleGrabberCallback* cb) override {
-    if (HRESULT hr = Call(g == Grabber::Video ? "SetCallback video" : "SetCallback audio"))
-      return hr;
+  void SetCallback(Grabber g, SampleGrabberCallback* cb) override {
     const bool prepared = g == Grabber::Video ? VideoCapture.videoFile.load() != nullptr
                                               : AudioCapture.audioFile.load() != nullptr;
     {
@@ -108,24 +103,14 @@ class FeedingGraph final : public DecodingGraph {
       if (running_ || !prepared) ++script_->earlyAttachments;
     }
     (g == Grabber::Video ? video_ : audio_) = cb;
-    return kOk;
   }
-  HRESULT SetOneShot(Grabber g, bool) override {
-    return Call(g == Grabber::Video ? "SetOneShot video" : "SetOneShot audio");
+  PictureFormat VideoFormat() override { return script_->video; }
+  ResultCode SoundFormat(PcmFormat* format) override {
+    *format = script_->audio;
+    return Call("SoundFormat");
   }
-  HRESULT SetBufferSamples(Grabber g, bool) override {
-    return Call(g == Grabber::Video ? "SetBufferSamples video" : "SetBufferSamples audio");
-  }
-  HRESULT GetConnectedVideoType(VideoMediaType* type) override {
-    *type = script_->video;
-    return Call("GetConnectedVideoType");
-  }
-  HRESULT GetConnectedAudioType(AudioMediaType* type) override {
-    *type = script_->audio;
-    return Call("GetConnectedAudioType");
-  }
-  HRESULT SetPositions(std::int64_t current, std::int64_t stop) override {
-    if (HRESULT hr = Call("SetPositions")) return hr;
+  ResultCode SetPositions(std::int64_t current, std::int64_t stop) override {
+    if (ResultCode hr = Call("SetPositions")) return hr;
     std::lock_guard lock(script_->mutex);
     script_->positions.emplace_back(current, stop);
     current_ = current;
@@ -135,13 +120,12 @@ class FeedingGraph final : public DecodingGraph {
   void SetPictureSchedule(const PictureSchedule&) override {}
   void SetPictureDetail(const PictureRequest&, bool) override {}
   double PictureInterval() override { return 0.0; }
-  HRESULT GetDuration(std::int64_t* duration) override {
-    *duration = script_->duration;
-    return script_->durationFails ? kFail : kOk;
+  std::optional<std::int64_t> Duration() override {
+    if (script_->durationFails) return std::nullopt;
+    return script_->duration;
   }
-  HRESULT SetNoSyncSource() override { return kOk; }
-  HRESULT Run() override {
-    if (HRESULT hr = Call("Run")) return hr;
+  ResultCode Run() override {
+    if (ResultCode hr = Call("Run")) return hr;
     Stop();
     {
       std::lock_guard lock(script_->mutex);
@@ -156,8 +140,7 @@ class FeedingGraph final : public DecodingGraph {
     feeders_.emplace_back([this] { FeedAudio(); });
     return kOk;
   }
-  HRESULT StopWhenReady() override { return Stop(); }
-  HRESULT Stop() override {
+  void Stop() override {
     {
       std::lock_guard lock(script_->mutex);
       script_->stopped = true;
@@ -168,20 +151,16 @@ class FeedingGraph final : public DecodingGraph {
     feeders_.clear();
     std::lock_guard lock(script_->mutex);
     running_ = false;
-    return kOk;
   }
-  HRESULT WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) override {
+  bool WaitForCompletion(std::int32_t timeoutMs) override {
     std::unique_lock lock(script_->mutex);
-    const bool done = script_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-      return script_->completes && delivered_ == 2;
-    });
-    *eventCode = done ? kEventComplete : 0;
-    return done ? kOk : kAbort;
+    return script_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return script_->completes && delivered_ == 2; });
   }
-  HRESULT WaitForPicture(std::int32_t) override { return kOk; }
+  bool WaitForPicture(std::int32_t) override { return true; }
 
  private:
-  HRESULT Call(const std::string& name) {
+  ResultCode Call(const std::string& name) {
     const auto failing = script_->failingCalls.find(name);
     return failing == script_->failingCalls.end() ? kOk : failing->second;
   }
@@ -219,24 +198,23 @@ class FeedingGraph final : public DecodingGraph {
   }
 
   void FeedVideo() {
-    const VideoMediaType v = script_->video;
-    const std::size_t stride = (static_cast<std::size_t>(v.biWidth) * 3 + 3) & ~std::size_t{3};
+    const PictureFormat v = script_->video;
+    const std::size_t stride = (static_cast<std::size_t>(v.width) * 3 + 3) & ~std::size_t{3};
     Feed(video_, [&](int i, double) {
       return BufferSample(
-          std::vector<std::uint8_t>(stride * v.biHeight, static_cast<std::uint8_t>(i * 7)), {}, v);
+          std::vector<std::uint8_t>(stride * v.height, static_cast<std::uint8_t>(i * 7)), {}, v);
     });
     Delivered();
   }
 
   void FeedAudio() {
     // A graph without sound delivers none.
-    if (SoundMissing(Call("GetConnectedAudioType"))) {
+    if (SoundMissing(Call("SoundFormat"))) {
       Delivered();
       return;
     }
-    const AudioMediaType a = script_->audio;
-    const auto bytes =
-        static_cast<std::size_t>(a.nSamplesPerSec / kSourcePictureRate) * a.nBlockAlign;
+    const PcmFormat a = script_->audio;
+    const auto bytes = static_cast<std::size_t>(a.sampleRate / kSourcePictureRate) * a.blockAlign;
     Feed(audio_, [&](int i, double t) {
       std::vector<std::uint8_t> pcm(bytes);
       for (std::size_t k = 0; k < pcm.size(); ++k) pcm[k] = static_cast<std::uint8_t>(k * i);
@@ -272,7 +250,7 @@ class ConversionLoopTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     destination_ = (folder_ / "out.QRF").string();
-    SetGraphOpenerForTesting([script = script_](const std::string&, bool, HRESULT* status) {
+    SetGraphOpenerForTesting([script = script_](const std::string&, bool, ResultCode* status) {
       *status = kOk;
       return std::make_unique<FeedingGraph>(script);
     });
@@ -507,12 +485,8 @@ TEST_F(ConversionLoopTest, CallbacksRunOnlyDuringTheJobsOwnRun) {
 }
 
 TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
-  const char* calls[] = {"SetCallback video",      "SetOneShot video",
-                         "SetBufferSamples video", "SetCallback audio",
-                         "SetOneShot audio",       "SetBufferSamples audio",
-                         "SetPositions",           "GetConnectedVideoType",
-                         "GetConnectedAudioType",  "Run"};
-  HRESULT code = static_cast<HRESULT>(0x80070100);
+  const char* calls[] = {"SetPositions", "SoundFormat", "Run"};
+  ResultCode code = static_cast<ResultCode>(0x80070100);
   for (const char* call : calls) {
     script_->failingCalls = {{call, ++code}};
     const JobEnd end = Convert();
@@ -525,15 +499,15 @@ TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
 TEST_F(ConversionLoopTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
   // No sound stream, and sound that no decoder takes: each fails with its
   // own code.
-  for (const HRESULT missing : {kNoSound, kNoAudio}) {
-    script_->failingCalls = {{"GetConnectedAudioType", missing}};
+  for (const ResultCode missing : {kNoSound, kNoAudio}) {
+    script_->failingCalls = {{"SoundFormat", missing}};
     const JobEnd refused = Convert();
     EXPECT_EQ(refused.failures, std::vector<std::int64_t>{missing});
     ExpectNothingLeft();
   }
 
   struct Case {
-    HRESULT missing;
+    ResultCode missing;
     std::int32_t sampleRate;
     std::int32_t channels;
     std::int64_t endTime;
@@ -547,7 +521,7 @@ TEST_F(ConversionLoopTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
   params_.silentSound = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sampleRate);
-    script_->failingCalls = {{"GetConnectedAudioType", c.missing}};
+    script_->failingCalls = {{"SoundFormat", c.missing}};
     params_.sampleRate = c.sampleRate;
     params_.channels = c.channels;
     params_.endTime = c.endTime;

@@ -220,7 +220,7 @@ TEST_F(JobControl, TheHandedOverDCIsReleasedByCloseAndByTheNextOpen) {
 
 TEST_F(JobControl, OpenReportsBuildFailuresAndAZeroDurationButKeepsTheSource) {
   struct Case {
-    HRESULT build;
+    ResultCode build;
     std::int64_t duration;
     std::int32_t expected;
   } cases[] = {

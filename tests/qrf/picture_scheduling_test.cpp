@@ -52,7 +52,7 @@ class PictureSchedulingTest : public testing::PictureJobTest {
   // Delivers one sample; returns how often its pixels were fetched.
   int Deliver(double time, int level = 128) {
     FakeSample sample = Sample(level);
-    EXPECT_EQ(VideoCapture.SampleCB(time, &sample), kOk);
+    VideoCapture.SampleCB(time, &sample);
     return sample.pointerRequests();
   }
 
@@ -385,7 +385,7 @@ TEST_F(PictureSchedulingTest, RecordThatStopsTheJobEndsTheSample) {
 TEST_F(PictureSchedulingTest, SampleWithoutUsablePixelsIsIgnored) {
   Start();
   FakeSample failing = Sample(1);
-  failing.FailGetPointer();
+  failing.MakeUnreadable();
   VideoCapture.SampleCB(0.0, &failing);
   FakeSample shortSample = Sample(1);
   shortSample.ClaimLength(32 * 32 * 3 - 1);
@@ -427,30 +427,29 @@ class ClipConversion : public PictureSchedulingTest,
                        public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ClipConversion, RecordsHoldTheClipsPicturesAtTheFrameRate) {
-  HRESULT status = kFail;
+  ResultCode status = kFail;
   auto graph = RenderSourceFile(testing::MediaPath(GetParam()), true, &status);
   ASSERT_TRUE(graph) << status;
-  VideoMediaType format;
-  std::int64_t duration = 0;
-  ASSERT_EQ(graph->GetConnectedVideoType(&format), kOk);
-  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  const PictureFormat format = graph->VideoFormat();
+  const std::optional<std::int64_t> duration = graph->Duration();
+  ASSERT_TRUE(duration);
   testing::SampleRecorder sound;
   graph->SetCallback(Grabber::Video, &VideoCapture);
   graph->SetCallback(Grabber::Audio, &sound);
 
   // Pictures 120 rows high (the box is wide enough for the 2:1 pixels of
   // odd_size.avi), padded to 128 rows: 5 to a record, 2 records a second.
-  job_ = PictureJob{.decodedWidth = format.biWidth,
-                    .decodedHeight = format.biHeight,
+  job_ = PictureJob{.decodedWidth = format.width,
+                    .decodedHeight = format.height,
                     .targetWidth = 320,
                     .targetHeight = 120,
                     .frameRate = 10,
                     .previewInterval = 10,
-                    .windowEnd = static_cast<double>(duration) / 1e7};
+                    .windowEnd = static_cast<double>(*duration) / 1e7};
   Start();
   ASSERT_EQ(VideoCapture.job.geometry.outputHeight, 120);
   ASSERT_EQ(VideoCapture.job.records.picturesPerRecord, 5);
-  ASSERT_TRUE(testing::RunToCompletion(*graph, 0, duration));
+  ASSERT_TRUE(testing::RunToCompletion(*graph, 0, *duration));
   graph.reset();  // no callback runs after this
 
   const auto file = testing::FileBytes(video_);

@@ -138,19 +138,19 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
     ffmpeg::FramePtr frame = GreyFrame(GetParam(), source.width, source.height);
     ASSERT_TRUE(frame);
     ffmpeg::PictureConverter converter(shownWidth, source.height, turn);
-    const VideoMediaType shown = converter.MediaType();
+    const PictureFormat shown = converter.Format();
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(converter.Convert(*frame, &bytes));
-    const std::size_t stride = (static_cast<std::size_t>(shown.biWidth) * 3 + 3) & ~std::size_t{3};
-    ASSERT_EQ(bytes.size(), stride * shown.biHeight);
-    const std::optional<int> grey = UniformGrey(bytes, shown.biWidth, shown.biHeight);
+    const std::size_t stride = (static_cast<std::size_t>(shown.width) * 3 + 3) & ~std::size_t{3};
+    ASSERT_EQ(bytes.size(), stride * shown.height);
+    const std::optional<int> grey = UniformGrey(bytes, shown.width, shown.height);
     ASSERT_TRUE(grey) << "not every pixel was converted alike";
     EXPECT_NEAR(*grey, 129, 3);
 
     std::FILE* video = std::tmpfile();
     ASSERT_NE(video, nullptr);
-    job_.decodedWidth = shown.biWidth;
-    job_.decodedHeight = shown.biHeight;
+    job_.decodedWidth = shown.width;
+    job_.decodedHeight = shown.height;
     job_.targetWidth = target.width;
     job_.targetHeight = target.height;
     job_.fitWhole = options.fitWhole;

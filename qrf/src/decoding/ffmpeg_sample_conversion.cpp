@@ -213,21 +213,14 @@ ScalingFilter FilterFor(ScaleFilter kind) {
 
 }  // namespace
 
-HRESULT FrameSample::GetPointer(std::uint8_t** data) {
-  if (!data) return kPointer;
-  *data = Converted() ? bytes_.data() : nullptr;
-  return *data ? kOk : kFail;
+std::span<std::uint8_t> FrameSample::Bytes() {
+  if (!Converted()) return {};
+  return bytes_;
 }
 
-std::int32_t FrameSample::GetActualDataLength() {
-  return Converted() ? static_cast<std::int32_t>(bytes_.size()) : 0;
-}
-
-HRESULT FrameSample::GetPicture(const PictureRequest& request, std::uint8_t** data) {
-  if (!data) return kPointer;
+std::uint8_t* FrameSample::Picture(const PictureRequest& request) {
   converted_.reset();
-  *data = converter_.Render(frame_, request, &bytes_) ? bytes_.data() : nullptr;
-  return *data ? kOk : kFail;
+  return converter_.Render(frame_, request, &bytes_) ? bytes_.data() : nullptr;
 }
 
 bool FrameSample::Converted() {
@@ -238,7 +231,7 @@ bool FrameSample::Converted() {
 PictureConverter::PictureConverter(int width, int height, PictureTurn turn, bool interlacedStream)
     : width_(width), height_(height), turn_(turn), interlacedStream_(interlacedStream) {}
 
-VideoMediaType PictureConverter::MediaType() const {
+PictureFormat PictureConverter::Format() const {
   if (turn_.turned) return {height_, width_};
   return {width_, height_};
 }
@@ -261,8 +254,8 @@ PictureShrink PictureConverter::ShrinkOf(const PictureRequest& request, int stor
 }
 
 bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
-  const VideoMediaType shown = MediaType();
-  return Make(frame, {shown.biWidth, shown.biHeight, shown.biWidth, shown.biHeight}, true, out);
+  const PictureFormat shown = Format();
+  return Make(frame, {shown.width, shown.height, shown.width, shown.height}, true, out);
 }
 
 bool PictureConverter::Render(const AVFrame& frame, const PictureRequest& request,
@@ -404,9 +397,9 @@ SoundConverter::~SoundConverter() {
   av_channel_layout_uninit(&inputLayout_);
 }
 
-AudioMediaType SoundConverter::MediaType() const {
-  return Pcm16Type(static_cast<std::uint16_t>(layout_.nb_channels),
-                   static_cast<std::uint32_t>(sampleRate_));
+PcmFormat SoundConverter::Format() const {
+  return Pcm16Format(static_cast<std::uint16_t>(layout_.nb_channels),
+                     static_cast<std::uint32_t>(sampleRate_));
 }
 
 bool SoundConverter::Silence(std::int64_t length, std::vector<std::uint8_t>* out) {

@@ -40,10 +40,9 @@ class FrameSample final : public MediaSample {
  public:
   FrameSample(const AVFrame& frame, SampleConverter& converter, std::vector<std::uint8_t>& bytes)
       : frame_(frame), converter_(converter), bytes_(bytes) {}
-  HRESULT GetPointer(std::uint8_t** data) override;
-  std::int32_t GetActualDataLength() override;
+  std::span<std::uint8_t> Bytes() override;
   // Made anew for each call: the request decides the bytes.
-  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override;
+  std::uint8_t* Picture(const PictureRequest& request) override;
 
  private:
   bool Converted();
@@ -80,7 +79,7 @@ class PictureConverter final : public SampleConverter {
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
   bool Render(const AVFrame& frame, const PictureRequest& request,
               std::vector<std::uint8_t>* out) override;
-  VideoMediaType MediaType() const;
+  PictureFormat Format() const;
   // How much the request's picture shrinks a decoded picture of the given
   // stored size.
   PictureShrink ShrinkOf(const PictureRequest& request, int storedWidth, int storedHeight) const;
@@ -119,7 +118,7 @@ class SoundConverter final : public SampleConverter {
   ~SoundConverter() override;
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
   bool Silence(std::int64_t length, std::vector<std::uint8_t>* out) override;
-  AudioMediaType MediaType() const;
+  PcmFormat Format() const;
 
  private:
   bool Prepare(const AVFrame& frame);

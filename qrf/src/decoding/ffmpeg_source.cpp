@@ -196,7 +196,7 @@ CodecPtr OpenDecoder(const AVStream& stream, int lowres) {
   return decoder;
 }
 
-HRESULT FromOpenError(int error) {
+ResultCode FromOpenError(int error) {
   switch (error) {
     case AVERROR(ENOENT):
     case AVERROR(ENOTDIR):
@@ -218,7 +218,7 @@ namespace {
 
 // The container with its streams described; the same path gives the same
 // streams every time.
-HRESULT OpenContainer(const std::string& path, AVIOInterruptCB interrupt, OpenedSource* source) {
+ResultCode OpenContainer(const std::string& path, AVIOInterruptCB interrupt, OpenedSource* source) {
   AVFormatContext* format = avformat_alloc_context();
   if (!format) return FromAvError(AVERROR(ENOMEM));
   format->interrupt_callback = interrupt;
@@ -234,9 +234,9 @@ HRESULT OpenContainer(const std::string& path, AVIOInterruptCB interrupt, Opened
 
 }  // namespace
 
-HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
-                   OpenedSource* source) {
-  if (const HRESULT opened = OpenContainer(path, interrupt, source); Failed(opened)) {
+ResultCode OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
+                      OpenedSource* source) {
+  if (const ResultCode opened = OpenContainer(path, interrupt, source); Failed(opened)) {
     return opened;
   }
   AVFormatContext* format = source->format.get();
@@ -258,9 +258,11 @@ HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB inte
   return kOk;
 }
 
-HRESULT ReopenContainer(const std::string& path, AVIOInterruptCB interrupt, OpenedSource* source) {
+ResultCode ReopenContainer(const std::string& path, AVIOInterruptCB interrupt,
+                           OpenedSource* source) {
   OpenedSource fresh;
-  if (const HRESULT opened = OpenContainer(path, interrupt, &fresh); Failed(opened)) return opened;
+  if (const ResultCode opened = OpenContainer(path, interrupt, &fresh); Failed(opened))
+    return opened;
   if (fresh.format->nb_streams != source->format->nb_streams) return kCannotRender;
   // The length may have been counted in beyond FFmpeg's own; it stays.
   fresh.format->duration = source->format->duration;

@@ -51,7 +51,7 @@ PictureTurn DisplayTurn(const AVStream& stream);
 // file, a missing permission, a folder or bytes of no media format has a
 // code of its own, since no codec mends these; whatever else FFmpeg cannot
 // open is kCannotRender.
-HRESULT FromOpenError(int error);
+ResultCode FromOpenError(int error);
 
 // Opens the file with `interrupt` installed before any reading, and checks,
 // in this order: a file FFmpeg can open (else FromOpenError's code, or
@@ -61,14 +61,15 @@ HRESULT FromOpenError(int error);
 // no sound stream, kNoAudio when none decodes, with the source opened for
 // its pictures alone). A container that states no length is read to its
 // end for it. The audio decoder is closed again unless `keepAudio`.
-HRESULT OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
-                   OpenedSource* source);
+ResultCode OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
+                      OpenedSource* source);
 
 // A read that the interrupt callback cut short can leave a demuxer half-way
 // through a packet, with state no seek resets (RealMedia then reads nothing
 // but damage): the container is opened afresh in its place, keeping its
 // length. Its streams are new objects with the same indices and parameters;
 // `video` and `audio` are left alone.
-HRESULT ReopenContainer(const std::string& path, AVIOInterruptCB interrupt, OpenedSource* source);
+ResultCode ReopenContainer(const std::string& path, AVIOInterruptCB interrupt,
+                           OpenedSource* source);
 
 }  // namespace qrf::ffmpeg

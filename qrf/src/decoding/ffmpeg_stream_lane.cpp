@@ -17,12 +17,7 @@ constexpr std::int64_t kSilencePiece = QRF_UNITS_PER_SECOND;
 class SilenceSample final : public MediaSample {
  public:
   explicit SilenceSample(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  HRESULT GetPointer(std::uint8_t** data) override {
-    if (!data) return kPointer;
-    *data = bytes_.data();
-    return kOk;
-  }
-  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
+  std::span<std::uint8_t> Bytes() override { return bytes_; }
 
  private:
   std::vector<std::uint8_t>& bytes_;

@@ -40,7 +40,7 @@ constexpr std::uint64_t kFullDiskRoom = 1 << 20;
 
 // A write of the temporary files failed, on another thread: its errno is
 // gone, but a full disk still shows.
-HRESULT TemporaryWriteFailure() {
+ResultCode TemporaryWriteFailure() {
   struct statvfs disk {};
   if (::statvfs(platform::PrivateTempFolder().c_str(), &disk) != 0) return kFail;
   const std::uint64_t room = std::uint64_t{disk.f_bavail} * disk.f_frsize;
@@ -48,7 +48,7 @@ HRESULT TemporaryWriteFailure() {
 }
 
 // A step that writes the destination failed; errno tells why.
-HRESULT DestinationFailure() { return errno == ENOSPC || errno == EDQUOT ? kOutputFull : kFail; }
+ResultCode DestinationFailure() { return errno == ENOSPC || errno == EDQUOT ? kOutputFull : kFail; }
 
 struct Range {
   std::int64_t start = 0;
@@ -58,8 +58,9 @@ struct Range {
 // An empty request (end not after start) converts nothing at the start, or
 // at the end when the start lies beyond it.
 Range WorkOutRange(DecodingGraph& graph) {
-  std::int64_t duration = 0;
-  if (Failed(graph.GetDuration(&duration))) return {};
+  const std::optional<std::int64_t> known = graph.Duration();
+  if (!known) return {};
+  const std::int64_t duration = *known;
   const std::int64_t start = g_params.startTime;
   const std::int64_t end = g_params.endTime;
   if (end > start) return {start, end};
@@ -112,26 +113,25 @@ class ConversionJob {
   platform::HostWindow window() const { return window_; }
 
  private:
-  HRESULT SetUp();
-  HRESULT AttachCallbacks(Grabber grabber, SampleGrabberCallback* callback);
-  HRESULT OpenTemporaryFiles();
-  void PrepareVideoCapture(const VideoMediaType& videoType);
+  ResultCode SetUp();
+  ResultCode OpenTemporaryFiles();
+  void PrepareVideoCapture(const PictureFormat& pictures);
   // How much of the source the range covers (100-ns units); nothing when
   // the source's duration is unknown.
   std::optional<std::int64_t> CoveredLength();
   std::int64_t ExpectedRecords(int recordsPerSecond);
-  HRESULT PrepareAudioCapture();
-  HRESULT CaptureSilence();
+  ResultCode PrepareAudioCapture();
+  ResultCode CaptureSilence();
   // Appends `frames` of silence to ".audio", as if the graph had delivered them.
-  HRESULT AppendSilence(std::int64_t frames);
+  ResultCode AppendSilence(std::int64_t frames);
   // Seconds of sound captured so far.
   double CapturedSoundLength() const;
-  HRESULT PadSoundToPictures();
+  ResultCode PadSoundToPictures();
   void WaitForRange();
-  HRESULT FinishAudioFile();
-  HRESULT WriteAudioPart();
-  HRESULT WriteVideoHeader();
-  Ending Fail(HRESULT code);
+  ResultCode FinishAudioFile();
+  ResultCode WriteAudioPart();
+  ResultCode WriteVideoHeader();
+  Ending Fail(ResultCode code);
   void DetachFiles();
   void CloseFiles();
 
@@ -144,25 +144,24 @@ class ConversionJob {
   std::FILE* video_ = nullptr;
   std::FILE* destination_ = nullptr;
   Range range_;
-  AudioMediaType audioFormat_;
+  PcmFormat audioFormat_;
   // Turns ".audio" into the output's sound while it is captured.
   std::unique_ptr<AudioCodingThread> audioCoding_;
 };
 
-Ending ConversionJob::Fail(HRESULT code) {
+Ending ConversionJob::Fail(ResultCode code) {
   PostFailure(window_, FAIL_RESULT, code);
   return Ending::Failed;
 }
 
 Ending ConversionJob::Convert() {
-  if (const HRESULT hr = SetUp(); Failed(hr)) return Fail(hr);
+  if (const ResultCode hr = SetUp(); Failed(hr)) return Fail(hr);
   WaitForRange();
   // The run may still end by itself. Stopping it then waits for a callback
   // still in progress, and none starts afterwards: from here on the capture
   // objects' fields and the temporary files are the loop's alone, however
   // long a callback takes.
-  std::int32_t event = 0;
-  graph_->WaitForCompletion(kWaitStepMs, &event);
+  graph_->WaitForCompletion(kWaitStepMs);
   graph_->Stop();
 
   // A capture object that could not write, or the sound conversion, also
@@ -216,7 +215,7 @@ Ending ConversionJob::Convert() {
   return Ending::Finished;
 }
 
-HRESULT ConversionJob::SetUp() {
+ResultCode ConversionJob::SetUp() {
   if (!IsRunning()) return kFail;
   if (!g_transcoder || g_transcoder->destinationPath.empty()) return kFail;
   // A source that failed to open has no graph to run.
@@ -227,14 +226,12 @@ HRESULT ConversionJob::SetUp() {
   // The run NewTranscoder started ends first, and the capture objects are
   // attached only once they are prepared: no sample reaches them before
   // this job's own run, or meets the last job's state.
-  graph_->StopWhenReady();
-  if (const HRESULT hr = OpenTemporaryFiles(); Failed(hr)) return hr;
+  graph_->Stop();
+  if (const ResultCode hr = OpenTemporaryFiles(); Failed(hr)) return hr;
   range_ = WorkOutRange(*graph_);
-  if (const HRESULT hr = graph_->SetPositions(range_.start, range_.stop); Failed(hr)) return hr;
+  if (const ResultCode hr = graph_->SetPositions(range_.start, range_.stop); Failed(hr)) return hr;
 
-  VideoMediaType videoType;
-  if (const HRESULT hr = graph_->GetConnectedVideoType(&videoType); Failed(hr)) return hr;
-  PrepareVideoCapture(videoType);
+  PrepareVideoCapture(graph_->VideoFormat());
   // Both sides keep one schedule: the callback takes exactly the pictures
   // the decoder's skipping leaves in.
   graph_->SetPictureSchedule(VideoCapture.schedule);
@@ -244,19 +241,13 @@ HRESULT ConversionJob::SetUp() {
   graph_->SetPictureDetail(
       PictureRequestFor(job.geometry, job.transform.rotation, ScaleFilter::Lanczos3),
       g_params.exactDecode != 0);
-  if (const HRESULT hr = PrepareAudioCapture(); Failed(hr)) return hr;
-  if (const HRESULT hr = AttachCallbacks(Grabber::Video, &VideoCapture); Failed(hr)) return hr;
-  if (const HRESULT hr = AttachCallbacks(Grabber::Audio, &AudioCapture); Failed(hr)) return hr;
+  if (const ResultCode hr = PrepareAudioCapture(); Failed(hr)) return hr;
+  graph_->SetCallback(Grabber::Video, &VideoCapture);
+  graph_->SetCallback(Grabber::Audio, &AudioCapture);
   return graph_->Run();
 }
 
-HRESULT ConversionJob::AttachCallbacks(Grabber grabber, SampleGrabberCallback* callback) {
-  if (const HRESULT hr = graph_->SetCallback(grabber, callback); Failed(hr)) return hr;
-  if (const HRESULT hr = graph_->SetOneShot(grabber, false); Failed(hr)) return hr;
-  return graph_->SetBufferSamples(grabber, false);
-}
-
-HRESULT ConversionJob::OpenTemporaryFiles() {
+ResultCode ConversionJob::OpenTemporaryFiles() {
   // Without the private folder the fixed names would land in the current one.
   if (platform::PrivateTempFolder().empty()) return kFail;
   paths_ = MakeTempPaths();
@@ -266,9 +257,8 @@ HRESULT ConversionJob::OpenTemporaryFiles() {
   return video_ ? kOk : kFail;
 }
 
-void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
-  JobContext context =
-      JobContextFor(g_params, recordSettings_, videoType.biWidth, videoType.biHeight);
+void ConversionJob::PrepareVideoCapture(const PictureFormat& pictures) {
+  JobContext context = JobContextFor(g_params, recordSettings_, pictures.width, pictures.height);
   context.run = RunFlag(g_runState);
   context.hostWindow = window_;
   context.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
@@ -279,9 +269,9 @@ void ConversionJob::PrepareVideoCapture(const VideoMediaType& videoType) {
 }
 
 std::optional<std::int64_t> ConversionJob::CoveredLength() {
-  std::int64_t duration = 0;
-  if (Failed(graph_->GetDuration(&duration))) return std::nullopt;
-  return std::max<std::int64_t>(std::min(range_.stop, duration) - range_.start, 0);
+  const std::optional<std::int64_t> duration = graph_->Duration();
+  if (!duration) return std::nullopt;
+  return std::max<std::int64_t>(std::min(range_.stop, *duration) - range_.start, 0);
 }
 
 std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
@@ -290,15 +280,15 @@ std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
   return std::max<std::int64_t>(1, length * recordsPerSecond / QRF_UNITS_PER_SECOND);
 }
 
-HRESULT ConversionJob::PrepareAudioCapture() {
-  const HRESULT connected = graph_->GetConnectedAudioType(&audioFormat_);
+ResultCode ConversionJob::PrepareAudioCapture() {
+  const ResultCode connected = graph_->SoundFormat(&audioFormat_);
   // A source without sound, when the host asked for silence instead: it is
   // made in the output's own format, so the sound conversion keeps it as is.
   const bool silent = SoundMissing(connected) && g_params.silentSound != 0;
   if (silent) {
     if (g_params.sampleRate <= 0) return kFail;
-    audioFormat_ =
-        Pcm16Type(g_params.channels == 2 ? 2 : 1, static_cast<std::uint32_t>(g_params.sampleRate));
+    audioFormat_ = Pcm16Format(g_params.channels == 2 ? 2 : 1,
+                               static_cast<std::uint32_t>(g_params.sampleRate));
   } else if (Failed(connected)) {
     return connected;
   }
@@ -317,7 +307,7 @@ HRESULT ConversionJob::PrepareAudioCapture() {
     return kFail;
   }
   if (silent) {
-    if (const HRESULT hr = CaptureSilence(); Failed(hr)) return hr;
+    if (const ResultCode hr = CaptureSilence(); Failed(hr)) return hr;
   }
   audioCoding_ = std::make_unique<AudioCodingThread>(
       paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
@@ -329,16 +319,16 @@ HRESULT ConversionJob::PrepareAudioCapture() {
 // The whole range's sound at once, before the pictures: the capture then
 // has it as if the graph had delivered it. A range past the end of the
 // source stops at the end.
-HRESULT ConversionJob::CaptureSilence() {
+ResultCode ConversionJob::CaptureSilence() {
   const std::optional<std::int64_t> covered = CoveredLength();
   if (!covered) return kFail;
-  return AppendSilence((*covered * audioFormat_.nSamplesPerSec + QRF_UNITS_PER_SECOND / 2) /
+  return AppendSilence((*covered * audioFormat_.sampleRate + QRF_UNITS_PER_SECOND / 2) /
                        QRF_UNITS_PER_SECOND);
 }
 
-HRESULT ConversionJob::AppendSilence(std::int64_t frames) {
+ResultCode ConversionJob::AppendSilence(std::int64_t frames) {
   const std::int64_t captured = AudioCapture.capturedBytes.load();
-  const std::int64_t bytes = frames * audioFormat_.nBlockAlign;
+  const std::int64_t bytes = frames * audioFormat_.blockAlign;
   // Refused before a byte is written when ".audio" could not hold it.
   if (!MakeAudioHeader(audioFormat_, captured + bytes)) return kFail;
   if (std::fseek(audio_, 0, SEEK_END) != 0) return kFail;
@@ -354,30 +344,28 @@ HRESULT ConversionJob::AppendSilence(std::int64_t frames) {
 }
 
 double ConversionJob::CapturedSoundLength() const {
-  const std::int64_t frameBytes = std::max<std::int64_t>(1, audioFormat_.nBlockAlign);
-  if (audioFormat_.nSamplesPerSec == 0) return 0.0;
+  const std::int64_t frameBytes = std::max<std::int64_t>(1, audioFormat_.blockAlign);
+  if (audioFormat_.sampleRate == 0) return 0.0;
   return static_cast<double>(AudioCapture.capturedBytes.load() / frameBytes) /
-         audioFormat_.nSamplesPerSec;
+         audioFormat_.sampleRate;
 }
 
 // Pictures that outlast the sound (to the last record's end, or where the
 // sound stream ended early or held nothing) get silence under them.
-HRESULT ConversionJob::PadSoundToPictures() {
+ResultCode ConversionJob::PadSoundToPictures() {
   const RecordLayout& records = VideoCapture.job.records;
   const std::int64_t pictures =
       std::int64_t{VideoCapture.recordsWritten.load()} * records.picturesPerRecord;
   const std::int64_t frames =
-      (pictures * audioFormat_.nSamplesPerSec + records.playRate / 2) / records.playRate;
+      (pictures * audioFormat_.sampleRate + records.playRate / 2) / records.playRate;
   const std::int64_t captured =
-      AudioCapture.capturedBytes.load() / std::max<std::int64_t>(1, audioFormat_.nBlockAlign);
+      AudioCapture.capturedBytes.load() / std::max<std::int64_t>(1, audioFormat_.blockAlign);
   return frames > captured ? AppendSilence(frames - captured) : kOk;
 }
 
 void ConversionJob::WaitForRange() {
   for (;;) {
-    std::int32_t event = 0;
-    const HRESULT hr = graph_->WaitForCompletion(kWaitStepMs, &event);
-    if (hr != kAbort && event == kEventComplete) return;
+    if (graph_->WaitForCompletion(kWaitStepMs)) return;
     if (PassedStop(AudioCapture.lastSampleTime.load(), range_.stop) &&
         PassedStop(VideoCapture.lastSampleTime.load(), range_.stop)) {
       return;
@@ -389,7 +377,7 @@ void ConversionJob::WaitForRange() {
   }
 }
 
-HRESULT ConversionJob::FinishAudioFile() {
+ResultCode ConversionJob::FinishAudioFile() {
   // The graph is stopped: nothing appends to ".audio" any more.
   AudioCapture.audioFile.store(nullptr);
   // ".audio" keeps its sizes in 32 bits; a longer capture is refused rather
@@ -403,7 +391,7 @@ HRESULT ConversionJob::FinishAudioFile() {
   return CloseChecked(audio_) ? kOk : kFail;
 }
 
-HRESULT ConversionJob::WriteAudioPart() {
+ResultCode ConversionJob::WriteAudioPart() {
   std::FILE* audio = std::fopen(paths_.tempAudio.c_str(), "rb");
   if (!audio) return kFail;
   const CopyEnd end = CopyStream(audio, destination_, kAudioCopyPiece, false);
@@ -412,7 +400,7 @@ HRESULT ConversionJob::WriteAudioPart() {
   return end == CopyEnd::Complete ? kOk : kFail;
 }
 
-HRESULT ConversionJob::WriteVideoHeader() {
+ResultCode ConversionJob::WriteVideoHeader() {
   const JobContext& job = VideoCapture.job;
   const int perRecord = job.records.picturesPerRecord;
   VideoHeaderFields fields;

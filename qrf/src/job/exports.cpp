@@ -2,6 +2,7 @@
 // and catches everything: no exception crosses the library boundary.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "capture/sample_capture.h"
@@ -106,8 +107,8 @@ extern "C" QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_
     InitImageLibrary();
     g_transcoder = std::make_unique<Transcoder>(FromHost(sourcePath), FromHost(destinationPath));
 
-    std::int64_t length = 0;
-    if (!g_transcoder->graph || Failed(g_transcoder->graph->GetDuration(&length))) length = 0;
+    const std::int64_t length =
+        g_transcoder->graph ? g_transcoder->graph->Duration().value_or(0) : 0;
     if (duration) *duration = length;
     if (Failed(g_transcoder->buildStatus)) return g_transcoder->buildStatus;
     return length == 0 ? kFail : kOk;
@@ -170,9 +171,10 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t
       PreviewCapture.transform = {rotation, mirror & ~QRF_PREVIEW_FILL_BOX, nullptr};
     }
     DecodingGraph* graph = g_transcoder->graph.get();
-    std::int64_t length = 0;
-    if (graph && !Failed(graph->GetDuration(&length)) && position <= length) {
-      const HRESULT hr = graph->SetPositions(position, position + 1);
+    const std::optional<std::int64_t> length =
+        graph ? graph->Duration() : std::optional<std::int64_t>();
+    if (length && position <= *length) {
+      const ResultCode hr = graph->SetPositions(position, position + 1);
       if (Failed(hr)) {
         PostFailure(g_params.hostWindow, FAIL_RESULT, hr);
       } else {

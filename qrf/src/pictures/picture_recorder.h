@@ -20,7 +20,7 @@ struct PictureRecorder {
   // search afresh. Before the graph runs.
   void StartJob(const JobContext& context, double pictureInterval = 0.0);
   // One decoded picture of the graph's video stream.
-  HRESULT TakeSample(double sampleTime, MediaSample* sample);
+  void TakeSample(double sampleTime, MediaSample* sample);
   // Once the run has ended: the last picture also fills the slots due
   // while it is shown and while the sound lasts (soundLength seconds of the
   // file), and the last record's empty slots.

@@ -48,19 +48,23 @@ void StartSchedule(PictureRecorder& v, double firstTime) {
   CreateRecordStrip(v);
 }
 
+// The sample's picture as the job wants it, or null when it cannot be made.
+// Caller holds ImageLock(): the host's hook chose the filter in the image
+// library.
+std::uint8_t* MakePicture(const PictureRecorder& v, MediaSample& sample, bool laterField) {
+  const PictureRequest request = PictureRequestFor(v.job.geometry, v.job.transform.rotation,
+                                                   HostScaleFilter(v.job.transform), laterField);
+  return RequestedPictureBytes(request) == 0 ? nullptr : sample.Picture(request);
+}
+
 // The picture the decoder holds from before the range, made at once: the
 // sample is gone after the callback, and whether any slot shows it is
 // known only when the range's first picture comes.
 void MakeHeldPicture(PictureRecorder& v, MediaSample& sample) {
   v.heldBeforeStart = PictureRecorder::HeldPicture::Arrived;
   std::lock_guard lock(ImageLock());
-  const PictureRequest request =
-      PictureRequestFor(v.job.geometry, v.job.transform.rotation, HostScaleFilter(v.job.transform));
-  std::uint8_t* pixels = nullptr;
-  if (RequestedPictureBytes(request) == 0 || Failed(sample.GetPicture(request, &pixels)) ||
-      !pixels) {
-    return;
-  }
+  const std::uint8_t* pixels = MakePicture(v, sample, false);
+  if (!pixels) return;
   TransformFrame(pixels, v.job.geometry, v.job.transform);
   v.heldBeforeStart = PictureRecorder::HeldPicture::Made;
 }
@@ -90,16 +94,16 @@ void ReportProgress(PictureRecorder& v) {
 
 }  // namespace
 
-HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
-  if (!job.run.running()) return kOk;
+void PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
+  if (!job.run.running()) return;
   if (sampleTime < job.windowStart && !schedule.started() && sample) {
     lastSampleTime = sampleTime;
     MakeHeldPicture(*this, *sample);
-    return kOk;
+    return;
   }
   if (sampleTime < job.windowStart || sampleTime > job.windowEnd) {
     lastSampleTime = sampleTime;
-    return kOk;
+    return;
   }
   if (schedule.started()) pictureSpacing = sampleTime - lastPictureTime;
   lastPictureTime = sampleTime;
@@ -116,13 +120,8 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
     const bool laterField =
         schedule.started() && schedule.lead() > 0.0 &&
         schedule.DueTime(std::max(slotsFilled, held)) - sampleTime >= schedule.lead() / 2;
-    const PictureRequest request = PictureRequestFor(job.geometry, job.transform.rotation,
-                                                     HostScaleFilter(job.transform), laterField);
-    std::uint8_t* pixels = nullptr;
-    if (RequestedPictureBytes(request) == 0 || Failed(sample->GetPicture(request, &pixels)) ||
-        !pixels) {
-      return kOk;
-    }
+    const std::uint8_t* pixels = MakePicture(*this, *sample, laterField);
+    if (!pixels) return;
     if (!schedule.started()) StartSchedule(*this, sampleTime);
     if (videoFile.load()) {
       // Before the range's first picture only the one held from before the
@@ -135,7 +134,6 @@ HRESULT PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
     }
   }
   ReportProgress(*this);
-  return kOk;
 }
 
 void PictureRecorder::FinishSchedule(double soundLength) {
