@@ -15,9 +15,9 @@ extern "C" {
 }
 
 #include "capture/sample_capture.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "job/library_state.h"
 #include "pictures/image_geometry.h"
 #include "pictures/image_library.h"

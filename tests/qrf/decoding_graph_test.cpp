@@ -11,7 +11,7 @@
 #include <future>
 #include <memory>
 
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "support/graph_recorder.h"
 #include "support/media_clips.h"
 

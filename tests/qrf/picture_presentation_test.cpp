@@ -16,9 +16,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "pictures/image_geometry.h"
 #include "qrf/support/picture_fixtures.h"
 

@@ -21,10 +21,10 @@ extern "C" {
 #include <vector>
 
 #include "capture/sample_capture.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
+#include "decoding/conversion/ffmpeg_scratch.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_scratch.h"
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "platform/bitmap.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_fixtures.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/media_types.h"
-#include "core/picture_schedule.h"
 #include "core/result.h"
+#include "core/slot_schedule.h"
 
 namespace qrf {
 
@@ -33,7 +33,7 @@ class DecodingGraph {
   // `schedule`, started at the range's first picture. Pictures it will never
   // take need not be decoded. Holds until the next SetPositions; without it,
   // every picture of the range is delivered.
-  virtual void SetPictureSchedule(const PictureSchedule& schedule) = 0;
+  virtual void SetPictureSchedule(const SlotSchedule& schedule) = 0;
   // The pictures the video callback makes, all as `request` asks (its
   // field aside), so the decoder may leave out detail that scaling to that
   // size would drop anyway; with `exact` every picture is decoded in full,

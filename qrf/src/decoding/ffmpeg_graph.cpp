@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "decoding/decoder_shortcuts.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/decoding_graph.h"
-#include "decoding/decoding_switches.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_packet_queue.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_source.h"
-#include "decoding/ffmpeg_stream_lane.h"
-#include "decoding/progressive_stream.h"
+#include "decoding/shortcuts/decoder_shortcuts.h"
+#include "decoding/shortcuts/decoding_switches.h"
+#include "decoding/shortcuts/progressive_stream.h"
+#include "decoding/source/ffmpeg_packet_queue.h"
+#include "decoding/source/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_stream_lane.h"
 
 namespace qrf {
 namespace {
@@ -56,7 +56,7 @@ class FfmpegGraph final : public DecodingGraph {
   ResultCode SoundFormat(PcmFormat* format) override;
 
   ResultCode SetPositions(std::int64_t current, std::int64_t stop) override;
-  void SetPictureSchedule(const PictureSchedule& schedule) override;
+  void SetPictureSchedule(const SlotSchedule& schedule) override;
   void SetPictureDetail(const PictureRequest& request, bool exact) override;
   double PictureInterval() override;
   std::optional<std::int64_t> Duration() override;
@@ -111,7 +111,7 @@ class FfmpegGraph final : public DecodingGraph {
   std::mutex control_;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
-  std::optional<PictureSchedule> schedule_;
+  std::optional<SlotSchedule> schedule_;
   DecoderShortcuts shortcuts_;
   std::vector<std::thread> threads_;
 
@@ -187,7 +187,7 @@ ResultCode FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   return wasRunning ? RunLocked() : kOk;
 }
 
-void FfmpegGraph::SetPictureSchedule(const PictureSchedule& schedule) {
+void FfmpegGraph::SetPictureSchedule(const SlotSchedule& schedule) {
   std::lock_guard control(control_);
   schedule_ = schedule;
 }

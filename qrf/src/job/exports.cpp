@@ -7,7 +7,7 @@
 
 #include "capture/sample_capture.h"
 #include "core/host_messages.h"
-#include "job/conversion_loop.h"
+#include "job/conversion_job.h"
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/image_geometry.h"
@@ -87,7 +87,7 @@ void RunJobBody() {
   if (JobBodyOverride()) {
     JobBodyOverride()();
   } else {
-    RunConversionLoop();
+    RunConversionJob();
   }
 }
 

@@ -79,52 +79,53 @@ int TrialEncode(int quality) {
 // trial encodes.
 class QualitySearch {
  public:
-  QualitySearch(PictureRecorder& v, int room) : v_(v), room_(room) {}
+  QualitySearch(PictureRecorder& recorder, int room) : recorder_(recorder), room_(room) {}
 
   // Sets chosenQuality, or leaves it 0 when a bracket with lowSize below the
   // band and highSize above the room has been found.
   void Bracket() {
     for (;;) {
-      if (v_.highSize == 0) v_.highSize = TrialEncode(v_.highQuality);
-      if (InBand(v_.highSize)) {
-        v_.chosenQuality = v_.highQuality;
+      if (recorder_.highSize == 0) recorder_.highSize = TrialEncode(recorder_.highQuality);
+      if (InBand(recorder_.highSize)) {
+        recorder_.chosenQuality = recorder_.highQuality;
         return;
       }
-      if (v_.highSize < room_) {
-        if (v_.highQuality == kHighestQuality) {
-          v_.chosenQuality = kHighestQuality;
+      if (recorder_.highSize < room_) {
+        if (recorder_.highQuality == kHighestQuality) {
+          recorder_.chosenQuality = kHighestQuality;
           return;
         }
-        v_.lowQuality = v_.highQuality;
-        v_.lowSize = v_.highSize;
+        recorder_.lowQuality = recorder_.highQuality;
+        recorder_.lowSize = recorder_.highSize;
         // Rounded up, so that it reaches the top.
-        v_.highQuality = (v_.highQuality + kHighestQuality + 1) / 2;
-        v_.highSize = 0;
+        recorder_.highQuality = (recorder_.highQuality + kHighestQuality + 1) / 2;
+        recorder_.highSize = 0;
         continue;
       }
       // Below a size over the room, where the room lies by the sizes'
       // growth; not yet measured in this record.
-      if (v_.lowSize == 0) {
-        if (v_.highQuality == kLowestQuality) {
-          v_.chosenQuality = kLowestQuality;  // cannot fit
+      if (recorder_.lowSize == 0) {
+        if (recorder_.highQuality == kLowestQuality) {
+          recorder_.chosenQuality = kLowestQuality;  // cannot fit
           return;
         }
-        v_.lowQuality = QualityBelowRoom(v_.highQuality, v_.highSize);
-        v_.lowSize = TrialEncode(v_.lowQuality);
-        LearnStepGrowth(v_.lowQuality, v_.lowSize, v_.highQuality, v_.highSize);
+        recorder_.lowQuality = QualityBelowRoom(recorder_.highQuality, recorder_.highSize);
+        recorder_.lowSize = TrialEncode(recorder_.lowQuality);
+        LearnStepGrowth(recorder_.lowQuality, recorder_.lowSize, recorder_.highQuality,
+                        recorder_.highSize);
       }
-      if (InBand(v_.lowSize)) {
-        v_.chosenQuality = v_.lowQuality;
+      if (InBand(recorder_.lowSize)) {
+        recorder_.chosenQuality = recorder_.lowQuality;
         return;
       }
-      if (v_.lowSize > room_) {
-        if (v_.lowQuality == kLowestQuality) {
-          v_.chosenQuality = kLowestQuality;  // cannot fit
+      if (recorder_.lowSize > room_) {
+        if (recorder_.lowQuality == kLowestQuality) {
+          recorder_.chosenQuality = kLowestQuality;  // cannot fit
           return;
         }
-        v_.highQuality = v_.lowQuality;
-        v_.highSize = v_.lowSize;
-        v_.lowSize = 0;
+        recorder_.highQuality = recorder_.lowQuality;
+        recorder_.highSize = recorder_.lowSize;
+        recorder_.lowSize = 0;
         continue;
       }
       return;
@@ -133,45 +134,47 @@ class QualitySearch {
 
   // Narrows the bracket found by Bracket, from below, to chosenQuality.
   void Interpolate() {
-    int q = Damped(room_ - v_.lowSize, v_.highSize - v_.lowSize, v_.highQuality - v_.lowQuality) +
-            v_.lowQuality;
+    int q = Damped(room_ - recorder_.lowSize, recorder_.highSize - recorder_.lowSize,
+                   recorder_.highQuality - recorder_.lowQuality) +
+            recorder_.lowQuality;
     for (;;) {
       const int size = TrialEncode(q);
       if (size >= room_) {
-        v_.highQuality = q;
-        q = Damped(room_ - v_.lowSize, size - v_.lowSize, q - v_.lowQuality) + v_.lowQuality;
-        if (q == v_.highQuality) --q;
-        v_.highSize = size;
-        if (q == v_.lowQuality) {
+        recorder_.highQuality = q;
+        q = Damped(room_ - recorder_.lowSize, size - recorder_.lowSize, q - recorder_.lowQuality) +
+            recorder_.lowQuality;
+        if (q == recorder_.highQuality) --q;
+        recorder_.highSize = size;
+        if (q == recorder_.lowQuality) {
           // Measured before the trials above it: once more, so that the
           // last trial is the chosen quality's.
           TrialEncode(q);
           break;
         }
-      } else if (size > v_.job.records.accuracy * room_) {
+      } else if (size > recorder_.job.records.accuracy * room_) {
         break;
       } else {
-        v_.lowQuality = q;
-        q = Damped(room_ - size, v_.highSize - size, v_.highQuality - q) + q;
-        v_.lowSize = size;
-        if (q == v_.lowQuality) break;
+        recorder_.lowQuality = q;
+        q = Damped(room_ - size, recorder_.highSize - size, recorder_.highQuality - q) + q;
+        recorder_.lowSize = size;
+        if (q == recorder_.lowQuality) break;
       }
     }
-    v_.chosenQuality = q;
+    recorder_.chosenQuality = q;
   }
 
   // From chosenQuality, whose JPEG (the last trial) fits, up to the highest
   // quality that fits: the one above it is measured to overflow, or it is
   // the top. The last trial's bytes are then those of chosenQuality.
   void Climb() {
-    int fits = v_.chosenQuality;
+    int fits = recorder_.chosenQuality;
     int fitSize = jpegBytes;
     // A size measured above the room in this record bounds the climb.
     int overflows = kHighestQuality + 1;
     int overflowSize = 0;
-    if (v_.highSize > room_ && v_.highQuality > fits) {
-      overflows = v_.highQuality;
-      overflowSize = v_.highSize;
+    if (recorder_.highSize > room_ && recorder_.highQuality > fits) {
+      overflows = recorder_.highQuality;
+      overflowSize = recorder_.highSize;
     }
     bool fittingInJpeg = true;
     while (fits < kHighestQuality && overflows > fits + 1) {
@@ -193,15 +196,17 @@ class QualitySearch {
       jpegBytes = fitSize;
     }
     if (overflows == fits + 1) LearnStepGrowth(fits, fitSize, overflows, overflowSize);
-    v_.chosenQuality = fits;
+    recorder_.chosenQuality = fits;
   }
 
   // The next record's search starts by measuring the quality this one
   // chose.
-  void SeedNextRecord() { v_.highQuality = v_.chosenQuality; }
+  void SeedNextRecord() { recorder_.highQuality = recorder_.chosenQuality; }
 
  private:
-  bool InBand(int size) const { return v_.job.records.accuracy * room_ <= size && size <= room_; }
+  bool InBand(int size) const {
+    return recorder_.job.records.accuracy * room_ <= size && size <= room_;
+  }
 
   // How far into a quality span the room lies by the sizes, damped so that
   // the next try lands below the room rather than above it.
@@ -214,7 +219,7 @@ class QualitySearch {
   // there usually fits.
   int QualityBelowRoom(int overflows, int overflowSize) const {
     double steps = std::ceil(std::log(static_cast<double>(overflowSize) / room_) /
-                             std::log(v_.qualityStepGrowth));
+                             std::log(recorder_.qualityStepGrowth));
     if (!(steps >= 1.0)) steps = 1.0;
     steps = std::min(steps, static_cast<double>(kHighestQuality));
     return std::max(overflows - static_cast<int>(steps), kLowestQuality);
@@ -225,7 +230,7 @@ class QualitySearch {
   // below any quality known to overflow.
   int NextClimb(int fits, int fitSize, int overflows) const {
     double steps = std::log(static_cast<double>(room_) / std::max(fitSize, 1)) /
-                   std::log(v_.qualityStepGrowth);
+                   std::log(recorder_.qualityStepGrowth);
     if (!(steps >= 0.0)) steps = 0.0;
     steps = std::min(steps, static_cast<double>(kHighestQuality));
     return std::clamp(fits + static_cast<int>(std::lround(steps)), fits + 1,
@@ -239,10 +244,10 @@ class QualitySearch {
     if (higherQuality <= quality || size <= 0 || higherSize <= size) return;
     const double measured =
         std::pow(static_cast<double>(higherSize) / size, 1.0 / (higherQuality - quality));
-    v_.qualityStepGrowth = std::sqrt(v_.qualityStepGrowth * measured);
+    recorder_.qualityStepGrowth = std::sqrt(recorder_.qualityStepGrowth * measured);
   }
 
-  PictureRecorder& v_;
+  PictureRecorder& recorder_;
   const int room_;
 };
 
@@ -325,7 +330,7 @@ void PictureRecorder::StartJob(const JobContext& context, double pictureInterval
   job = context;
   progressEnabled = true;
   picturesInRecord = 0;
-  schedule = PictureSchedule(std::max(1, job.records.playRate), pictureInterval);
+  schedule = SlotSchedule(std::max(1, job.records.playRate), pictureInterval);
   slotsFilled = 0;
   lastPictureTime = 0.0;
   pictureSpacing = 0.0;
@@ -343,16 +348,16 @@ void PictureRecorder::StartJob(const JobContext& context, double pictureInterval
   g_trialEncodes = 0;
 }
 
-void CreateRecordStrip(const PictureRecorder& v) {
+void CreateRecordStrip(const PictureRecorder& recorder) {
   ilBindImage(g_images.recordImage);
-  ilTexImage(v.job.geometry.outputWidth,
-             v.job.geometry.paddedHeight * v.job.records.picturesPerRecord, 1, 3, IL_BGR,
-             IL_UNSIGNED_BYTE, nullptr);
+  ilTexImage(recorder.job.geometry.outputWidth,
+             recorder.job.geometry.paddedHeight * recorder.job.records.picturesPerRecord, 1, 3,
+             IL_BGR, IL_UNSIGNED_BYTE, nullptr);
 }
 
-void PlaceFrame(PictureRecorder& v) {
-  const FrameGeometry& g = v.job.geometry;
-  const RecordLayout& r = v.job.records;
+void PlaceFrame(PictureRecorder& recorder) {
+  const FrameGeometry& g = recorder.job.geometry;
+  const RecordLayout& r = recorder.job.records;
   ilBindImage(g_images.frameImage);
   ILubyte* picture = ilGetData();
   // A transform the image library could not finish leaves a picture of
@@ -368,7 +373,7 @@ void PlaceFrame(PictureRecorder& v) {
     // bytes.
     ilBindImage(g_images.recordImage);
     const std::size_t slotBytes = static_cast<std::size_t>(g.outputWidth) * 3 * g.paddedHeight;
-    const auto slot = static_cast<std::size_t>(r.picturesPerRecord - v.picturesInRecord - 1);
+    const auto slot = static_cast<std::size_t>(r.picturesPerRecord - recorder.picturesInRecord - 1);
     const auto stripBytes = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
     ILubyte* strip = ilGetData();
     if (strip && ilGetInteger(IL_IMAGE_WIDTH) == g.outputWidth &&
@@ -376,48 +381,48 @@ void PlaceFrame(PictureRecorder& v) {
       std::memcpy(strip + slotBytes * slot, picture, slotBytes);
     }
   }
-  ++v.picturesInRecord;
-  ++v.slotsFilled;
+  ++recorder.picturesInRecord;
+  ++recorder.slotsFilled;
 }
 
-void EncodeRecord(PictureRecorder& v) {
-  const std::int32_t recordSize = v.job.records.recordSize;
+void EncodeRecord(PictureRecorder& recorder) {
+  const std::int32_t recordSize = recorder.job.records.recordSize;
   const int room = recordSize - static_cast<int>(kRecordLengthSize);
   if (recordSize > Limits().recordSize) {
     // No header can describe such a record, and no length field its JPEG.
-    v.picturesInRecord = 0;
-    v.writeFailed = true;
-    v.job.run.RequestStop();
+    recorder.picturesInRecord = 0;
+    recorder.writeFailed = true;
+    recorder.job.run.RequestStop();
     return;
   }
 
   ilBindImage(g_images.recordImage);
   ilSetWrite(OpenCounting, CloseNothing, PutNothing, SeekNowhere, TellZero, WriteCounting);
-  v.lowSize = 0;
-  v.highSize = 0;
-  v.chosenQuality = 0;
-  QualitySearch search(v, room);
+  recorder.lowSize = 0;
+  recorder.highSize = 0;
+  recorder.chosenQuality = 0;
+  QualitySearch search(recorder, room);
   search.Bracket();
-  if (v.chosenQuality == 0) search.Interpolate();
+  if (recorder.chosenQuality == 0) search.Interpolate();
   // The search ends on a trial at the chosen quality, whose bytes the
   // record takes.
   if (jpegBytes <= room) search.Climb();
   search.SeedNextRecord();
   // A few records of noise or static should not cost the whole file.
-  if (jpegBytes > room && SmoothUntilFits(room)) ++v.smoothedRecords;
+  if (jpegBytes > room && SmoothUntilFits(room)) ++recorder.smoothedRecords;
   const std::int32_t jpegSize = jpegBytes;
   const bool fits = jpegSize <= room;
-  if (!fits || TooManySmoothed(v.smoothedRecords.load(), v.job.expectedRecords)) {
-    PostFailure(v.job.hostWindow, FAIL_RATE_TOO_LOW, 0);
-    v.job.run.RequestStop();
+  if (!fits || TooManySmoothed(recorder.smoothedRecords.load(), recorder.job.expectedRecords)) {
+    PostFailure(recorder.job.hostWindow, FAIL_RATE_TOO_LOW, 0);
+    recorder.job.run.RequestStop();
   }
 
-  v.picturesInRecord = 0;
+  recorder.picturesInRecord = 0;
   ilResetWrite();
   // An oversize JPEG is cut at the room.
   const std::size_t jpegKept = std::min(g_jpeg.size(), static_cast<std::size_t>(std::max(room, 0)));
 
-  std::FILE* file = v.videoFile.load();
+  std::FILE* file = recorder.videoFile.load();
   if (!file) return;
   const bool written =
       fits ? WriteRecord(file, g_jpeg.data(), jpegKept, static_cast<std::size_t>(recordSize),
@@ -426,11 +431,11 @@ void EncodeRecord(PictureRecorder& v) {
   // Flushed per record so that a full disk shows here, on the thread that
   // can still stop the job, and not when the file is copied.
   if (!written || std::fflush(file) != 0) {
-    v.writeFailed = true;
-    v.job.run.RequestStop();
+    recorder.writeFailed = true;
+    recorder.job.run.RequestStop();
     return;
   }
-  if (fits) ++v.recordsWritten;
+  if (fits) ++recorder.recordsWritten;
 }
 
 int TrialEncodesThisJob() { return g_trialEncodes.load(std::memory_order_relaxed); }

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "core/media_types.h"
-#include "core/picture_schedule.h"
 #include "core/result.h"
+#include "core/slot_schedule.h"
 #include "pictures/job_context.h"
 
 namespace qrf {
@@ -29,7 +29,7 @@ struct PictureRecorder {
   JobContext job;
 
   // What changes from picture to picture and record to record.
-  PictureSchedule schedule;
+  SlotSchedule schedule;
   std::int64_t slotsFilled = 0;
   // The last picture inside the window, and how long the one before it
   // lasted: without the stream's interval the last one is taken to last as

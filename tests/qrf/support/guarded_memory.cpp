@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "decoding/ffmpeg_scratch.h"
+#include "decoding/conversion/ffmpeg_scratch.h"
 
 namespace qrf::testing {
 namespace {

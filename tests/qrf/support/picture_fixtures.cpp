@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "capture/sample_capture.h"
-#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"

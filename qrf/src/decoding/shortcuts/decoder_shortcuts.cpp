@@ -1,4 +1,4 @@
-#include "decoding/decoder_shortcuts.h"
+#include "decoding/shortcuts/decoder_shortcuts.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Which source picture each slot of a file gets, on plain times: sources
 // faster, as fast as and slower than the file's rate, with timestamps
 // rounded to a container's time base either way.
-#include "core/picture_schedule.h"
+#include "core/slot_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ std::vector<double> PictureTimes(const SourceCase& c) {
 // source's interval as its stream declares it. Only a due picture is made;
 // slots due before it starts hold the last one made.
 std::vector<int> SlotPictures(int fileRate, double sourceRate, const std::vector<double>& times) {
-  PictureSchedule schedule(fileRate, 1.0 / sourceRate);
+  SlotSchedule schedule(fileRate, 1.0 / sourceRate);
   std::vector<int> slots;
   int made = 0;
   const auto filled = [&slots] { return static_cast<std::int64_t>(slots.size()); };
@@ -59,7 +59,7 @@ std::vector<int> SlotPictures(const SourceCase& c, const std::vector<double>& ti
   return SlotPictures(c.fileRate, c.sourceRate, times);
 }
 
-TEST(PictureSchedule, EachSlotShowsTheSourceAtItsTime) {
+TEST(SlotSchedule, EachSlotShowsTheSourceAtItsTime) {
   const SourceCase cases[] = {
       {"25 a second to 14 (96x64 at 15)", 25, 14, 10, Rounding::Nearest, 0},
       {"25 a second to 20 (160x120 at 24)", 25, 20, 10, Rounding::Nearest, 0.5},
@@ -98,7 +98,7 @@ TEST(PictureSchedule, EachSlotShowsTheSourceAtItsTime) {
 // each slot shows the last picture begun by its due time, as a player holds
 // it, never the one after the gap early. Where the last picture before the
 // gap was not due, the last one made stands in: at most a slot older.
-TEST(PictureSchedule, AGapHoldsThePictureBeforeIt) {
+TEST(SlotSchedule, AGapHoldsThePictureBeforeIt) {
   const struct {
     const char* what;
     double sourceRate;
@@ -134,8 +134,8 @@ TEST(PictureSchedule, AGapHoldsThePictureBeforeIt) {
   }
 }
 
-TEST(PictureSchedule, SlotsBeforeCountsTheSlotsDueBeforeAPictureStarts) {
-  PictureSchedule schedule(10, 0.04);
+TEST(SlotSchedule, SlotsBeforeCountsTheSlotsDueBeforeAPictureStarts) {
+  SlotSchedule schedule(10, 0.04);
   EXPECT_EQ(schedule.SlotsBefore(5.0), 0);  // not started
   schedule.Start(2.0);
   const struct {
@@ -150,7 +150,7 @@ TEST(PictureSchedule, SlotsBeforeCountsTheSlotsDueBeforeAPictureStarts) {
   }
 }
 
-TEST(PictureSchedule, SlotsDueByCountsTheThresholdsReached) {
+TEST(SlotSchedule, SlotsDueByCountsTheThresholdsReached) {
   const struct {
     double lead;
     double time;
@@ -181,7 +181,7 @@ TEST(PictureSchedule, SlotsDueByCountsTheThresholdsReached) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lead);
-    PictureSchedule schedule(10, c.lead);
+    SlotSchedule schedule(10, c.lead);
     EXPECT_EQ(schedule.SlotsDueBy(5.0), 0);  // not started
     schedule.Start(2.0);
     EXPECT_EQ(schedule.SlotsDueBy(c.time), c.slots) << c.time;

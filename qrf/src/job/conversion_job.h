@@ -5,7 +5,7 @@
 
 namespace qrf {
 
-void RunConversionLoop();
+void RunConversionJob();
 
 // Tests replace the job body to drive job control alone; null restores it.
 void SetJobBodyForTesting(std::function<void()> body);

@@ -2,7 +2,7 @@
 // pictures go through a decoder that gives pictures in presentation order,
 // and the schedule must fill every slot with the same picture whether the
 // skipped pictures were decoded or not.
-#include "decoding/picture_skipping.h"
+#include "decoding/shortcuts/undue_picture_skipping.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +87,12 @@ struct Conversion {
 // range. `lead`: the source's picture interval the schedule knows.
 Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::int64_t stop,
                    int frameRate, int delay, bool skipping, double lead = 0.0) {
-  std::optional<PictureSchedule> scheduled;
+  std::optional<SlotSchedule> scheduled;
   if (frameRate > 0) scheduled.emplace(frameRate, lead);
-  PictureSkipping decision;
+  UnduePictureSkipping decision;
   decision.Prepare(start, stop, scheduled, skipping);
   Conversion run;
-  PictureSchedule schedule = scheduled.value_or(PictureSchedule(1));
+  SlotSchedule schedule = scheduled.value_or(SlotSchedule(1));
   std::int64_t filled = 0;
   std::set<std::int64_t> decoder;
   auto deliver = [&](std::int64_t time) {
@@ -124,7 +124,7 @@ Conversion Convert(const std::vector<Packet>& stream, std::int64_t start, std::i
   return run;
 }
 
-TEST(PictureSkipping, SkippedPicturesAreNeverTaken) {
+TEST(UnduePictureSkipping, SkippedPicturesAreNeverTaken) {
   const struct {
     const char* name;
     std::string pattern;
@@ -175,26 +175,26 @@ TEST(PictureSkipping, SkippedPicturesAreNeverTaken) {
 }
 
 // Once a packet or a picture does not fit, nothing more is skipped.
-TEST(PictureSkipping, DecodesEverythingOnceTheTimesDoNotFit) {
+TEST(UnduePictureSkipping, DecodesEverythingOnceTheTimesDoNotFit) {
   const struct {
     const char* name;
-    std::function<void(PictureSkipping&)> misfit;
+    std::function<void(UnduePictureSkipping&)> misfit;
   } cases[] = {
-      {"packet without a time", [](PictureSkipping& d) { d.Skip(std::nullopt, true); }},
-      {"packet with a time met before", [](PictureSkipping& d) { d.Skip(3 * kStep, true); }},
+      {"packet without a time", [](UnduePictureSkipping& d) { d.Skip(std::nullopt, true); }},
+      {"packet with a time met before", [](UnduePictureSkipping& d) { d.Skip(3 * kStep, true); }},
       {"referenced packet without times",
-       [](PictureSkipping& d) { d.Skip(std::nullopt, false, std::nullopt); }},
+       [](UnduePictureSkipping& d) { d.Skip(std::nullopt, false, std::nullopt); }},
       {"referenced packets timed before a picture met",
-       [](PictureSkipping& d) {
+       [](UnduePictureSkipping& d) {
          d.Skip(std::nullopt, false, kStep);
          d.Skip(std::nullopt, false, 2 * kStep);
        }},
-      {"packet the decoder has passed", [](PictureSkipping& d) { d.Skip(-kStep, true); }},
-      {"packet the decoder refused", [](PictureSkipping& d) { d.Refused(); }},
-      {"picture without a time", [](PictureSkipping& d) { d.Decoded(std::nullopt); }},
-      {"picture of no packet", [](PictureSkipping& d) { d.Decoded(2 * kStep); }},
+      {"packet the decoder has passed", [](UnduePictureSkipping& d) { d.Skip(-kStep, true); }},
+      {"packet the decoder refused", [](UnduePictureSkipping& d) { d.Refused(); }},
+      {"picture without a time", [](UnduePictureSkipping& d) { d.Decoded(std::nullopt); }},
+      {"picture of no packet", [](UnduePictureSkipping& d) { d.Decoded(2 * kStep); }},
       {"picture before an earlier one",
-       [](PictureSkipping& d) {
+       [](UnduePictureSkipping& d) {
          d.Skip(kStep, false);
          d.Decoded(3 * kStep);
        }},
@@ -204,8 +204,8 @@ TEST(PictureSkipping, DecodesEverythingOnceTheTimesDoNotFit) {
   const std::vector<Packet> stream = Stream("IBBPBB", kStep, 4);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PictureSkipping decision;
-    decision.Prepare(0, 4 * kSecond, PictureSchedule(10), true);
+    UnduePictureSkipping decision;
+    decision.Prepare(0, 4 * kSecond, SlotSchedule(10), true);
     // I0 and P3 sent, I0 decoded: the schedule has started.
     ASSERT_FALSE(decision.Skip(0, false));
     ASSERT_FALSE(decision.Skip(3 * kStep, false));

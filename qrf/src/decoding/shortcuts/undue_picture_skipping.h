@@ -1,7 +1,7 @@
 // Which pictures of a run need not be decoded: decided packet by packet,
 // before the decoder, for pictures no other picture refers to. The video
 // callback of a conversion takes the pictures that fill a slot of its
-// PictureSchedule, started where the callback starts it (OriginFor): a
+// SlotSchedule, started where the callback starts it (OriginFor): a
 // picture is taken exactly when a slot's threshold falls after the picture
 // before it (in presentation order) and at or before it. Nothing outside
 // the range is taken, and the last picture before the range's start is
@@ -20,18 +20,18 @@
 #include <optional>
 #include <set>
 
-#include "core/picture_schedule.h"
+#include "core/slot_schedule.h"
 
 namespace qrf::ffmpeg {
 
-class PictureSkipping {
+class UnduePictureSkipping {
  public:
   // Before a run: its range (100-ns units) and the video callback's
   // schedule, none when the callback takes every picture. `readable`: whether the stream's packets
   // tell non-reference pictures at all. QRF_DECODE_EVERY_PICTURE=1 in the environment turns
   // skipping off for the whole process (for tests and benchmarks).
-  void Prepare(std::int64_t start, std::int64_t stop,
-               const std::optional<PictureSchedule>& schedule, bool readable);
+  void Prepare(std::int64_t start, std::int64_t stop, const std::optional<SlotSchedule>& schedule,
+               bool readable);
 
   // Whether the packets' pictures are worth classifying.
   bool On() const { return on_; }
@@ -75,7 +75,7 @@ class PictureSkipping {
   // one's decoding time.
   bool undated_ = false;
   // The callback's schedule, started where the callback starts it.
-  PictureSchedule schedule_;
+  SlotSchedule schedule_;
   std::int64_t decoded_ = 0;
   std::int64_t skipped_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "decoding/picture_halving.h"
+#include "decoding/conversion/picture_halving.h"
 
 extern "C" {
 #include <libavutil/common.h>

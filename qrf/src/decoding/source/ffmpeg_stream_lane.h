@@ -8,14 +8,14 @@
 #include <limits>
 #include <vector>
 
-#include "decoding/decoder_shortcuts.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/decoding_graph.h"
-#include "decoding/ffmpeg_delivery_thread.h"
-#include "decoding/ffmpeg_packet_queue.h"
-#include "decoding/ffmpeg_reference_pictures.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_source.h"
-#include "decoding/picture_skipping.h"
+#include "decoding/reference_pictures/ffmpeg_reference_pictures.h"
+#include "decoding/shortcuts/decoder_shortcuts.h"
+#include "decoding/shortcuts/undue_picture_skipping.h"
+#include "decoding/source/ffmpeg_delivery_thread.h"
+#include "decoding/source/ffmpeg_packet_queue.h"
+#include "decoding/source/ffmpeg_source.h"
 
 namespace qrf::ffmpeg {
 
@@ -41,8 +41,7 @@ class StreamLane {
   // Before a run: forgets what was decoded and takes the new range, and for
   // pictures the callback's schedule (see DecodingGraph::SetPictureSchedule;
   // none when it takes every picture) and the decoder's shortcuts.
-  void Prepare(std::int64_t start, std::int64_t stop,
-               const std::optional<PictureSchedule>& schedule,
+  void Prepare(std::int64_t start, std::int64_t stop, const std::optional<SlotSchedule>& schedule,
                const DecoderShortcuts& shortcuts = {});
   const AVCodecContext& Decoder() const { return *stream_.decoder; }
   const AVStream& Stream() const { return *stream_.stream; }
@@ -78,7 +77,7 @@ class StreamLane {
   const std::atomic<SampleGrabberCallback*>& callback_;
   PacketQueue queue_;
   ReferencePictures references_;
-  PictureSkipping skipping_;
+  UnduePictureSkipping skipping_;
   FramePtr frame_;
   // The last sample before the start, held back until it is known to be the
   // one that covers the start.

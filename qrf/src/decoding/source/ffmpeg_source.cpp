@@ -1,4 +1,4 @@
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 
 #include <algorithm>
 #include <cerrno>

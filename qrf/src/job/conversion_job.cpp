@@ -1,4 +1,4 @@
-#include "job/conversion_loop.h"
+#include "job/conversion_job.h"
 
 #include <sys/statvfs.h>
 
@@ -449,7 +449,7 @@ void ConversionJob::Discard() {
 
 }  // namespace
 
-void RunConversionLoop() {
+void RunConversionJob() {
   ConversionJob job;
   if (job.Convert() == Ending::Finished) {
     job.Finish();

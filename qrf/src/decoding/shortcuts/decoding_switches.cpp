@@ -1,4 +1,4 @@
-#include "decoding/decoding_switches.h"
+#include "decoding/shortcuts/decoding_switches.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,32 +1,32 @@
-#include "core/picture_schedule.h"
+#include "core/slot_schedule.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace qrf {
 
-PictureSchedule::PictureSchedule(int rate, double lead)
+SlotSchedule::SlotSchedule(int rate, double lead)
     : rate_(rate),
       lead_(lead > kDueTolerance ? lead : 0.0),
       // A picture that starts a hair after the due time less the lead still
       // shows at the due time; the one before it ends a hair after it.
       advance_(lead_ > 0.0 ? lead_ - kDueTolerance : kDueTolerance) {}
 
-void PictureSchedule::Start(double firstTime) {
+void SlotSchedule::Start(double firstTime) {
   origin_ = firstTime;
   started_ = true;
 }
 
-double PictureSchedule::OriginFor(double rangeStart, double firstTime, bool heldBeforeStart) const {
+double SlotSchedule::OriginFor(double rangeStart, double firstTime, bool heldBeforeStart) const {
   const bool slotsBeforeFirst = firstTime - rangeStart >= 1.0 / rate_ - kDueTolerance;
   return heldBeforeStart && slotsBeforeFirst ? rangeStart : firstTime;
 }
 
-double PictureSchedule::DueTime(std::int64_t slot) const {
+double SlotSchedule::DueTime(std::int64_t slot) const {
   return origin_ + static_cast<double>(slot) / rate_;
 }
 
-std::int64_t PictureSchedule::SlotsDueBy(double time) const {
+std::int64_t SlotSchedule::SlotsDueBy(double time) const {
   if (!started_ || time < Threshold(0)) return 0;
   // The estimate can miss by one either way where rounding meets the
   // threshold; the thresholds themselves settle it.
@@ -37,7 +37,7 @@ std::int64_t PictureSchedule::SlotsDueBy(double time) const {
   return slots;
 }
 
-std::int64_t PictureSchedule::SlotsBefore(double time) const {
+std::int64_t SlotSchedule::SlotsBefore(double time) const {
   // Without the interval a gap cannot be told from the source's own pace.
   if (!started_ || lead_ == 0.0) return 0;
   auto slots = static_cast<std::int64_t>(std::ceil((time - kDueTolerance - origin_) * rate_));

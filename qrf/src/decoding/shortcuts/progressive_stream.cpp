@@ -1,10 +1,10 @@
-#include "decoding/progressive_stream.h"
+#include "decoding/shortcuts/progressive_stream.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "decoding/payload_bits.h"
+#include "decoding/reference_pictures/payload_bits.h"
 
 namespace qrf::ffmpeg {
 namespace {

@@ -1,4 +1,4 @@
-#include "decoding/ffmpeg_field_deinterlacer.h"
+#include "decoding/conversion/ffmpeg_field_deinterlacer.h"
 
 #include <cstdio>
 

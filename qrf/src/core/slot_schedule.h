@@ -23,12 +23,12 @@ namespace qrf {
 
 inline constexpr double kDueTolerance = 0.001;  // seconds
 
-class PictureSchedule {
+class SlotSchedule {
  public:
-  PictureSchedule() = default;
+  SlotSchedule() = default;
   // Pictures per second, at least 1; the source's picture interval in
   // seconds, 0 when unknown.
-  explicit PictureSchedule(int rate, double lead = 0.0);
+  explicit SlotSchedule(int rate, double lead = 0.0);
 
   int rate() const { return rate_; }
   double lead() const { return lead_; }

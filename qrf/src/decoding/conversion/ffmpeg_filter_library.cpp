@@ -1,4 +1,4 @@
-#include "decoding/ffmpeg_filter_library.h"
+#include "decoding/conversion/ffmpeg_filter_library.h"
 
 #include <dlfcn.h>
 

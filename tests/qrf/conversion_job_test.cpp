@@ -117,7 +117,7 @@ class FeedingGraph final : public DecodingGraph {
     stop_ = stop;
     return kOk;
   }
-  void SetPictureSchedule(const PictureSchedule&) override {}
+  void SetPictureSchedule(const SlotSchedule&) override {}
   void SetPictureDetail(const PictureRequest&, bool) override {}
   double PictureInterval() override { return 0.0; }
   std::optional<std::int64_t> Duration() override {
@@ -243,7 +243,7 @@ struct JobEnd {
   std::vector<int> progress;           // wParam of each WM_TRANSCODE_PROGRESS
 };
 
-class ConversionLoopTest : public ::testing::Test {
+class ConversionJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "conversion-loop-XXXXXX").string();
@@ -363,7 +363,7 @@ SF_INFO ReadAudioPart(const QrfParts& q, const fs::path& scratch) {
   return info;
 }
 
-TEST_F(ConversionLoopTest, AssemblesAudioHeaderAndRecords) {
+TEST_F(ConversionJobTest, AssemblesAudioHeaderAndRecords) {
   const JobEnd end = Convert();
   EXPECT_TRUE(end.failures.empty());
   ASSERT_FALSE(end.progress.empty());
@@ -400,7 +400,7 @@ TEST_F(ConversionLoopTest, AssemblesAudioHeaderAndRecords) {
   }
 }
 
-TEST_F(ConversionLoopTest, HeaderRateIsWholeRecordsPerSecondTimesPicturesPerRecord) {
+TEST_F(ConversionJobTest, HeaderRateIsWholeRecordsPerSecondTimesPicturesPerRecord) {
   struct Case {
     int frameRate;
     int height;
@@ -423,7 +423,7 @@ TEST_F(ConversionLoopTest, HeaderRateIsWholeRecordsPerSecondTimesPicturesPerReco
   }
 }
 
-TEST_F(ConversionLoopTest, GraphRangeFollowsStartEndAndDuration) {
+TEST_F(ConversionJobTest, GraphRangeFollowsStartEndAndDuration) {
   struct Case {
     std::int64_t start, end, duration;
     bool durationFails;
@@ -457,7 +457,7 @@ TEST_F(ConversionLoopTest, GraphRangeFollowsStartEndAndDuration) {
   }
 }
 
-TEST_F(ConversionLoopTest, WaitEndsOnSampleTimesWithoutCompletion) {
+TEST_F(ConversionJobTest, WaitEndsOnSampleTimesWithoutCompletion) {
   script_->completes = false;
   const JobEnd end = Convert();
   EXPECT_TRUE(end.failures.empty());
@@ -468,7 +468,7 @@ TEST_F(ConversionLoopTest, WaitEndsOnSampleTimesWithoutCompletion) {
 // stopped graph once their files are set, and the files finished only after
 // the graph has stopped, even when a callback is still busy long after both
 // streams have passed the stop.
-TEST_F(ConversionLoopTest, CallbacksRunOnlyDuringTheJobsOwnRun) {
+TEST_F(ConversionJobTest, CallbacksRunOnlyDuringTheJobsOwnRun) {
   const JobEnd plain = Convert();
   EXPECT_TRUE(plain.failures.empty());
   const std::vector<std::uint8_t> expected = ReadQrf(destination_).bytes;
@@ -484,7 +484,7 @@ TEST_F(ConversionLoopTest, CallbacksRunOnlyDuringTheJobsOwnRun) {
   EXPECT_EQ(script_->earlyAttachments, 0);
 }
 
-TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
+TEST_F(ConversionJobTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
   const char* calls[] = {"SetPositions", "SoundFormat", "Run"};
   ResultCode code = static_cast<ResultCode>(0x80070100);
   for (const char* call : calls) {
@@ -496,7 +496,7 @@ TEST_F(ConversionLoopTest, FailingGraphCallPostsItsCodeThenLeavesNothing) {
   }
 }
 
-TEST_F(ConversionLoopTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
+TEST_F(ConversionJobTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
   // No sound stream, and sound that no decoder takes: each fails with its
   // own code.
   for (const ResultCode missing : {kNoSound, kNoAudio}) {
@@ -544,7 +544,7 @@ TEST_F(ConversionLoopTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
   }
 }
 
-TEST_F(ConversionLoopTest, EmptyDestinationFailsAtOnce) {
+TEST_F(ConversionJobTest, EmptyDestinationFailsAtOnce) {
   Open("");
   Start();
   const JobEnd end = WaitForEnd();
@@ -553,7 +553,7 @@ TEST_F(ConversionLoopTest, EmptyDestinationFailsAtOnce) {
   EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
-TEST_F(ConversionLoopTest, StopDuringCaptureLeavesNothing) {
+TEST_F(ConversionJobTest, StopDuringCaptureLeavesNothing) {
   script_->holdAt = 1.0;
   Open(destination_);
   Start();
@@ -571,7 +571,7 @@ TEST_F(ConversionLoopTest, StopDuringCaptureLeavesNothing) {
 
 // What a capture object does when a write fails, made real: the file size
 // limit stops ".audio" from growing past 64 KB.
-TEST_F(ConversionLoopTest, CaptureWriteFailureFailsTheJob) {
+TEST_F(ConversionJobTest, CaptureWriteFailureFailsTheJob) {
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -585,7 +585,7 @@ TEST_F(ConversionLoopTest, CaptureWriteFailureFailsTheJob) {
   ExpectNothingLeft();
 }
 
-TEST_F(ConversionLoopTest, SoundBeyondThe32BitSizeFieldsFailsRatherThanWraps) {
+TEST_F(ConversionJobTest, SoundBeyondThe32BitSizeFieldsFailsRatherThanWraps) {
   script_->afterAudio = [] { AudioCapture.capturedBytes += std::int64_t{1} << 32; };
   const JobEnd end = Convert();
   EXPECT_EQ(end.failures, std::vector<std::int64_t>{kFail});
@@ -620,7 +620,7 @@ class PipeDestination {
   std::FILE* in_ = nullptr;
 };
 
-TEST_F(ConversionLoopTest, WriteFailureAfterDestinationOpenedRemovesEverything) {
+TEST_F(ConversionJobTest, WriteFailureAfterDestinationOpenedRemovesEverything) {
   std::signal(SIGPIPE, SIG_IGN);
   params_.graphicRate = 200;  // records far larger than a pipe holds
   Open(destination_);
@@ -637,7 +637,7 @@ TEST_F(ConversionLoopTest, WriteFailureAfterDestinationOpenedRemovesEverything) 
 
 // A file whose header promises more records than it holds is no QRF file:
 // a stop while the records are copied removes the destination too.
-TEST_F(ConversionLoopTest, StopDuringFinalCopyRemovesTheDestination) {
+TEST_F(ConversionJobTest, StopDuringFinalCopyRemovesTheDestination) {
   params_.graphicRate = 200;
   Open(destination_);
   PipeDestination pipe(destination_);

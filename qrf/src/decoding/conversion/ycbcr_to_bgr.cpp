@@ -1,4 +1,4 @@
-#include "decoding/ycbcr_to_bgr.h"
+#include "decoding/conversion/ycbcr_to_bgr.h"
 
 namespace qrf::ffmpeg {
 namespace {

@@ -1,6 +1,8 @@
 // What PictureRecorder does with each decoded picture during a job: keep those
 // inside the window, turn the source's rate into exactly the file's rate
-// (PictureSchedule), stack them into records, and report progress.
+// (SlotSchedule), stack them into records, and report progress.
+#include "pictures/picture_recorder.h"
+
 #include <IL/il.h>
 
 #include <algorithm>
@@ -10,75 +12,78 @@
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
 #include "pictures/image_library.h"
-#include "pictures/picture_recorder.h"
 
 namespace qrf {
 namespace {
 
 // Fills the slots up to `due` with frameImage. Caller holds ImageLock().
-void FillSlots(PictureRecorder& v, std::int64_t due) {
+void FillSlots(PictureRecorder& recorder, std::int64_t due) {
   // A record that stopped the job (no room, no disk) ends the filling too,
   // so a stop is never announced twice.
-  while (v.slotsFilled < due && v.job.run.running()) {
-    PlaceFrame(v);
-    if (v.picturesInRecord == v.job.records.picturesPerRecord) EncodeRecord(v);
+  while (recorder.slotsFilled < due && recorder.job.run.running()) {
+    PlaceFrame(recorder);
+    if (recorder.picturesInRecord == recorder.job.records.picturesPerRecord) EncodeRecord(recorder);
   }
 }
 
 // Fills every slot that has fallen due by t with the sample's picture,
 // transformed once. Caller holds ImageLock().
-void TakePicture(PictureRecorder& v, double t, const std::uint8_t* pixels) {
-  TransformFrame(pixels, v.job.geometry, v.job.transform);
+void TakePicture(PictureRecorder& recorder, double t, const std::uint8_t* pixels) {
+  TransformFrame(pixels, recorder.job.geometry, recorder.job.transform);
   // A picture lasts past its own time, but no slot from the range's end on
   // is its: the range ends where the next one would start.
-  std::int64_t due = v.schedule.SlotsDueBy(t);
-  while (due > v.slotsFilled && v.schedule.DueTime(due - 1) >= v.job.windowEnd - kDueTolerance) {
+  std::int64_t due = recorder.schedule.SlotsDueBy(t);
+  while (due > recorder.slotsFilled &&
+         recorder.schedule.DueTime(due - 1) >= recorder.job.windowEnd - kDueTolerance) {
     --due;
   }
-  FillSlots(v, due);
-  v.lastSampleTime = t;
+  FillSlots(recorder, due);
+  recorder.lastSampleTime = t;
 }
 
 // Slot 0 falls on the range's first picture, or on the range's start where
 // the picture held from before it shows a slot or more. Caller holds
 // ImageLock().
-void StartSchedule(PictureRecorder& v, double firstTime) {
-  v.schedule.Start(v.schedule.OriginFor(v.job.windowStart, firstTime,
-                                        v.heldBeforeStart != PictureRecorder::HeldPicture::None));
-  CreateRecordStrip(v);
+void StartSchedule(PictureRecorder& recorder, double firstTime) {
+  recorder.schedule.Start(
+      recorder.schedule.OriginFor(recorder.job.windowStart, firstTime,
+                                  recorder.heldBeforeStart != PictureRecorder::HeldPicture::None));
+  CreateRecordStrip(recorder);
 }
 
 // The sample's picture as the job wants it, or null when it cannot be made.
 // Caller holds ImageLock(): the host's hook chose the filter in the image
 // library.
-std::uint8_t* MakePicture(const PictureRecorder& v, MediaSample& sample, bool laterField) {
-  const PictureRequest request = PictureRequestFor(v.job.geometry, v.job.transform.rotation,
-                                                   HostScaleFilter(v.job.transform), laterField);
+std::uint8_t* MakePicture(const PictureRecorder& recorder, MediaSample& sample, bool laterField) {
+  const PictureRequest request =
+      PictureRequestFor(recorder.job.geometry, recorder.job.transform.rotation,
+                        HostScaleFilter(recorder.job.transform), laterField);
   return RequestedPictureBytes(request) == 0 ? nullptr : sample.Picture(request);
 }
 
 // The picture the decoder holds from before the range, made at once: the
 // sample is gone after the callback, and whether any slot shows it is
 // known only when the range's first picture comes.
-void MakeHeldPicture(PictureRecorder& v, MediaSample& sample) {
-  v.heldBeforeStart = PictureRecorder::HeldPicture::Arrived;
+void MakeHeldPicture(PictureRecorder& recorder, MediaSample& sample) {
+  recorder.heldBeforeStart = PictureRecorder::HeldPicture::Arrived;
   std::lock_guard lock(ImageLock());
-  const std::uint8_t* pixels = MakePicture(v, sample, false);
+  const std::uint8_t* pixels = MakePicture(recorder, sample, false);
   if (!pixels) return;
-  TransformFrame(pixels, v.job.geometry, v.job.transform);
-  v.heldBeforeStart = PictureRecorder::HeldPicture::Made;
+  TransformFrame(pixels, recorder.job.geometry, recorder.job.transform);
+  recorder.heldBeforeStart = PictureRecorder::HeldPicture::Made;
 }
 
 // Posts the percentage of the window passed when it reaches the next multiple
 // of previewInterval, with a thumbnail of the current picture.
-void ReportProgress(PictureRecorder& v) {
-  const double span = v.job.windowEnd - v.job.windowStart;
-  if (!v.progressEnabled || !(span > 0.0)) return;  // a window of no length has no percentages
-  const double fraction = (v.lastSampleTime.load() - v.job.windowStart) / span;
+void ReportProgress(PictureRecorder& recorder) {
+  const double span = recorder.job.windowEnd - recorder.job.windowStart;
+  if (!recorder.progressEnabled || !(span > 0.0))
+    return;  // a window of no length has no percentages
+  const double fraction = (recorder.lastSampleTime.load() - recorder.job.windowStart) / span;
   if (!(fraction > 0.0 && fraction <= 1.0)) return;
   int percent = static_cast<int>(fraction * 100.0);
-  const int step = std::max(1, v.job.progressStep);
-  if (percent <= v.lastPercent || percent % step != 0) return;
+  const int step = std::max(1, recorder.job.progressStep);
+  if (percent <= recorder.lastPercent || percent % step != 0) return;
 
   // The job's last message is the conversion loop's 100.
   percent = std::min(percent, 99);
@@ -86,10 +91,10 @@ void ReportProgress(PictureRecorder& v) {
   if (percent % step == 0) {
     std::lock_guard lock(ImageLock());
     ilBindImage(g_images.frameImage);
-    thumbnail = BoundImageBitmap(v.job.geometry.outputHeight);  // without the padding rows
+    thumbnail = BoundImageBitmap(recorder.job.geometry.outputHeight);  // without the padding rows
   }
-  PostProgress(v.job.hostWindow, percent, thumbnail);
-  v.lastPercent = percent;
+  PostProgress(recorder.job.hostWindow, percent, thumbnail);
+  recorder.lastPercent = percent;
 }
 
 }  // namespace

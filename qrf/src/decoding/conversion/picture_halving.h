@@ -4,8 +4,8 @@
 // a quarter of the pixels with half the filter taps each way.
 #pragma once
 
+#include "decoding/conversion/ffmpeg_scratch.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_scratch.h"
 
 namespace qrf::ffmpeg {
 

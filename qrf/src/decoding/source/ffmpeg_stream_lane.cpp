@@ -1,4 +1,4 @@
-#include "decoding/ffmpeg_stream_lane.h"
+#include "decoding/source/ffmpeg_stream_lane.h"
 
 #include <algorithm>
 #include <limits>
@@ -59,7 +59,7 @@ StreamLane::StreamLane(DecodableStream stream, SampleConverter& converter, std::
 }
 
 void StreamLane::Prepare(std::int64_t start, std::int64_t stop,
-                         const std::optional<PictureSchedule>& schedule,
+                         const std::optional<SlotSchedule>& schedule,
                          const DecoderShortcuts& shortcuts) {
   // Some sound decoders keep state a flush does not reset (the AC-3
   // decoder's dither), so how far an interrupted run got would change the

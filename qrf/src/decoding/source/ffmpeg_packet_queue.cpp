@@ -1,4 +1,4 @@
-#include "decoding/ffmpeg_packet_queue.h"
+#include "decoding/source/ffmpeg_packet_queue.h"
 
 namespace qrf::ffmpeg {
 

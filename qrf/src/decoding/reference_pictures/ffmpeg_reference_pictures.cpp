@@ -1,9 +1,9 @@
-#include "decoding/ffmpeg_reference_pictures.h"
+#include "decoding/reference_pictures/ffmpeg_reference_pictures.h"
 
 #include <optional>
 #include <vector>
 
-#include "decoding/payload_bits.h"
+#include "decoding/reference_pictures/payload_bits.h"
 
 namespace qrf::ffmpeg {
 namespace {

@@ -1,4 +1,4 @@
-#include "decoding/ffmpeg_scratch.h"
+#include "decoding/conversion/ffmpeg_scratch.h"
 
 #include <atomic>
 

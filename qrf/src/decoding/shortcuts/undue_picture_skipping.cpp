@@ -1,4 +1,4 @@
-#include "decoding/picture_skipping.h"
+#include "decoding/shortcuts/undue_picture_skipping.h"
 
 #include <qrf/qrf.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "decoding/decoding_switches.h"
+#include "decoding/shortcuts/decoding_switches.h"
 
 namespace qrf::ffmpeg {
 namespace {
@@ -17,8 +17,8 @@ constexpr double kUnitsPerSecond = static_cast<double>(QRF_UNITS_PER_SECOND);
 
 }  // namespace
 
-void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop,
-                              const std::optional<PictureSchedule>& schedule, bool readable) {
+void UnduePictureSkipping::Prepare(std::int64_t start, std::int64_t stop,
+                                   const std::optional<SlotSchedule>& schedule, bool readable) {
   scheduled_ = schedule.has_value();
   on_ = readable && !EveryPictureInFull();
   start_ = start;
@@ -28,13 +28,13 @@ void PictureSkipping::Prepare(std::int64_t start, std::int64_t stop,
   lastDecoded_.reset();
   heldBeforeStart_ = false;
   undated_ = false;
-  schedule_ = schedule.value_or(PictureSchedule());
+  schedule_ = schedule.value_or(SlotSchedule());
   decoded_ = 0;
   skipped_ = 0;
 }
 
-bool PictureSkipping::Skip(std::optional<std::int64_t> time, bool nonReference,
-                           std::optional<std::int64_t> decodeTime) {
+bool UnduePictureSkipping::Skip(std::optional<std::int64_t> time, bool nonReference,
+                                std::optional<std::int64_t> decodeTime) {
   bool skip = false;
   if (on_ && !time && decodeTime && !nonReference) {
     // The waiting picture comes after every one met since it was sent.
@@ -52,7 +52,7 @@ bool PictureSkipping::Skip(std::optional<std::int64_t> time, bool nonReference,
   return skip;
 }
 
-bool PictureSkipping::Meet(std::optional<std::int64_t> time) {
+bool UnduePictureSkipping::Meet(std::optional<std::int64_t> time) {
   // Without a time, with one met before, or with one the decoder has
   // passed already, the packet's place among the pictures is unknown.
   if (!time || seen_.contains(*time) || (lastDecoded_ && *time <= *lastDecoded_)) {
@@ -63,7 +63,7 @@ bool PictureSkipping::Meet(std::optional<std::int64_t> time) {
   return true;
 }
 
-bool PictureSkipping::NotTaken(std::int64_t time) {
+bool UnduePictureSkipping::NotTaken(std::int64_t time) {
   // The first picture past the range ends the run, so it always comes.
   if (time > stop_) return false;
   const auto at = seen_.find(time);
@@ -83,7 +83,7 @@ bool PictureSkipping::NotTaken(std::int64_t time) {
          schedule_.SlotsDueBy(before);
 }
 
-void PictureSkipping::Decoded(std::optional<std::int64_t> time) {
+void UnduePictureSkipping::Decoded(std::optional<std::int64_t> time) {
   if (!on_) return;
   if (!time) {
     GiveUp();
@@ -112,14 +112,14 @@ void PictureSkipping::Decoded(std::optional<std::int64_t> time) {
   }
 }
 
-void PictureSkipping::GiveUp() {
+void UnduePictureSkipping::GiveUp() {
   on_ = false;
   undated_ = false;
   seen_.clear();
   pending_.clear();
 }
 
-void PictureSkipping::Report() const {
+void UnduePictureSkipping::Report() const {
   if (!DecodeCountsWanted() || !scheduled_) return;
   std::fprintf(stderr, "qrf decoding: %" PRId64 " pictures decoded, %" PRId64 " skipped\n",
                decoded_, skipped_);

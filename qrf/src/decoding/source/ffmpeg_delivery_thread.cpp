@@ -1,4 +1,4 @@
-#include "decoding/ffmpeg_delivery_thread.h"
+#include "decoding/source/ffmpeg_delivery_thread.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 
-#include "decoding/ycbcr_to_bgr.h"
+#include "decoding/conversion/ycbcr_to_bgr.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

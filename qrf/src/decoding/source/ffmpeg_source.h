@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_sample_conversion.h"
 
 namespace qrf::ffmpeg {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "decoding/ffmpeg_filter_library.h"
+#include "decoding/conversion/ffmpeg_filter_library.h"
 #include "decoding/ffmpeg_handles.h"
 
 namespace qrf::ffmpeg {

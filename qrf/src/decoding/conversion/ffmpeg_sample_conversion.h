@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "decoding/decoder_shortcuts.h"
+#include "decoding/conversion/ffmpeg_field_deinterlacer.h"
+#include "decoding/conversion/ffmpeg_scratch.h"
+#include "decoding/conversion/picture_halving.h"
 #include "decoding/decoding_graph.h"
-#include "decoding/ffmpeg_field_deinterlacer.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_scratch.h"
-#include "decoding/picture_halving.h"
+#include "decoding/shortcuts/decoder_shortcuts.h"
 
 namespace qrf::ffmpeg {
 
