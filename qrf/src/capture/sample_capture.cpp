@@ -49,7 +49,7 @@ void PreviewCaptureObject::SampleCB(double, MediaSample* sample) {
       PictureRequestFor(geometry, transform.rotation, ScaleFilter::Linear);
   std::uint8_t* pixels = RequestedPictureBytes(request) > 0 ? sample->Picture(request) : nullptr;
   if (pixels) {
-    TransformFrame(pixels, geometry, transform);
+    TransformFrame(pixels, geometry, transform, scratch);
     fitted = true;
     return;
   }
@@ -58,7 +58,7 @@ void PreviewCaptureObject::SampleCB(double, MediaSample* sample) {
   const std::span<std::uint8_t> bytes = sample->Bytes();
   if (bytes.size() < DecodedStride(frameWidth) * static_cast<std::size_t>(frameHeight)) return;
   ilBindImage(g_images.frameImage);
-  LoadDecodedPicture(bytes.data(), frameWidth, frameHeight);
+  LoadDecodedPicture(bytes.data(), frameWidth, frameHeight, scratch);
   fitted = false;
 }
 

@@ -50,6 +50,8 @@ class PreviewCaptureObject final : public SampleGrabberCallback {
   // Whether frameImage holds a picture made for `geometry` (turned and
   // fitted) rather than a whole delivered one. Under ImageLock().
   bool fitted = false;
+  // Used by the capture and by Preview, under ImageLock().
+  PictureScratch scratch;
 };
 
 extern VideoCaptureObject VideoCapture;

@@ -158,7 +158,8 @@ extern "C" QRF_API int32_t StopTranscode(void) {
   return 1;
 }
 
-extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t width,
+// The bitmap suits every device context, so the host's is not needed.
+extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC /*hostDC*/, int32_t width,
                                      int32_t height, int32_t rotation, int32_t mirror) {
   try {
     if (!g_transcoder || g_runState.load() != Idle) return 0;
@@ -184,7 +185,8 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t
       }
     }
     std::lock_guard lock(ImageLock());
-    return PreviewTransform(width, height, PreviewCapture.transform, PreviewCapture.fitted, hostDC);
+    return PreviewTransform(width, height, PreviewCapture.transform, PreviewCapture.fitted,
+                            PreviewCapture.scratch);
   } catch (...) {
     return 0;
   }

@@ -29,7 +29,7 @@ void FillSlots(PictureRecorder& recorder, std::int64_t due) {
 // Fills every slot that has fallen due by t with the sample's picture,
 // transformed once. Caller holds ImageLock().
 void TakePicture(PictureRecorder& recorder, double t, const std::uint8_t* pixels) {
-  TransformFrame(pixels, recorder.job.geometry, recorder.job.transform);
+  TransformFrame(pixels, recorder.job.geometry, recorder.job.transform, recorder.scratch);
   // A picture lasts past its own time, but no slot from the range's end on
   // is its: the range ends where the next one would start.
   std::int64_t due = recorder.schedule.SlotsDueBy(t);
@@ -69,7 +69,7 @@ void MakeHeldPicture(PictureRecorder& recorder, MediaSample& sample) {
   std::lock_guard lock(ImageLock());
   const std::uint8_t* pixels = MakePicture(recorder, sample, false);
   if (!pixels) return;
-  TransformFrame(pixels, recorder.job.geometry, recorder.job.transform);
+  TransformFrame(pixels, recorder.job.geometry, recorder.job.transform, recorder.scratch);
   recorder.heldBeforeStart = PictureRecorder::HeldPicture::Made;
 }
 
@@ -98,6 +98,23 @@ void ReportProgress(PictureRecorder& recorder) {
 }
 
 }  // namespace
+
+void PictureRecorder::StartJob(const JobContext& context, double pictureInterval) {
+  job = context;
+  progressEnabled = true;
+  picturesInRecord = 0;
+  schedule = SlotSchedule(std::max(1, job.records.playRate), pictureInterval);
+  slotsFilled = 0;
+  lastPictureTime = 0.0;
+  pictureSpacing = 0.0;
+  heldBeforeStart = HeldPicture::None;
+  recordsWritten = 0;
+  smoothedRecords = 0;
+  lastSampleTime = 0.0;
+  lastPercent = 0;
+  coder.Reset();
+  writeFailed = false;
+}
 
 void PictureRecorder::TakeSample(double sampleTime, MediaSample* sample) {
   if (!job.run.running()) return;

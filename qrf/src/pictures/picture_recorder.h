@@ -10,6 +10,8 @@
 #include "core/media_types.h"
 #include "core/result.h"
 #include "core/slot_schedule.h"
+#include "pictures/frame_coding.h"
+#include "pictures/image_geometry.h"
 #include "pictures/job_context.h"
 
 namespace qrf {
@@ -17,7 +19,7 @@ namespace qrf {
 struct PictureRecorder {
   // Takes the job's context and starts its schedule (the source's pictures
   // `pictureInterval` seconds apart, 0 when unknown), counters and quality
-  // search afresh. Before the graph runs.
+  // search (trial count included) afresh. Before the graph runs.
   void StartJob(const JobContext& context, double pictureInterval = 0.0);
   // One decoded picture of the graph's video stream.
   void TakeSample(double sampleTime, MediaSample* sample);
@@ -48,14 +50,8 @@ struct PictureRecorder {
   // Records that fitted only once smoothed.
   std::atomic<std::int32_t> smoothedRecords{0};
   std::int32_t picturesInRecord = 0;
-  std::int32_t chosenQuality = 0;
-  std::int32_t highQuality = 0;
-  std::int32_t lowQuality = 0;
-  std::int32_t highSize = 0;
-  std::int32_t lowSize = 0;
-  // How much the strip's JPEG grows from one quality to the next, as learnt
-  // over the job: where the search looks for the highest quality that fits.
-  double qualityStepGrowth = 0.0;
+  FrameCoder coder;
+  PictureScratch scratch;
   std::int32_t lastPercent = 0;
   bool progressEnabled = false;
   // Set when writing ".video" failed; the job then fails instead of stopping.

@@ -39,7 +39,7 @@ void MakeBoundImageBGR() {
   }
 }
 
-void RotateBoundImage(int rotation) {
+void RotateBoundImage(int rotation, std::vector<std::uint8_t>& turned) {
   if (rotation < 1 || rotation > 3) return;
   MakeBoundImageBGR();
   const int w = ilGetInteger(IL_IMAGE_WIDTH);
@@ -50,8 +50,6 @@ void RotateBoundImage(int rotation) {
   const bool quarter = rotation != 2;
   const int turnedWidth = quarter ? h : w;
   const int turnedHeight = quarter ? w : h;
-  // Reused from picture to picture; the image lock serialises every caller.
-  static std::vector<std::uint8_t> turned;
   turned.resize(static_cast<std::size_t>(w) * h * kPixelBytes);
   for (int row = 0; row < h; ++row) {
     for (int x = 0; x < w; ++x) {

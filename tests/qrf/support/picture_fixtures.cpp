@@ -80,7 +80,8 @@ void TransformDecodedFrame(const std::vector<std::uint8_t>& decoded, const Frame
   const std::vector<std::uint8_t> picture =
       RenderDecodedPicture(decoded, geometry.decodedWidth, geometry.decodedHeight, request);
   ASSERT_FALSE(picture.empty());
-  TransformFrame(picture.data(), geometry, transform);
+  PictureScratch scratch;
+  TransformFrame(picture.data(), geometry, transform, scratch);
 }
 
 void PictureJobTest::SetUpTestSuite() { InitImageLibrary(); }
