@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int shownWidth = qrf::ffmpeg::DisplayedWidth(width, kPixelAspects[data[3] >> 6]);
   const qrf::ffmpeg::PictureTurn turn{(data[3] & 0x08) != 0, (data[3] & 0x10) != 0,
                                       (data[3] & 0x20) != 0};
-  qrf::ffmpeg::PictureConverter converter(shownWidth, height, turn);
+  qrf::ffmpeg::PictureConverter converter(shownWidth, height, turn, false,
+                                          qrf::testing::GuardedScratchAllocator());
   qrf::testing::PictureJob job;
   job.decodedWidth = converter.Format().width;
   job.decodedHeight = converter.Format().height;
@@ -85,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  qrf::testing::GuardedScratch guarded;
   std::vector<std::uint8_t> picture;
   if (!converter.Convert(*frame, &picture)) std::abort();
 

@@ -137,7 +137,8 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
              const PictureOptions& options, const SourceSize& target, bool interlaced) {
     ffmpeg::FramePtr frame = GreyFrame(GetParam(), source.width, source.height);
     ASSERT_TRUE(frame);
-    ffmpeg::PictureConverter converter(shownWidth, source.height, turn);
+    ffmpeg::PictureConverter converter(shownWidth, source.height, turn, false,
+                                       testing::GuardedScratchAllocator());
     const PictureFormat shown = converter.Format();
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(converter.Convert(*frame, &bytes));
@@ -216,7 +217,6 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
 
 TEST_P(PictureSizeSweepTest, EverySizeConvertsIntoWholeRecords) {
   av_log_set_level(AV_LOG_ERROR);  // the JPEG pixel formats' deprecation notes
-  testing::GuardedScratch guarded;
   const std::vector<PictureOptions> combinations = OptionCombinations();
   // Square pixels mostly; every few sizes the pixels of a widescreen DVD or
   // of NTSC, and the eight turns of a display matrix in turn.
@@ -258,7 +258,6 @@ struct SoundCase {
 // Frames of every length from 1 to 80 samples and of the usual codec sizes,
 // in the sample formats the sound decoders give.
 TEST(SoundConversionSweep, EveryFrameLengthConvertsWithinItsBuffer) {
-  testing::GuardedScratch guarded;
   const SoundCase cases[] = {
       {AV_SAMPLE_FMT_S16, 1},  {AV_SAMPLE_FMT_S16P, 2}, {AV_SAMPLE_FMT_FLTP, 2},
       {AV_SAMPLE_FMT_FLTP, 6}, {AV_SAMPLE_FMT_FLT, 2},  {AV_SAMPLE_FMT_S32P, 1},
@@ -269,7 +268,7 @@ TEST(SoundConversionSweep, EveryFrameLengthConvertsWithinItsBuffer) {
   for (const SoundCase& c : cases) {
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, c.channels);
-    ffmpeg::SoundConverter converter(layout, 44100);
+    ffmpeg::SoundConverter converter(layout, 44100, testing::GuardedScratchAllocator());
     for (int samples : lengths) {
       SCOPED_TRACE(std::string(av_get_sample_fmt_name(c.format)) + " " +
                    std::to_string(c.channels) + " channels, " + std::to_string(samples) +

@@ -50,11 +50,9 @@ void GuardedRelease(void* memory) {
   munmap(mapping.first, mapping.second);
 }
 
-namespace {
-const ffmpeg::ScratchAllocator kGuarded{GuardedAllocate, GuardedRelease};
-}  // namespace
-
-GuardedScratch::GuardedScratch() { ffmpeg::SetScratchAllocatorForTesting(&kGuarded); }
-GuardedScratch::~GuardedScratch() { ffmpeg::SetScratchAllocatorForTesting(nullptr); }
+const ffmpeg::ScratchAllocator& GuardedScratchAllocator() {
+  static constexpr ffmpeg::ScratchAllocator kGuarded{GuardedAllocate, GuardedRelease};
+  return kGuarded;
+}
 
 }  // namespace qrf::testing

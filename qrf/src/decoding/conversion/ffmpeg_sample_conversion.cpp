@@ -228,8 +228,14 @@ bool FrameSample::Converted() {
   return *converted_;
 }
 
-PictureConverter::PictureConverter(int width, int height, PictureTurn turn, bool interlacedStream)
-    : width_(width), height_(height), turn_(turn), interlacedStream_(interlacedStream) {}
+PictureConverter::PictureConverter(int width, int height, PictureTurn turn, bool interlacedStream,
+                                   const ScratchAllocator& allocator)
+    : width_(width),
+      height_(height),
+      turn_(turn),
+      interlacedStream_(interlacedStream),
+      halving_(allocator),
+      scratch_(allocator) {}
 
 PictureFormat PictureConverter::Format() const {
   if (turn_.turned) return {height_, width_};
@@ -389,8 +395,9 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
   return true;
 }
 
-SoundConverter::SoundConverter(const AVChannelLayout& layout, int sampleRate)
-    : layout_(Delivered(layout)), sampleRate_(sampleRate) {}
+SoundConverter::SoundConverter(const AVChannelLayout& layout, int sampleRate,
+                               const ScratchAllocator& allocator)
+    : layout_(Delivered(layout)), sampleRate_(sampleRate), scratch_(allocator) {}
 
 SoundConverter::~SoundConverter() {
   av_channel_layout_uninit(&layout_);

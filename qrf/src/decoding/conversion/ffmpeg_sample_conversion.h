@@ -75,7 +75,9 @@ struct PictureTurn {
 // is taller.
 class PictureConverter final : public SampleConverter {
  public:
-  PictureConverter(int width, int height, PictureTurn turn = {}, bool interlacedStream = false);
+  // Scratch memory comes from `allocator`.
+  PictureConverter(int width, int height, PictureTurn turn = {}, bool interlacedStream = false,
+                   const ScratchAllocator& allocator = FfmpegScratchAllocator());
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
   bool Render(const AVFrame& frame, const PictureRequest& request,
               std::vector<std::uint8_t>* out) override;
@@ -114,7 +116,8 @@ class PictureConverter final : public SampleConverter {
 // rate or layout is converted back to the first).
 class SoundConverter final : public SampleConverter {
  public:
-  SoundConverter(const AVChannelLayout& layout, int sampleRate);
+  SoundConverter(const AVChannelLayout& layout, int sampleRate,
+                 const ScratchAllocator& allocator = FfmpegScratchAllocator());
   ~SoundConverter() override;
   bool Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) override;
   bool Silence(std::int64_t length, std::vector<std::uint8_t>* out) override;

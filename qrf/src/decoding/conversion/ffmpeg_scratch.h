@@ -24,9 +24,19 @@ inline int ScratchRowStride(int rowBytes) {
   return (rowBytes + kAlignment - 1) / kAlignment * kAlignment + kRowSlack;
 }
 
+// Where scratch memory comes from. Tests put a guard page right behind each
+// buffer, so a write past it faults in an ordinary build.
+struct ScratchAllocator {
+  void* (*allocate)(std::size_t bytes);
+  void (*release)(void* memory);
+};
+// FFmpeg's own, aligned for its vector code.
+const ScratchAllocator& FfmpegScratchAllocator();
+
 class ScratchBuffer {
  public:
-  ScratchBuffer() = default;
+  explicit ScratchBuffer(const ScratchAllocator& allocator = FfmpegScratchAllocator())
+      : allocator_(allocator) {}
   ScratchBuffer(const ScratchBuffer&) = delete;
   ScratchBuffer& operator=(const ScratchBuffer&) = delete;
   ~ScratchBuffer() { Release(); }
@@ -37,18 +47,9 @@ class ScratchBuffer {
  private:
   void Release();
 
+  const ScratchAllocator& allocator_;
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  void (*release_)(void*) = nullptr;
 };
-
-// Where scratch memory comes from. Tests put a guard page right behind each
-// buffer, so a write past it faults in an ordinary build.
-struct ScratchAllocator {
-  void* (*allocate)(std::size_t bytes);
-  void (*release)(void* memory);
-};
-// Null restores FFmpeg's allocator. Buffers keep the allocator that made them.
-void SetScratchAllocatorForTesting(const ScratchAllocator* allocator);
 
 }  // namespace qrf::ffmpeg

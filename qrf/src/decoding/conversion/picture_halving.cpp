@@ -52,7 +52,8 @@ void HalvePlane(const std::uint8_t* from, int fromStride, int fromWidth, int fro
 
 }  // namespace
 
-PictureHalving::PictureHalving() : halved_(av_frame_alloc()) {}
+PictureHalving::PictureHalving(const ScratchAllocator& allocator)
+    : halved_(av_frame_alloc()), scratch_(allocator) {}
 
 const AVFrame* PictureHalving::Halve(const AVFrame& frame) {
   const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));

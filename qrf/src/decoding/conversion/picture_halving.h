@@ -11,7 +11,7 @@ namespace qrf::ffmpeg {
 
 class PictureHalving {
  public:
-  PictureHalving();
+  explicit PictureHalving(const ScratchAllocator& allocator = FfmpegScratchAllocator());
 
   // The frame halved (odd last rows and columns dropped), in the same pixel
   // format, matrix and range; null where the format is not planar 8-bit YUV
