@@ -620,15 +620,26 @@ class PipeDestination {
   std::FILE* in_ = nullptr;
 };
 
-TEST_F(ConversionJobTest, WriteFailureAfterDestinationOpenedRemovesEverything) {
+// A job in its final copy into a pipe.
+class FinalCopyTest : public ConversionJobTest {
+ protected:
+  // Returns once the job has begun copying its records into the pipe.
+  void StartCopy() {
+    params_.graphicRate = 200;  // records far larger than a pipe holds
+    Open(destination_);
+    pipe_.emplace(destination_);
+    Start();
+    pipe_->Open();
+    EXPECT_EQ(pipe_->Read(16), 16u);
+  }
+
+  std::optional<PipeDestination> pipe_;
+};
+
+TEST_F(FinalCopyTest, WriteFailureAfterDestinationOpenedRemovesEverything) {
   std::signal(SIGPIPE, SIG_IGN);
-  params_.graphicRate = 200;  // records far larger than a pipe holds
-  Open(destination_);
-  PipeDestination pipe(destination_);
-  Start();
-  pipe.Open();
-  EXPECT_EQ(pipe.Read(16), 16u);
-  pipe.Close();
+  StartCopy();
+  pipe_->Close();
   const JobEnd end = WaitForEnd();
   EXPECT_EQ(end.failures, std::vector<std::int64_t>{kFail});
   EXPECT_EQ(end.progress.back(), 100);
@@ -637,15 +648,10 @@ TEST_F(ConversionJobTest, WriteFailureAfterDestinationOpenedRemovesEverything) {
 
 // A file whose header promises more records than it holds is no QRF file:
 // a stop while the records are copied removes the destination too.
-TEST_F(ConversionJobTest, StopDuringFinalCopyRemovesTheDestination) {
-  params_.graphicRate = 200;
-  Open(destination_);
-  PipeDestination pipe(destination_);
-  Start();
-  pipe.Open();
-  EXPECT_EQ(pipe.Read(16), 16u);
+TEST_F(FinalCopyTest, StopRemovesTheDestination) {
+  StartCopy();
   RequestStop();
-  const std::size_t copied = 16 + pipe.Drain();
+  const std::size_t copied = 16 + pipe_->Drain();
   const JobEnd end = WaitForEnd();
   EXPECT_TRUE(end.failures.empty());
   EXPECT_EQ(end.progress.back(), 100);
