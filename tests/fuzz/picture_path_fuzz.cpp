@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Shown as a player shows it: stretched by its pixel aspect and turned by
   // a display matrix.
   const int shownWidth = qrf::ffmpeg::DisplayedWidth(width, kPixelAspects[data[3] >> 6]);
-  const qrf::ffmpeg::PictureTurn turn{(data[3] & 0x08) != 0, (data[3] & 0x10) != 0,
-                                      (data[3] & 0x20) != 0};
+  const qrf::PictureTurn turn{(data[3] & 0x08) != 0, (data[3] & 0x10) != 0, (data[3] & 0x20) != 0};
   qrf::ffmpeg::PictureConverter converter(shownWidth, height, turn, false,
                                           qrf::testing::GuardedScratchAllocator());
   qrf::testing::PictureJob job;

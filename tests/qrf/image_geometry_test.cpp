@@ -244,7 +244,7 @@ const TurnCase kTurns[] = {
     {0, 2, "DEF|ABC"},                       // top-bottom flip
     {0, 7, "ABC|DEF"},                       // any other mirror value: none
     {1, 1, "FC|EB|DA"},                      // turned first, then mirrored
-    {3, 2, "FC|EB|DA"},
+    {3, 2, "FC|EB|DA"}, {1, 2, "AD|BE|CF"}, {2, 1, "DEF|ABC"},
 };
 
 class TurnTest : public ImageGeometryTest, public ::testing::WithParamInterface<TurnCase> {};

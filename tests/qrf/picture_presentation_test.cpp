@@ -26,7 +26,6 @@ namespace qrf {
 namespace {
 
 using ffmpeg::PictureConverter;
-using ffmpeg::PictureTurn;
 
 // A display matrix as FFmpeg makes them: a clockwise turn, then mirrors.
 PictureTurn TurnFor(double clockwiseDegrees, bool mirrorLeftRight = false,

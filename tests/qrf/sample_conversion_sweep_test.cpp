@@ -133,7 +133,7 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
   // Converts one picture of the given size, shown at `shownWidth` and
   // turned, and takes it through one whole record with the options; checks
   // the record's JPEG.
-  void Sweep(const SourceSize& source, int shownWidth, ffmpeg::PictureTurn turn,
+  void Sweep(const SourceSize& source, int shownWidth, PictureTurn turn,
              const PictureOptions& options, const SourceSize& target, bool interlaced) {
     ffmpeg::FramePtr frame = GreyFrame(GetParam(), source.width, source.height);
     ASSERT_TRUE(frame);
@@ -227,7 +227,7 @@ TEST_P(PictureSizeSweepTest, EverySizeConvertsIntoWholeRecords) {
     const SourceSize& target = kTargets[index % std::size(kTargets)];
     const AVRational aspect = aspects[index % std::size(aspects)];
     const int shownWidth = ffmpeg::DisplayedWidth(source.width, aspect);
-    const ffmpeg::PictureTurn turn{(index & 1) != 0, (index & 2) != 0, (index & 4) != 0};
+    const PictureTurn turn{(index & 1) != 0, (index & 2) != 0, (index & 4) != 0};
     ++index;
     SCOPED_TRACE(std::to_string(source.width) + "x" + std::to_string(source.height) + " shown " +
                  std::to_string(shownWidth) + (turn.turned ? " turned" : "") +

@@ -32,15 +32,6 @@ PictureSize FitInside(int pictureWidth, int pictureHeight, int boxWidth, int box
           std::clamp(static_cast<int>(std::lround(pictureHeight * scale)), 1, boxHeight)};
 }
 
-void RotateAndMirror(int rotation, int mirror, PictureScratch& scratch) {
-  RotateBoundImage(rotation, scratch);
-  if (mirror == 1) {
-    iluMirror();
-  } else if (mirror == 2) {
-    iluFlipImage();
-  }
-}
-
 // frameImage is bound and outputWidth x outputHeight. Adds the rows up to
 // paddedHeight below the picture (as a viewer sees it), mirroring its bottom
 // rows so that the JPEG has no hard edge there. Rows a picture too low to
@@ -171,7 +162,7 @@ void TransformFrame(const std::uint8_t* picture, const FrameGeometry& g,
   const bool turned = SwapsSides(transform.rotation);
   LoadDecodedPicture(picture, turned ? g.outputHeight : g.outputWidth,
                      turned ? g.outputWidth : g.outputHeight, scratch);
-  RotateAndMirror(transform.rotation, transform.mirror, scratch);
+  TurnBoundImage(UserTurn(transform.rotation, transform.mirror), scratch);
   ExtendToPaddedHeight(g, scratch);
 }
 
@@ -203,7 +194,7 @@ platform::HostBitmap PreviewTransform(int width, int height, const PictureTransf
   if (width <= 0 || height <= 0) return 0;
   ilBindImage(g_images.previewImage);
   ilCopyImage(g_images.frameImage);
-  if (!fitted) RotateAndMirror(transform.rotation, transform.mirror, scratch);
+  if (!fitted) TurnBoundImage(UserTurn(transform.rotation, transform.mirror), scratch);
   MakeBoundImageBGR();
   int pictureWidth = ilGetInteger(IL_IMAGE_WIDTH);
   int pictureHeight = ilGetInteger(IL_IMAGE_HEIGHT);

@@ -363,17 +363,13 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
   // Reused from picture to picture: the row padding, never written, stays
   // as the first resize zeroed it.
   out->resize(stride * static_cast<std::size_t>(shownHeight));
-  // The turn is a walk through the scratch: each shown row starts one step
-  // `across` from the last, and its pixels lie `along` apart.
-  const std::ptrdiff_t column = turn_.reverseColumns ? -pixelStep : pixelStep;
-  const std::ptrdiff_t row = turn_.reverseRows ? -planeStride : planeStride;
-  const std::ptrdiff_t along = turn_.turned ? row : column;
-  const std::ptrdiff_t across = turn_.turned ? column : row;
-  std::ptrdiff_t first = (turn_.reverseRows ? std::ptrdiff_t{planeStride} * (height - 1) : 0) +
-                         (turn_.reverseColumns ? std::ptrdiff_t{pixelStep} * (width - 1) : 0);
+  // How a player turns the stored picture, as a walk through the scratch.
+  const TurnWalk walk = WalkOf(turn_, width, height, pixelStep, planeStride);
+  const std::ptrdiff_t along = walk.along;
+  std::ptrdiff_t first = walk.first;
   // The sample's rows run bottom-up.
   std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shownHeight - 1);
-  for (int y = 0; y < shownHeight; ++y, first += across, to -= stride) {
+  for (int y = 0; y < shownHeight; ++y, first += walk.across, to -= stride) {
     if (whole && along == kPictureBytes) {
       std::memcpy(to, planeScratch + first, rowBytes);
       continue;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/picture_turn.h"
 #include "decoding/conversion/ffmpeg_field_deinterlacer.h"
 #include "decoding/conversion/ffmpeg_scratch.h"
 #include "decoding/conversion/picture_halving.h"
@@ -51,16 +52,6 @@ class FrameSample final : public MediaSample {
   SampleConverter& converter_;
   std::vector<std::uint8_t>& bytes_;
   std::optional<bool> converted_;
-};
-
-// How a player turns the stored pictures to show them, to the nearest
-// quarter turn: a turned picture's stored rows become its columns, and the
-// reversals run the stored columns or rows the other way (a mirror, or with
-// the turn, its direction).
-struct PictureTurn {
-  bool turned = false;
-  bool reverseColumns = false;
-  bool reverseRows = false;
 };
 
 // Every picture comes out at the connected size, whatever size, pixel
