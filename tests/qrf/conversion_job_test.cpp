@@ -117,7 +117,7 @@ class FeedingGraph final : public DecodingGraph {
     stop_ = stop;
     return kOk;
   }
-  void SetPictureSchedule(const SlotSchedule&) override {}
+  void SetSlotSchedule(const SlotSchedule&) override {}
   void SetPictureDetail(const PictureRequest&, bool) override {}
   double PictureInterval() override { return 0.0; }
   std::optional<std::int64_t> Duration() override {

@@ -33,7 +33,7 @@ class DecodingGraph {
   // `schedule`, started at the range's first picture. Pictures it will never
   // take need not be decoded. Holds until the next SetPositions; without it,
   // every picture of the range is delivered.
-  virtual void SetPictureSchedule(const SlotSchedule& schedule) = 0;
+  virtual void SetSlotSchedule(const SlotSchedule& schedule) = 0;
   // The pictures the video callback makes, all as `request` asks (its
   // field aside), so the decoder may leave out detail that scaling to that
   // size would drop anyway; with `exact` every picture is decoded in full,

@@ -56,7 +56,7 @@ class FfmpegGraph final : public DecodingGraph {
   ResultCode SoundFormat(PcmFormat* format) override;
 
   ResultCode SetPositions(std::int64_t current, std::int64_t stop) override;
-  void SetPictureSchedule(const SlotSchedule& schedule) override;
+  void SetSlotSchedule(const SlotSchedule& schedule) override;
   void SetPictureDetail(const PictureRequest& request, bool exact) override;
   double PictureInterval() override;
   std::optional<std::int64_t> Duration() override;
@@ -187,7 +187,7 @@ ResultCode FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   return wasRunning ? RunLocked() : kOk;
 }
 
-void FfmpegGraph::SetPictureSchedule(const SlotSchedule& schedule) {
+void FfmpegGraph::SetSlotSchedule(const SlotSchedule& schedule) {
   std::lock_guard control(control_);
   schedule_ = schedule;
 }

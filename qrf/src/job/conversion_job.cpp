@@ -234,7 +234,7 @@ ResultCode ConversionJob::SetUp() {
   PrepareVideoCapture(graph_->VideoFormat());
   // Both sides keep one schedule: the callback takes exactly the pictures
   // the decoder's skipping leaves in.
-  graph_->SetPictureSchedule(VideoCapture.schedule);
+  graph_->SetSlotSchedule(VideoCapture.schedule);
   // The filter is the host's to choose picture by picture; the sizes are
   // what the decoder's shortcuts depend on.
   const JobContext& job = VideoCapture.job;

@@ -29,7 +29,7 @@ class FakeGraph final : public DecodingGraph {
     s_->positions.emplace_back(current, stop);
     return kOk;
   }
-  void SetPictureSchedule(const SlotSchedule&) override {}
+  void SetSlotSchedule(const SlotSchedule&) override {}
   void SetPictureDetail(const PictureRequest&, bool) override {}
   double PictureInterval() override { return 0.0; }
   std::optional<std::int64_t> Duration() override {

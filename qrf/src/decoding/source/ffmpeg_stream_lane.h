@@ -39,7 +39,7 @@ class StreamLane {
   // The same stream of a reopened container.
   void Rebind(AVStream* stream) { stream_.stream = stream; }
   // Before a run: forgets what was decoded and takes the new range, and for
-  // pictures the callback's schedule (see DecodingGraph::SetPictureSchedule;
+  // pictures the callback's schedule (see DecodingGraph::SetSlotSchedule;
   // none when it takes every picture) and the decoder's shortcuts.
   void Prepare(std::int64_t start, std::int64_t stop, const std::optional<SlotSchedule>& schedule,
                const DecoderShortcuts& shortcuts = {});
