@@ -56,18 +56,25 @@ std::string ResultLine(const std::string& destination, const std::string& status
 FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& source,
                         const std::string& destination, const ConversionSettings& settings,
                         const ProgressHandler& progress, const std::atomic<bool>& interrupt) {
-  std::int64_t duration = 0;
-  const std::int32_t opened = NewTranscoder(host.window(), platform::Utf8ToUtf16(source).c_str(),
-                                            platform::Utf8ToUtf16(destination).c_str(), &duration);
+  OpenedSource opened;
+  opened.status = NewTranscoder(host.window(), platform::Utf8ToUtf16(source).c_str(),
+                                platform::Utf8ToUtf16(destination).c_str(), &opened.duration);
+  return ConvertOpenedSource(host, opened, destination, settings, progress, interrupt);
+}
+
+FileOutcome ConvertOpenedSource(platform::HostMessageQueue& host, const OpenedSource& source,
+                                const std::string& destination, const ConversionSettings& settings,
+                                const ProgressHandler& progress,
+                                const std::atomic<bool>& interrupt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(settings.readyTimeMs));
-  if (!options::SourceUsable(opened, settings.params.silentSound != 0)) {
-    return {FileResult::Failed, options::OpenErrorText(opened, options::Host::Qrfconv)};
+  if (!options::SourceUsable(source.status, settings.params.silentSound != 0)) {
+    return {FileResult::Failed, options::OpenErrorText(source.status, options::Host::Qrfconv)};
   }
   // A job stopped before it begins reports a failure; this one never starts.
   if (interrupt.load()) return {FileResult::Stopped, options::kStatusCancel};
 
-  const Range range = JobRange(settings, duration);
-  if (std::string empty = options::EmptyRangeText(range.start, range.end, duration);
+  const Range range = JobRange(settings, source.duration);
+  if (std::string empty = options::EmptyRangeText(range.start, range.end, source.duration);
       !empty.empty()) {
     return {FileResult::Failed, std::move(empty)};
   }

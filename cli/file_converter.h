@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,5 +31,18 @@ std::string ResultLine(const std::string& destination, const std::string& status
 FileOutcome ConvertFile(platform::HostMessageQueue& host, const std::string& source,
                         const std::string& destination, const ConversionSettings& settings,
                         const ProgressHandler& progress, const std::atomic<bool>& interrupt);
+
+// What NewTranscoder answered for a source.
+struct OpenedSource {
+  std::int32_t status = 0;
+  std::int64_t duration = 0;  // 100-ns units
+};
+
+// ConvertFile's steps after the source is open, for a source opened in
+// another way (tests open it with a library of lowered limits).
+FileOutcome ConvertOpenedSource(platform::HostMessageQueue& host, const OpenedSource& source,
+                                const std::string& destination, const ConversionSettings& settings,
+                                const ProgressHandler& progress,
+                                const std::atomic<bool>& interrupt);
 
 }  // namespace qrfconv

@@ -10,8 +10,10 @@
 #include "cli/support/scratch_folder.h"
 #include "container/container.h"
 #include "file_converter.h"
+#include "job/transcoder.h"
 #include "options/status_texts.h"
 #include "platform/folders.h"
+#include "platform/text.h"
 #include "support/small_job.h"
 
 namespace qrfconv::testing {
@@ -31,21 +33,29 @@ ConversionSettings Settings(std::int32_t graphicRate = 8, bool optimizer = false
 
 class FieldLimits : public ::testing::Test {
  protected:
-  ~FieldLimits() override { qrf::SetFieldLimitsForTesting({}); }
-
   FileOutcome Convert(const ConversionSettings& settings) {
     return ConvertFile(host_, kClip, destination_, settings, nullptr, noInterrupt_);
   }
 
+  // Converts with a library whose header fields hold only `limits`.
+  FileOutcome ConvertWithin(const qrf::FieldLimits& limits, const ConversionSettings& settings) {
+    qrf::TranscoderBackEnd lowered;
+    lowered.fieldLimits = limits;
+    OpenedSource opened;
+    opened.status = qrf::OpenTranscoder(host_.window(), platform::Utf8ToUtf16(kClip).c_str(),
+                                        platform::Utf8ToUtf16(destination_).c_str(),
+                                        &opened.duration, std::move(lowered));
+    return ConvertOpenedSource(host_, opened, destination_, settings, nullptr, noInterrupt_);
+  }
+
   // The job failed in the program's words and left nothing, and the next
-  // file converts once the limits are the real ones again.
+  // file, opened with the real limits, converts.
   void ExpectCleanFailure(const FileOutcome& outcome) {
     EXPECT_EQ(outcome.result, FileResult::Failed);
     EXPECT_EQ(outcome.status, options::FailureText(FAIL_RESULT, QRF_E_FAIL));
     EXPECT_FALSE(fs::exists(destination_));
     EXPECT_TRUE(fs::is_empty(platform::PrivateTempFolder()));
 
-    qrf::SetFieldLimitsForTesting({});
     const FileOutcome next = Convert(Settings());
     EXPECT_EQ(next.status, options::kStatusFinish);
     EXPECT_TRUE(fs::exists(destination_));
@@ -71,8 +81,7 @@ TEST_F(FieldLimits, CountsAndSizesBeyondTheirFieldsFailTheJob) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    qrf::SetFieldLimitsForTesting(c.limits);
-    ExpectCleanFailure(Convert(Settings()));
+    ExpectCleanFailure(ConvertWithin(c.limits, Settings()));
   }
 }
 

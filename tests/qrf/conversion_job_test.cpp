@@ -250,10 +250,6 @@ class ConversionJobTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     destination_ = (folder_ / "out.QRF").string();
-    SetGraphOpenerForTesting([script = script_](const std::string&, bool, ResultCode* status) {
-      *status = kOk;
-      return std::make_unique<FeedingGraph>(script);
-    });
     params_.targetWidth = 64;
     params_.targetHeight = 48;
     params_.fitWhole = 1;
@@ -268,14 +264,18 @@ class ConversionJobTest : public ::testing::Test {
   }
   void TearDown() override {
     CloseTranscoder();
-    SetGraphOpenerForTesting(nullptr);
     fs::remove_all(folder_);
   }
 
   void Open(const std::string& destination) {
     std::int64_t duration = 0;
-    NewTranscoder(host_.window(), u"source.avi", platform::Utf8ToUtf16(destination).c_str(),
-                  &duration);
+    TranscoderBackEnd feeding;
+    feeding.openGraph = [script = script_](const std::string&, bool, ResultCode* status) {
+      *status = kOk;
+      return std::make_unique<FeedingGraph>(script);
+    };
+    OpenTranscoder(host_.window(), u"source.avi", platform::Utf8ToUtf16(destination).c_str(),
+                   &duration, std::move(feeding));
   }
 
   void Start() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "job/conversion_job.h"
@@ -39,16 +40,18 @@ class JobControl : public ::testing::Test {
   }
   void TearDown() override {
     CloseTranscoder();
-    SetJobBodyForTesting(nullptr);
     std::filesystem::remove_all(folder_);
     EXPECT_EQ(platform::OutstandingHostDCs(), 0);
   }
 
   std::int32_t Open(const std::u16string& destination, std::int64_t* duration = nullptr) {
     std::int64_t length = -1;
-    const std::int32_t hr = NewTranscoder(queue_.window(), u"clip.avi", destination.c_str(),
-                                          duration ? duration : &length);
-    return hr;
+    // The body is looked up when the job runs, so a test may set it after opening.
+    TranscoderBackEnd backEnd;
+    backEnd.openGraph = FakeGraphOpener(state_);
+    backEnd.runJob = [this] { body_ ? body_() : RunConversionJob(); };
+    return OpenTranscoder(queue_.window(), u"clip.avi", destination.c_str(),
+                          duration ? duration : &length, std::move(backEnd));
   }
 
   TranscodeParams Params() {
@@ -78,7 +81,8 @@ class JobControl : public ::testing::Test {
   }
 
   std::shared_ptr<FakeGraphState> state_ = std::make_shared<FakeGraphState>();
-  FakeGraphOpener opener_{state_};
+  // The job's body; empty runs the real one.
+  std::function<void()> body_;
   platform::HostMessageQueue queue_;
   std::string folder_;
   std::u16string destination_;
@@ -94,10 +98,10 @@ TEST_F(JobControl, TheLibrarysCopyOfTheBlockIsTheHostsAndItsJobTakesTheRateInByt
   ASSERT_EQ(Open(destination_), 0);
   TranscodeParams seen{};
   RecordSettings settings;
-  SetJobBodyForTesting([&] {
+  body_ = [&] {
     seen = g_params;
     settings = RecordSettingsFor(g_params);
-  });
+  };
   TranscodeParams p = Params();
   p.startTime = 123456789;
   p.endTime = -5;
@@ -115,9 +119,9 @@ TEST_F(JobControl, TheLibrarysCopyOfTheBlockIsTheHostsAndItsJobTakesTheRateInByt
 TEST_F(JobControl, ASecondTranscodeIsRefusedAndLeavesTheJobAlone) {
   ASSERT_EQ(Open(destination_), 0);
   std::atomic<bool> release{false};
-  SetJobBodyForTesting([&] {
+  body_ = [&] {
     while (!release) std::this_thread::sleep_for(1ms);
-  });
+  };
   TranscodeParams first = Params();
   ASSERT_EQ(Transcode(&first), 1);
   TranscodeParams second = Params();
@@ -142,10 +146,10 @@ TEST_F(JobControl, TranscodeWithoutASourceIsRefused) {
 TEST_F(JobControl, AStopBeforeTheJobBeganFailsItOnce) {
   ASSERT_EQ(Open(destination_), 0);
   std::atomic<bool> stopped{false};
-  SetJobBodyForTesting([&] {
+  body_ = [&] {
     while (!stopped) std::this_thread::sleep_for(1ms);
     RunConversionJob();
-  });
+  };
   TranscodeParams p = Params();
   ASSERT_EQ(Transcode(&p), 1);
   RequestStop();
@@ -179,11 +183,11 @@ TEST_F(JobControl, AJobStoppedByTheHostEndsWithOneProgress100AndNoFailure) {
 
 TEST_F(JobControl, MessagesArriveInPostingOrder) {
   ASSERT_EQ(Open(destination_), 0);
-  SetJobBodyForTesting([] {
+  body_ = [] {
     for (std::uintptr_t p = 1; p <= 100; ++p) {
       platform::PostHostMessage(g_params.hostWindow, WM_TRANSCODE_PROGRESS, p, 0);
     }
-  });
+  };
   TranscodeParams p = Params();
   ASSERT_EQ(Transcode(&p), 1);
   const auto messages = MessagesUntilDone();
@@ -202,7 +206,7 @@ TEST_F(JobControl, CloseTwiceAndWithNothingOpen) {
 }
 
 TEST_F(JobControl, TheHandedOverDCIsReleasedByCloseAndByTheNextOpen) {
-  SetJobBodyForTesting([] {});
+  body_ = [] {};
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(Open(destination_), 0);
     TranscodeParams p = Params();

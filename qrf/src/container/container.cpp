@@ -7,22 +7,13 @@
 #include "platform/folders.h"
 
 namespace qrf {
-namespace {
 
-FieldLimits g_limits;
-
-}  // namespace
-
-const FieldLimits& Limits() { return g_limits; }
-
-void SetFieldLimitsForTesting(const FieldLimits& limits) { g_limits = limits; }
-
-std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f) {
+std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f, const FieldLimits& limits) {
   const auto fits = [](std::int64_t value, std::int64_t max) { return value >= 0 && value <= max; };
   if (!fits(f.width, FieldMax(kWidthField)) || !fits(f.height, FieldMax(kHeightField)) ||
-      !fits(f.recordSize, g_limits.recordSize) ||
+      !fits(f.recordSize, limits.recordSize) ||
       !fits(f.framesPerSecond, FieldMax(kFramesPerSecondField)) ||
-      !fits(f.pictureCount, g_limits.pictureCount) ||
+      !fits(f.pictureCount, limits.pictureCount) ||
       !fits(f.picturesPerRecord, FieldMax(kPicturesPerRecordField))) {
     return std::nullopt;
   }
@@ -36,11 +27,12 @@ std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f) {
   return h;
 }
 
-std::optional<AudioHeader> MakeAudioHeader(const PcmFormat& format, std::int64_t dataBytes) {
+std::optional<AudioHeader> MakeAudioHeader(const PcmFormat& format, std::int64_t dataBytes,
+                                           const FieldLimits& limits) {
   // The RIFF size counts everything after its own field.
   const std::int64_t riffSize =
       dataBytes + std::int64_t{kAudioHeaderSize - kRiffSizeField.offset - kRiffSizeField.size};
-  if (dataBytes < 0 || riffSize > g_limits.riffSize) return std::nullopt;
+  if (dataBytes < 0 || riffSize > limits.riffSize) return std::nullopt;
   AudioHeader h{};
   std::memcpy(&h[kRiffTagOffset], "RIFF", 4);
   WriteField(h.data(), kRiffSizeField, static_cast<std::uint32_t>(riffSize));

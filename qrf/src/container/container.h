@@ -22,8 +22,6 @@ struct FieldLimits {
   std::int64_t recordSize = FieldMax(kRecordSizeField);
   std::int64_t riffSize = FieldMax(kRiffSizeField);
 };
-const FieldLimits& Limits();
-void SetFieldLimitsForTesting(const FieldLimits& limits);
 
 struct VideoHeaderFields {
   int width = 0;                  // W
@@ -38,11 +36,13 @@ using AudioHeader = std::array<std::uint8_t, kAudioHeaderSize>;
 
 // Nothing when a value does not fit its field (a player would misread a
 // wrapped one).
-std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& fields);
+std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& fields,
+                                           const FieldLimits& limits = {});
 
 // The PCM WAV header of ".audio" for dataBytes sample bytes; nothing when
 // the RIFF size would not fit 32 bits.
-std::optional<AudioHeader> MakeAudioHeader(const PcmFormat& format, std::int64_t dataBytes);
+std::optional<AudioHeader> MakeAudioHeader(const PcmFormat& format, std::int64_t dataBytes,
+                                           const FieldLimits& limits = {});
 
 // Appends one record of exactly recordSize bytes: the 3-byte length, the
 // JPEG (cut at recordSize - 3), then filler taken from fillerSource.

@@ -137,6 +137,7 @@ class ConversionJob {
 
   const platform::HostWindow window_;
   const RecordSettings recordSettings_;
+  FieldLimits fieldLimits_;
   DecodingGraph* graph_ = nullptr;
   TempPaths paths_;
   std::string destinationPath_;
@@ -221,6 +222,7 @@ ResultCode ConversionJob::SetUp() {
   // A source that failed to open has no graph to run.
   graph_ = g_transcoder->graph.get();
   if (!graph_) return kFail;
+  fieldLimits_ = g_transcoder->backEnd.fieldLimits;
   destinationPath_ = platform::Utf16ToUtf8(g_transcoder->destinationPath);
 
   // The run NewTranscoder started ends first, and the capture objects are
@@ -261,6 +263,7 @@ void ConversionJob::PrepareVideoCapture(const PictureFormat& pictures) {
   JobContext context = JobContextFor(g_params, recordSettings_, pictures.width, pictures.height);
   context.run = RunFlag(g_runState);
   context.hostWindow = window_;
+  context.fieldLimits = fieldLimits_;
   context.windowStart = static_cast<double>(range_.start) / kUnitsPerSecond;
   context.windowEnd = static_cast<double>(range_.stop) / kUnitsPerSecond;
   context.expectedRecords = ExpectedRecords(context.records.recordsPerSecond);
@@ -301,7 +304,7 @@ ResultCode ConversionJob::PrepareAudioCapture() {
   AudioCapture.audioFile.store(audio_);
 
   // Sizes are provisional until the capture ends.
-  const std::optional<AudioHeader> header = MakeAudioHeader(audioFormat_, 0);
+  const std::optional<AudioHeader> header = MakeAudioHeader(audioFormat_, 0, fieldLimits_);
   if (std::fwrite(header->data(), 1, header->size(), audio_) != header->size() ||
       std::fflush(audio_) != 0) {
     return kFail;
@@ -330,7 +333,7 @@ ResultCode ConversionJob::AppendSilence(std::int64_t frames) {
   const std::int64_t captured = AudioCapture.capturedBytes.load();
   const std::int64_t bytes = frames * audioFormat_.blockAlign;
   // Refused before a byte is written when ".audio" could not hold it.
-  if (!MakeAudioHeader(audioFormat_, captured + bytes)) return kFail;
+  if (!MakeAudioHeader(audioFormat_, captured + bytes, fieldLimits_)) return kFail;
   if (std::fseek(audio_, 0, SEEK_END) != 0) return kFail;
   const std::vector<char> zeros(kSilencePiece);
   for (std::int64_t left = bytes; left > 0;) {
@@ -383,7 +386,7 @@ ResultCode ConversionJob::FinishAudioFile() {
   // ".audio" keeps its sizes in 32 bits; a longer capture is refused rather
   // than handed on with a wrapped size.
   const std::optional<AudioHeader> header =
-      MakeAudioHeader(audioFormat_, AudioCapture.capturedBytes.load());
+      MakeAudioHeader(audioFormat_, AudioCapture.capturedBytes.load(), fieldLimits_);
   if (!header || std::fseek(audio_, 0, SEEK_SET) != 0 ||
       std::fwrite(header->data(), 1, header->size(), audio_) != header->size()) {
     return kFail;
@@ -411,7 +414,7 @@ ResultCode ConversionJob::WriteVideoHeader() {
   fields.framesPerSecond = job.records.playRate;
   // Every record written is played, whatever the source's own rate.
   fields.pictureCount = std::int64_t{VideoCapture.recordsWritten.load()} * perRecord;
-  const std::optional<VideoHeader> header = MakeVideoHeader(fields);
+  const std::optional<VideoHeader> header = MakeVideoHeader(fields, fieldLimits_);
   if (!header || std::fwrite(header->data(), 1, header->size(), destination_) != header->size()) {
     return kFail;
   }

@@ -2,6 +2,7 @@
 // and catches everything: no exception crosses the library boundary.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -25,11 +26,6 @@ namespace {
 constexpr std::int32_t kPreviewPictureTimeoutMs = 2000;
 
 std::thread g_worker;
-
-std::function<void()>& JobBodyOverride() {
-  static std::function<void()> body;
-  return body;
-}
 
 void JoinFinishedWorker() {
   if (g_worker.joinable()) g_worker.join();
@@ -55,9 +51,9 @@ void CloseSource() {
   ShutImageLibrary();
 }
 
-void WorkerMain() {
+void WorkerMain(const std::function<void()>& runJob) {
   try {
-    RunJobBody();
+    runJob();
   } catch (...) {
     // Nothing may escape the worker; the job's messages are the loop's own.
   }
@@ -81,29 +77,17 @@ struct LibraryLifetime {
 
 }  // namespace
 
-void SetJobBodyForTesting(std::function<void()> body) { JobBodyOverride() = std::move(body); }
-
-void RunJobBody() {
-  if (JobBodyOverride()) {
-    JobBodyOverride()();
-  } else {
-    RunConversionJob();
-  }
-}
-
-}  // namespace qrf
-
-using namespace qrf;
-
-extern "C" QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
-                                         const char16_t* destinationPath, int64_t* duration) {
+std::int32_t OpenTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
+                            const char16_t* destinationPath, std::int64_t* duration,
+                            TranscoderBackEnd backEnd) {
   try {
     StopJob();
     ReleaseHandedOverDC();
     g_params.hostWindow = hostWindow;
     CloseSource();
     InitImageLibrary();
-    g_transcoder = std::make_unique<Transcoder>(FromHost(sourcePath), FromHost(destinationPath));
+    g_transcoder = std::make_unique<Transcoder>(FromHost(sourcePath), FromHost(destinationPath),
+                                                std::move(backEnd));
 
     const std::int64_t length =
         g_transcoder->graph ? g_transcoder->graph->Duration().value_or(0) : 0;
@@ -113,6 +97,15 @@ extern "C" QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_
   } catch (...) {
     return kFail;
   }
+}
+
+}  // namespace qrf
+
+using namespace qrf;
+
+extern "C" QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
+                                         const char16_t* destinationPath, int64_t* duration) {
+  return OpenTranscoder(hostWindow, sourcePath, destinationPath, duration, {});
 }
 
 extern "C" QRF_API int32_t CloseTranscoder(void) {
@@ -136,7 +129,7 @@ extern "C" QRF_API int32_t Transcode(const TranscodeParams* params) {
     std::int32_t expected = Idle;
     if (!g_runState.compare_exchange_strong(expected, Running)) return 0;
     try {
-      g_worker = std::thread(WorkerMain);
+      g_worker = std::thread(WorkerMain, g_transcoder->backEnd.runJob);
     } catch (...) {
       g_runState.store(Idle);
       g_runState.notify_all();

@@ -7,31 +7,16 @@
 #include "platform/text.h"
 
 namespace qrf {
-namespace {
 
-GraphOpener& Opener() {
-  static GraphOpener opener;
-  return opener;
-}
-
-std::unique_ptr<DecodingGraph> OpenGraph(const std::string& path, bool conversion,
-                                         ResultCode* status) {
-  if (Opener()) return Opener()(path, conversion, status);
-  return RenderSourceFile(path, conversion, status);
-}
-
-}  // namespace
-
-void SetGraphOpenerForTesting(GraphOpener opener) { Opener() = std::move(opener); }
-
-Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& destination)
-    : destinationPath(destination) {
+Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& destination,
+                       TranscoderBackEnd chosenBackEnd)
+    : destinationPath(destination), backEnd(std::move(chosenBackEnd)) {
   if (g_runState.load() != Idle) return;
   const bool conversion = !destinationPath.empty();
   // A conversion never appends to or reuses an older output.
   if (conversion) ::unlink(platform::Utf16ToUtf8(destinationPath).c_str());
 
-  graph = OpenGraph(platform::Utf16ToUtf8(sourcePath), conversion, &buildStatus);
+  graph = backEnd.openGraph(platform::Utf16ToUtf8(sourcePath), conversion, &buildStatus);
   if (!graph) {
     if (!Failed(buildStatus)) buildStatus = kCannotRender;
     return;

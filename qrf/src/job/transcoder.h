@@ -6,13 +6,29 @@
 #include <memory>
 #include <string>
 
+#include "container/container.h"
 #include "decoding/decoding_graph.h"
+#include "job/conversion_job.h"
+#include "qrf/qrf.h"
 
 namespace qrf {
 
+using GraphOpener =
+    std::function<std::unique_ptr<DecodingGraph>(const std::string&, bool, ResultCode*)>;
+
+// What a transcoder works with. The exports use the real ones; tests hand
+// in doubles: a graph in place of FFmpeg, a job body of their own, lowered
+// header limits so that a short clip is "too long".
+struct TranscoderBackEnd {
+  GraphOpener openGraph = RenderSourceFile;
+  std::function<void()> runJob = RunConversionJob;
+  FieldLimits fieldLimits;
+};
+
 struct Transcoder {
   // Builds and starts the graph; the outcome is in buildStatus.
-  Transcoder(const std::u16string& sourcePath, const std::u16string& destinationPath);
+  Transcoder(const std::u16string& sourcePath, const std::u16string& destinationPath,
+             TranscoderBackEnd backEnd = {});
   ~Transcoder();  // stops the graph
   Transcoder(const Transcoder&) = delete;
   Transcoder& operator=(const Transcoder&) = delete;
@@ -20,13 +36,14 @@ struct Transcoder {
   ResultCode buildStatus = kOk;
   std::unique_ptr<DecodingGraph> graph;  // null when rendering failed
   std::u16string destinationPath;        // empty: preview mode
+  const TranscoderBackEnd backEnd;
 };
 
 extern std::unique_ptr<Transcoder> g_transcoder;
 
-// Tests put a double of the back end here; null restores the real one.
-using GraphOpener =
-    std::function<std::unique_ptr<DecodingGraph>(const std::string&, bool, ResultCode*)>;
-void SetGraphOpenerForTesting(GraphOpener opener);
+// NewTranscoder with the given back end.
+std::int32_t OpenTranscoder(QrfHostWindow hostWindow, const char16_t* sourcePath,
+                            const char16_t* destinationPath, std::int64_t* duration,
+                            TranscoderBackEnd backEnd);
 
 }  // namespace qrf

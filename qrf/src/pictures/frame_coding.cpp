@@ -359,7 +359,7 @@ void PlaceFrame(PictureRecorder& recorder) {
 void EncodeRecord(PictureRecorder& recorder) {
   const std::int32_t recordSize = recorder.job.records.recordSize;
   const int room = recordSize - static_cast<int>(kRecordLengthSize);
-  if (recordSize > Limits().recordSize) {
+  if (recordSize > recorder.job.fieldLimits.recordSize) {
     // No header can describe such a record, and no length field its JPEG.
     recorder.picturesInRecord = 0;
     recorder.writeFailed = true;

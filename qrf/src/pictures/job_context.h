@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "container/container.h"
 #include "core/run_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
@@ -20,6 +21,8 @@ struct JobContext {
   int progressStep = 1;
   FrameGeometry geometry;
   RecordLayout records;
+  // What the header's fields hold: a record beyond them fails the job.
+  FieldLimits fieldLimits;
   double windowStart = 0.0;  // seconds
   double windowEnd = 0.0;
   // How many records the range should give, for the share of them that

@@ -57,18 +57,16 @@ class FakeGraph final : public DecodingGraph {
 
 }  // namespace
 
-FakeGraphOpener::FakeGraphOpener(std::shared_ptr<FakeGraphState> s) : state(std::move(s)) {
-  SetGraphOpenerForTesting([st = state](const std::string& path, bool conversion,
-                                        ResultCode* status) -> std::unique_ptr<DecodingGraph> {
+GraphOpener FakeGraphOpener(std::shared_ptr<FakeGraphState> state) {
+  return [st = std::move(state)](const std::string& path, bool conversion,
+                                 ResultCode* status) -> std::unique_ptr<DecodingGraph> {
     std::lock_guard lock(st->mutex);
     st->openedPath = path;
     st->conversionMode = conversion;
     *status = st->buildStatus;
     if (Failed(st->buildStatus)) return nullptr;
     return std::make_unique<FakeGraph>(st);
-  });
+  };
 }
-
-FakeGraphOpener::~FakeGraphOpener() { SetGraphOpenerForTesting(nullptr); }
 
 }  // namespace qrf::testing

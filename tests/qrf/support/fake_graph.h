@@ -29,12 +29,7 @@ struct FakeGraphState {
   bool conversionMode = false;
 };
 
-// Installs an opener that makes FakeGraphs sharing `state`; the returned
-// guard puts the real opener back.
-struct FakeGraphOpener {
-  explicit FakeGraphOpener(std::shared_ptr<FakeGraphState> state);
-  ~FakeGraphOpener();
-  std::shared_ptr<FakeGraphState> state;
-};
+// An opener that makes FakeGraphs sharing `state`.
+GraphOpener FakeGraphOpener(std::shared_ptr<FakeGraphState> state);
 
 }  // namespace qrf::testing
