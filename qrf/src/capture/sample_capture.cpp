@@ -7,9 +7,12 @@
 
 namespace qrf {
 
-VideoCaptureObject VideoCapture;
-AudioCaptureObject AudioCapture;
-PreviewCaptureObject PreviewCapture;
+// Made before and destroyed after the library's other objects, whatever
+// order the linker puts them in: closing the transcoder at process exit
+// still stops the graph that calls them and drops the preview's picture.
+[[gnu::init_priority(200)]] VideoCaptureObject VideoCapture;
+[[gnu::init_priority(200)]] AudioCaptureObject AudioCapture;
+[[gnu::init_priority(200)]] PreviewCaptureObject PreviewCapture;
 
 void VideoCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
   TakeSample(sampleTime, sample);
