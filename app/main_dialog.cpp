@@ -225,6 +225,13 @@ void CMainDialog::CreateMenus() {
                          [this](bool on) { m_settings.SetSilentSound(on); });
   silent->setCheckable(true);
   silent->setChecked(m_settings.SilentSound());
+  // The preview shows the picture as the next job makes it.
+  QAction* crop = item(m_menuTools, "&Auto crop", ids::kAutoCrop, [this](bool on) {
+    m_settings.SetAutoCrop(on);
+    m_preview->Refresh();
+  });
+  crop->setCheckable(true);
+  crop->setChecked(m_settings.AutoCrop());
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
   auto* skinGroup = new QActionGroup(skins);
   int index = 0;

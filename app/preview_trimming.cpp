@@ -55,8 +55,8 @@ void PreviewTrimming::ReplaceBitmap(QrfBitmap bitmap) {
 }
 
 QrfBitmap PreviewTrimming::PreviewAt(int tenths) {
-  // The picture as the queue's next job would make it: its rotation, mirror
-  // and fit. "Full screen" shows the region of the target's shape it keeps,
+  // The picture as the queue's next job would make it: its crop, rotation,
+  // mirror and fit. "Full screen" shows the region of the target's shape it keeps,
   // as large as the preview rectangle allows.
   const TranscodeParams block = m_choices();
   QRect box = m_area;
@@ -65,6 +65,7 @@ QrfBitmap PreviewTrimming::PreviewAt(int tenths) {
     box = PreviewPlacement(block.targetWidth, block.targetHeight, m_area);
     mirror |= QRF_PREVIEW_FILL_BOX;
   }
+  if (block.autoCrop) mirror |= QRF_PREVIEW_AUTO_CROP;
   const platform::HostDC dc = platform::GetHostDC(m_hostWindow);
   const QrfBitmap bitmap = m_library.Preview(tenths * options::kUnitsPerTenth, dc, box.width(),
                                              box.height(), block.rotation, mirror);

@@ -39,6 +39,15 @@ void ProgramSettings::SetSilentSound(bool on) {
                                on ? "1" : "0");
 }
 
+bool ProgramSettings::AutoCrop() const {
+  return options::ReadTranscodingOptions(m_configPath).autoCrop;
+}
+
+void ProgramSettings::SetAutoCrop(bool on) {
+  platform::WriteProfileString(m_configPath, options::kSection, options::kAutoCropKey,
+                               on ? "1" : "0");
+}
+
 bool ProgramSettings::SourceUsable(std::int32_t opened) const {
   return options::SourceUsable(opened, SilentSound());
 }

@@ -27,6 +27,9 @@ class ProgramSettings {
   // config.ini's "Silent Sound" as it is now: every job reads it.
   bool SilentSound() const;
   void SetSilentSound(bool on);
+  // config.ini's "Auto Crop" as it is now: every job and preview reads it.
+  bool AutoCrop() const;
+  void SetAutoCrop(bool on);
   // Whether a source NewTranscoder opened with this result can be previewed
   // and converted, by "Silent Sound" as it is now.
   bool SourceUsable(std::int32_t opened) const;

@@ -127,6 +127,10 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
                          return ParseWord(t, {{"none", 0}, {"lr", 1}, {"tb", 2}});
                        },
                        [](int v, CommandLine& l) { l.overrides.mirror = v; }, "none, lr or tb")},
+      {"--crop", Checked(
+                     options::ParseCrop,
+                     [](const options::PictureCrop& v, CommandLine& l) { l.overrides.crop = v; },
+                     "auto, none or LEFT:TOP:RIGHT:BOTTOM in pixels from 0 to 65535")},
       {"--accuracy",
        Checked(
            [](std::string_view t) {

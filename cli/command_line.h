@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "options/picture_crop.h"
+
 namespace qrfconv {
 
 enum class Action { Convert, Help, Version, Inspect, Export, ExportVideo };
@@ -23,6 +25,7 @@ struct OptionOverrides {
   std::optional<int> rotation;
   std::optional<int> mirror;
   std::optional<int> accuracy;
+  std::optional<options::PictureCrop> crop;
   bool optimizer = false;
   bool silentSound = false;
   bool exactDecode = false;

@@ -90,6 +90,7 @@ std::optional<std::string> ResolveSettings(const CommandLine& line, const std::s
   choices.rates.frameRate = ov.frameRate.value_or(rates.frameRate);
   choices.rates.graphicRate = ov.graphicRate.value_or(rates.graphicRate);
   choices.rotation = ov.rotation.value_or(0);
+  choices.crop = ov.crop;
   // The job's own settings of config.ini, where an option overrides them.
   options::TranscodingOptions job = config;
   job.compressionAccuracy = ov.accuracy.value_or(config.compressionAccuracy);

@@ -45,6 +45,13 @@ Picture:
                         the size and cut the picture to it
   --rotate 0|left|180|right
   --mirror none|lr|tb   mirror left-right or flip top-bottom
+  --crop auto|none|L:T:R:B
+                        cut the picture before it is fitted: auto finds the
+                        black bars of letterboxed and pillarboxed sources
+                        (default, as config.ini's "Auto Crop"); none keeps
+                        the whole picture; L:T:R:B cuts that many pixels
+                        off the left, top, right and bottom as the picture
+                        is shown
   --fps N               pictures per second, 1 to 255
   --rate KB/s           picture data per second, 1 to 16383
   --accuracy PERCENT    how full a record's JPEG must be before the search

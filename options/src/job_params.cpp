@@ -32,6 +32,7 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.silentSound = config.silentSound ? 1 : 0;
   block.exactDecode = config.exactDecode ? 1 : 0;
   block.frameHook = SetScaleFilter;
+  ApplyCrop(choices.crop.value_or(config.autoCrop ? kAutomaticCrop : PictureCrop{}), block);
   return block;
 }
 

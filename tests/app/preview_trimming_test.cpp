@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "control_ids.h"
+#include "options/transcoding_options.h"
 #include "platform/bitmap.h"
 #include "platform/host_dc.h"
 #include "preview_placement.h"
@@ -271,7 +273,7 @@ class PreviewTrimmingTest : public QObject {
   // The preview asks for the picture the next job would make, whatever the
   // profile: its rotation, the mirror of config.ini, and its fit.
   void PreviewFollowsTheJobsChoices() {
-    DialogFixture f((QByteArray(kTestConfig) + "Graphic Mirror=1\n").constData());
+    DialogFixture f((QByteArray(kTestConfig) + "Graphic Mirror=1\nAuto Crop=0\n").constData());
     ShowRow(f, 95 * kSecond);
     QCOMPARE(f.library.previews.back().mirror, 1);
     f.Combo("m_cmbRotate")->setCurrentIndex(3);
@@ -298,6 +300,35 @@ class PreviewTrimmingTest : public QObject {
     QCOMPARE(preview.mirror, 1);
     QCOMPARE(preview.width, area.width());
     QCOMPARE(preview.height, area.height());
+  }
+
+  // Tools > Auto crop: on unless config.ini turns it off, kept there at
+  // once; the next job and the preview (asked again at once) follow it.
+  void AutoCropMenuDecidesJobAndPreview() {
+    DialogFixture f;
+    QAction* crop = nullptr;
+    for (QAction* item : f.dialog->findChildren<QAction*>()) {
+      if (item->data().toInt() == ids::kAutoCrop) crop = item;
+    }
+    QVERIFY(crop != nullptr);
+    QVERIFY(crop->isCheckable());
+    QVERIFY(crop->isChecked());
+    ShowRow(f, 95 * kSecond);
+    QCOMPARE(f.library.previews.back().mirror, QRF_PREVIEW_AUTO_CROP);
+    QCOMPARE(f.dialog->Options().JobParams({}).autoCrop, std::uint8_t{1});
+
+    const std::size_t asked = f.library.previews.size();
+    crop->trigger();
+    QVERIFY(!crop->isChecked());
+    QVERIFY(!options::ReadTranscodingOptions(f.settings->ConfigPath()).autoCrop);
+    QCOMPARE(f.library.previews.size(), asked + 1);
+    QCOMPARE(f.library.previews.back().mirror, 0);
+    QCOMPARE(f.dialog->Options().JobParams({}).autoCrop, std::uint8_t{0});
+
+    DialogFixture off((QByteArray(kTestConfig) + "Auto Crop=0\n").constData());
+    for (QAction* item : off.dialog->findChildren<QAction*>()) {
+      if (item->data().toInt() == ids::kAutoCrop) QVERIFY(!item->isChecked());
+    }
   }
 
   // Choices changed during a conversion are for the next file: the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 
 #include "conversion_settings.h"
@@ -55,6 +56,19 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
        [](auto& l) { return *l.overrides.rotation == 1; },
        "rotate left"},
       {{"--rotate", "180", "a"}, [](auto& l) { return *l.overrides.rotation == 2; }, "rotate 180"},
+      {{"--crop", "auto", "a"}, [](auto& l) { return l.overrides.crop->automatic; }, "crop auto"},
+      {{"--crop=none", "a"},
+       [](auto& l) {
+         const options::PictureCrop c = *l.overrides.crop;
+         return !c.automatic && c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0;
+       },
+       "crop none"},
+      {{"--crop", "8:60:10:0", "a"},
+       [](auto& l) {
+         const options::PictureCrop c = *l.overrides.crop;
+         return !c.automatic && c.left == 8 && c.top == 60 && c.right == 10 && c.bottom == 0;
+       },
+       "crop sides"},
       {{"--rotate", "right", "a"},
        [](auto& l) { return *l.overrides.rotation == 3; },
        "rotate right"},
@@ -127,6 +141,15 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"--sample-rate", "16000", "a"}, "--sample-rate"},
       {{"--rotate", "90", "a"}, "--rotate"},
       {{"--mirror", "both", "a"}, "--mirror"},
+      {{"--crop", "yes", "a"}, "--crop"},
+      {{"--crop", "", "a"}, "--crop"},
+      {{"--crop", "8:60:10", "a"}, "--crop"},
+      {{"--crop", "8:60:10:0:0", "a"}, "--crop"},
+      {{"--crop", "8:-60:10:0", "a"}, "--crop"},
+      {{"--crop", "8::10:0", "a"}, "--crop"},
+      {{"--crop", "8:60:10:0 ", "a"}, "--crop"},
+      {{"--crop", "0:0:0:65536", "a"}, "--crop"},
+      {{"--crop", "AUTO", "a"}, "--crop"},
       {{"--accuracy", "101", "a"}, "--accuracy"},
       {{"--accuracy", "-1", "a"}, "--accuracy"},
       {{"--start", "1:5:00", "a"}, "--start"},
@@ -304,6 +327,33 @@ TEST_F(Settings, SwitchesComeFromTheOptionOrConfig) {
       ASSERT_FALSE(Resolve(args, &s)) << key;
       EXPECT_EQ(s.params.*on.field, set) << on.option << " " << key << args.size();
     }
+  }
+}
+
+// Found borders unless config.ini turns them off; the option decides over
+// the key either way.
+TEST_F(Settings, CropComesFromTheOptionOrConfig) {
+  struct Case {
+    const char* key;
+    std::vector<std::string> args;
+    std::array<int, 5> block;  // autoCrop, left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"", {}, {1, 0, 0, 0, 0}},
+      {"Auto Crop=0\n", {}, {0, 0, 0, 0, 0}},
+      {"Auto Crop=1\n", {}, {1, 0, 0, 0, 0}},
+      {"Auto Crop=0\n", {"--crop", "auto"}, {1, 0, 0, 0, 0}},
+      {"Auto Crop=1\n", {"--crop", "none"}, {0, 0, 0, 0, 0}},
+      {"", {"--crop", "8:60:10:2"}, {0, 8, 60, 10, 2}},
+  };
+  for (const Case& c : cases) {
+    testing::WriteText(config_, std::string(kConfig) + c.key);
+    ConversionSettings s;
+    ASSERT_FALSE(Resolve(c.args, &s)) << c.key;
+    const TranscodeParams& p = s.params;
+    EXPECT_EQ((std::array<int, 5>{p.autoCrop, p.cropLeft, p.cropTop, p.cropRight, p.cropBottom}),
+              c.block)
+        << c.key << (c.args.empty() ? "" : c.args[1]);
   }
 }
 

@@ -516,6 +516,93 @@ TEST_F(EndToEnd, PreviewShowsThePictureAsTheFileWillHoldIt) {
   platform::ReleaseHostDC(host_.window(), dc);
 }
 
+// --- black bars ----------------------------------------------------------
+
+// The part of a picture that is not black, as a share of its width and
+// height.
+std::pair<double, double> LitShare(const RecordPicture& picture, int width, int height) {
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = picture.Pixel(x, y);
+      if (std::max({p[0], p[1], p[2]}) < 40) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return {static_cast<double>(right - left + 1) / width,
+          static_cast<double>(bottom - top + 1) / height};
+}
+
+// Bars found (or given) are cut before the fit: the picture fills the file's
+// picture, which takes the shape of what is left. A dark opening shows no
+// bars it would cut into, and a crop left off keeps the bars.
+TEST_F(EndToEnd, BlackBarsAreCutBeforeTheFit) {
+  struct Case {
+    const char* clip;
+    bool autoCrop;
+    std::array<int, 4> crop;  // left, top, right, bottom
+    int width, height;
+    double litHeight;  // of the file's picture
+  };
+  const Case cases[] = {
+      {"letterbox_4x3.mp4", true, {}, 320, 180, 1.0},
+      {"letterbox_4x3.mp4", false, {}, 320, 240, 0.75},
+      {"pillarbox_16x9.mp4", true, {}, 240, 180, 1.0},  // never enlarged
+      {"letterbox_fade.mp4", true, {}, 320, 180, 1.0},
+      {"dark_opening.mp4", true, {}, 320, 240, 1.0},
+      {"clip.mp4", true, {}, 320, 240, 1.0},
+      // The user's own: the bars and a strip at the left, 240 x 180 left.
+      {"letterbox_4x3.mp4", false, {80, 30, 0, 30}, 240, 180, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clip) + (c.autoCrop ? " auto" : " manual"));
+    ConversionSettings settings = ShapeSettings();
+    settings.params.autoCrop = c.autoCrop ? 1 : 0;
+    settings.params.cropLeft = c.crop[0];
+    settings.params.cropTop = c.crop[1];
+    settings.params.cropRight = c.crop[2];
+    settings.params.cropBottom = c.crop[3];
+    const QrfInspection r = Convert(c.clip, settings);
+    EXPECT_EQ(r.width, c.width);
+    EXPECT_EQ(r.height, c.height);
+    // A record past the fade and the dark opening.
+    const std::optional<RecordPicture> picture =
+        ReadRecordPicture(scratch_ / "out.QRF", r, r.recordCount * 3 / 4);
+    ASSERT_TRUE(picture);
+    const auto [litWidth, litHeight] = LitShare(*picture, r.width, r.height);
+    EXPECT_GE(litWidth, 0.98);
+    EXPECT_NEAR(litHeight, c.litHeight, 0.02);
+  }
+}
+
+// The preview cuts the bars as a job whose autoCrop is set, found once for
+// the open source.
+TEST_F(EndToEnd, PreviewCutsTheBarsAsTheJobWould) {
+  const platform::HostDC dc = platform::GetHostDC(host_.window());
+  Open("letterbox_4x3.mp4", "");
+  const auto shown = [&](int mirror) {
+    const QrfBitmap preview = Preview(20'000'000, dc, 160, 90, 0, mirror);
+    const PictureArea area = FindPicture(preview);
+    platform::DeleteHostBitmap(preview);
+    return area;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const PictureArea cut = shown(QRF_PREVIEW_AUTO_CROP);
+    EXPECT_EQ((std::array{cut.left, cut.top, cut.width, cut.height}), (std::array{0, 0, 160, 90}));
+    // The 4:3 frame in the 16:9 box, its own bars (68 of its 90 rows
+    // picture, give or take the coding's ringing) inside.
+    const PictureArea whole = shown(0);
+    EXPECT_NEAR(whole.left, 20, 1);
+    EXPECT_NEAR(whole.width, 120, 1);
+    EXPECT_LT(whole.height, 80);
+  }
+  platform::ReleaseHostDC(host_.window(), dc);
+}
+
 // Thumbnails are the output picture, without the rows that pad it to a
 // multiple of 16 (180 -> 192 for the DVD clip).
 TEST_F(EndToEnd, ThumbnailsAreTheOutputPictureUpright) {

@@ -5,6 +5,8 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <tuple>
 
 #include "options/scale_filter.h"
@@ -49,6 +51,33 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(p.frameHook, options::SetScaleFilter);
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).silentSound, 0);
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).exactDecode, 0);
+}
+
+// Found borders by config.ini's "Auto Crop" (on when it is missing), unless
+// the host chose a crop of its own.
+TEST(BuildTranscodeParams, CropsByTheChoiceElseByConfig) {
+  options::TranscodingOptions off;
+  off.autoCrop = false;
+  struct Case {
+    std::optional<options::PictureCrop> crop;
+    bool configAuto;
+    std::array<int, 5> block;  // autoCrop, left, top, right, bottom
+  };
+  const Case cases[] = {
+      {std::nullopt, true, {1, 0, 0, 0, 0}},
+      {std::nullopt, false, {0, 0, 0, 0, 0}},
+      {options::kAutomaticCrop, false, {1, 0, 0, 0, 0}},
+      {options::PictureCrop{}, true, {0, 0, 0, 0, 0}},
+      {options::PictureCrop{false, 8, 60, 10, 2}, true, {0, 8, 60, 10, 2}},
+  };
+  for (const Case& c : cases) {
+    options::JobChoices choices;
+    choices.crop = c.crop;
+    const TranscodeParams p =
+        options::BuildTranscodeParams(choices, c.configAuto ? options::TranscodingOptions{} : off);
+    EXPECT_EQ((std::array<int, 5>{p.autoCrop, p.cropLeft, p.cropTop, p.cropRight, p.cropBottom}),
+              c.block);
+  }
 }
 
 // The rate the files play, said before a batch: the library groups records

@@ -93,6 +93,74 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{10000, 2, 0, true, 96, 64, 10000, 2, 10000, 2, 96, 1},
         GeometryCase{320, 240, 0, true, 0, -5, 320, 240, 320, 240, 1, 1}));
 
+// Borders are cut from the picture as delivered, before the rotation and
+// the fit: the fit and the turn see only what is left, and the request
+// carries the borders unturned, as the decoder's picture has them.
+struct BorderedCase {
+  const char* name;
+  int rotation;
+  bool fitWhole;
+  PictureBorders borders;
+  std::array<int, 6> sizes;  // source, region (crop), output: width, height each
+};
+
+class BorderedGeometryTest : public ::testing::TestWithParam<BorderedCase> {};
+
+TEST_P(BorderedGeometryTest, FitsWhatTheBordersLeave) {
+  const BorderedCase& c = GetParam();
+  TranscodeParams params{};
+  params.rotation = c.rotation;
+  params.fitWhole = c.fitWhole ? 1 : 0;
+  params.targetWidth = 320;
+  params.targetHeight = 240;
+  const FrameGeometry g = ComputeFrameGeometry(640, 480, params, c.borders);
+  EXPECT_EQ((std::array{g.sourceWidth, g.sourceHeight, g.cropWidth, g.cropHeight, g.outputWidth,
+                        g.outputHeight}),
+            c.sizes);
+  EXPECT_EQ(g.decodedWidth, 640);
+  EXPECT_EQ(PictureRequestFor(g, c.rotation, ScaleFilter::Linear).borders, c.borders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Borders, BorderedGeometryTest,
+    ::testing::Values(
+        // 16:9 in a 4:3 frame: the whole 640 x 360 fits 320 x 180, no bars.
+        BorderedCase{"letterbox", 0, true, {0, 60, 0, 60}, {640, 360, 640, 360, 320, 180}},
+        // Filling the 4:3 box cuts from the 16:9 picture, not from the bars.
+        BorderedCase{"letterbox_fill", 0, false, {0, 60, 0, 60}, {640, 360, 480, 360, 320, 240}},
+        BorderedCase{"pillarbox", 0, true, {80, 0, 80, 0}, {480, 480, 480, 480, 240, 240}},
+        // Turned after the cut: 640 x 360 stands as 360 x 640.
+        BorderedCase{"letterbox_turned", 1, true, {0, 60, 0, 60}, {360, 640, 360, 640, 135, 240}},
+        BorderedCase{"none", 0, true, {}, {640, 480, 640, 480, 320, 240}}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(ChosenBorders, TheBlocksOwnCropWithinReason) {
+  struct Case {
+    std::array<std::int32_t, 4> block;  // left, top, right, bottom
+    PictureBorders expected;
+  };
+  const Case cases[] = {
+      {{8, 60, 10, 2}, {8, 60, 10, 2}},
+      {{-8, 60, 10, -2}, {0, 60, 10, 0}},
+      // 640 - 300 - 330 leaves 10 across: not cut that way; down still is.
+      {{300, 60, 330, 60}, {0, 60, 0, 60}},
+      {{0, 464, 0, 0}, {0, 464, 0, 0}},  // 16 rows left
+      {{0, 465, 0, 0}, {}},
+      {{0, 0, 0, 2'000'000'000}, {}},
+  };
+  for (const Case& c : cases) {
+    TranscodeParams params{};
+    params.cropLeft = c.block[0];
+    params.cropTop = c.block[1];
+    params.cropRight = c.block[2];
+    params.cropBottom = c.block[3];
+    const PictureBorders b = ChosenBorders(params, 640, 480);
+    EXPECT_EQ((std::array{b.left, b.top, b.right, b.bottom}),
+              (std::array{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+        << c.block[0] << " " << c.block[1] << " " << c.block[2] << " " << c.block[3];
+  }
+}
+
 // The decoder makes the small picture before the job turns it, so the
 // region and size it is asked for are the job's turned back.
 TEST_F(ImageGeometryTest, RequestIsTheRegionAndOutputOfTheUnturnedPicture) {

@@ -145,25 +145,27 @@ std::uint8_t Channel(char letter, int channel) {
   return static_cast<std::uint8_t>(20 + 30 * (letter - kLetterBase) + 7 * channel);
 }
 
-TEST(DisplayMatrix, TurnsTheSamplesAsAPlayerShowsThem) {
-  const TurnCase cases[] = {
-      {"none", 0, false, false, {"ABC", "DEF"}},
-      {"clockwise, as phones record", 90, false, false, {"DA", "EB", "FC"}},
-      {"anticlockwise", -90, false, false, {"CF", "BE", "AD"}},
-      {"half", 180, false, false, {"FED", "CBA"}},
-      {"mirrored", 0, true, false, {"CBA", "FED"}},
-      {"flipped", 0, false, true, {"DEF", "ABC"}},
-      {"clockwise, mirrored", 90, true, false, {"AD", "BE", "CF"}},
-      {"anticlockwise, mirrored", -90, true, false, {"FC", "EB", "DA"}},
-      // Between quarters a turn goes to the nearest one.
-      {"a little", 30, false, false, {"ABC", "DEF"}},
-      {"nearly a quarter", 80, false, false, {"DA", "EB", "FC"}},
-  };
+const TurnCase kTurnCases[] = {
+    {"none", 0, false, false, {"ABC", "DEF"}},
+    {"clockwise, as phones record", 90, false, false, {"DA", "EB", "FC"}},
+    {"anticlockwise", -90, false, false, {"CF", "BE", "AD"}},
+    {"half", 180, false, false, {"FED", "CBA"}},
+    {"mirrored", 0, true, false, {"CBA", "FED"}},
+    {"flipped", 0, false, true, {"DEF", "ABC"}},
+    {"clockwise, mirrored", 90, true, false, {"AD", "BE", "CF"}},
+    {"anticlockwise, mirrored", -90, true, false, {"FC", "EB", "DA"}},
+    // Between quarters a turn goes to the nearest one.
+    {"a little", 30, false, false, {"ABC", "DEF"}},
+    {"nearly a quarter", 80, false, false, {"DA", "EB", "FC"}},
+};
+
+// The stored 3 x 2 picture of letters, each pixel its letter's colour.
+ffmpeg::FramePtr LetterFrame() {
   ffmpeg::FramePtr frame(av_frame_alloc());
   frame->format = AV_PIX_FMT_RGB24;
   frame->width = 3;
   frame->height = 2;
-  ASSERT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+  if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
   const char* stored[] = {"ABC", "DEF"};
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
@@ -172,7 +174,39 @@ TEST(DisplayMatrix, TurnsTheSamplesAsAPlayerShowsThem) {
       }
     }
   }
-  for (const TurnCase& c : cases) {
+  return frame;
+}
+
+// The letters of a sample of columns x rows, top row first; '?' for a
+// colour of no letter.
+std::vector<std::string> SampleLetters(const std::vector<std::uint8_t>& sample, int columns,
+                                       int rows) {
+  const std::size_t stride = (static_cast<std::size_t>(columns) * 3 + 3) & ~std::size_t{3};
+  std::vector<std::string> shown;
+  if (sample.size() != stride * rows) return shown;
+  for (int y = 0; y < rows; ++y) {
+    // The sample's rows are bottom-up, B,G,R.
+    const std::uint8_t* row = sample.data() + stride * (rows - 1 - y);
+    std::string letters;
+    for (int x = 0; x < columns; ++x) {
+      char found = '?';
+      for (char letter : std::string("ABCDEF")) {
+        if (row[3 * x] == Channel(letter, 2) && row[3 * x + 1] == Channel(letter, 1) &&
+            row[3 * x + 2] == Channel(letter, 0)) {
+          found = letter;
+        }
+      }
+      letters += found;
+    }
+    shown.push_back(letters);
+  }
+  return shown;
+}
+
+TEST(DisplayMatrix, TurnsTheSamplesAsAPlayerShowsThem) {
+  const ffmpeg::FramePtr frame = LetterFrame();
+  ASSERT_TRUE(frame);
+  for (const TurnCase& c : kTurnCases) {
     SCOPED_TRACE(c.what);
     PictureConverter converter(3, 2,
                                TurnFor(c.clockwiseDegrees, c.mirrorLeftRight, c.flipTopBottom));
@@ -183,23 +217,38 @@ TEST(DisplayMatrix, TurnsTheSamplesAsAPlayerShowsThem) {
     ASSERT_EQ(shown.height, rows);
     std::vector<std::uint8_t> sample;
     ASSERT_TRUE(converter.Convert(*frame, &sample));
-    const std::size_t stride = (static_cast<std::size_t>(columns) * 3 + 3) & ~std::size_t{3};
-    ASSERT_EQ(sample.size(), stride * rows);
-    for (int y = 0; y < rows; ++y) {
-      // The sample's rows are bottom-up, B,G,R.
-      const std::uint8_t* row = sample.data() + stride * (rows - 1 - y);
-      std::string letters;
-      for (int x = 0; x < columns; ++x) {
-        char found = '?';
-        for (char letter : std::string("ABCDEF")) {
-          if (row[3 * x] == Channel(letter, 2) && row[3 * x + 1] == Channel(letter, 1) &&
-              row[3 * x + 2] == Channel(letter, 0)) {
-            found = letter;
-          }
-        }
-        letters += found;
+    EXPECT_EQ(SampleLetters(sample, columns, rows), c.shown);
+  }
+}
+
+// Borders are asked for on the picture as shown: under every turn, the
+// side named is the side cut.
+TEST(DisplayMatrix, BordersAreCutFromThePictureAsShown) {
+  const ffmpeg::FramePtr frame = LetterFrame();
+  ASSERT_TRUE(frame);
+  for (const TurnCase& c : kTurnCases) {
+    const int rows = static_cast<int>(c.shown.size());
+    const int columns = static_cast<int>(c.shown[0].size());
+    const PictureBorders cuts[] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (const PictureBorders& cut : cuts) {
+      SCOPED_TRACE(std::string(c.what) + " cut " + std::to_string(cut.left) +
+                   std::to_string(cut.top) + std::to_string(cut.right) +
+                   std::to_string(cut.bottom));
+      const int width = columns - cut.left - cut.right;
+      const int height = rows - cut.top - cut.bottom;
+      if (width < 1 || height < 1) continue;
+      std::vector<std::string> expected;
+      for (int y = cut.top; y < rows - cut.bottom; ++y) {
+        expected.push_back(c.shown[static_cast<std::size_t>(y)].substr(
+            static_cast<std::size_t>(cut.left), static_cast<std::size_t>(width)));
       }
-      EXPECT_EQ(letters, c.shown[y]) << "row " << y;
+      PictureConverter converter(3, 2,
+                                 TurnFor(c.clockwiseDegrees, c.mirrorLeftRight, c.flipTopBottom));
+      PictureRequest request{width, height, width, height, ScaleFilter::Nearest};
+      request.borders = cut;
+      std::vector<std::uint8_t> sample;
+      ASSERT_TRUE(converter.Render(*frame, request, &sample));
+      EXPECT_EQ(SampleLetters(sample, width, height), expected);
     }
   }
 }

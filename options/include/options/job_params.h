@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "options/picture_crop.h"
 #include "options/transcoding_options.h"
 #include "qrf/qrf.h"
 
@@ -22,10 +23,13 @@ struct JobChoices {
   int rotation = 0;              // 0 none, 1 left 90, 2 180, 3 right 90
   std::int64_t startTenths = 0;  // of a second
   std::int64_t endTenths = 0;
+  // Nothing: config.ini's "Auto Crop" decides between found borders and none.
+  std::optional<PictureCrop> crop;
 };
 
 // The block for the choices, with accuracy, mirror, progress step,
-// optimizer and silent sound from config.ini and frameHook set to
+// optimizer, silent sound and (unless the choices crop) auto crop from
+// config.ini and frameHook set to
 // SetScaleFilter. The host adds its window and device context, and may move
 // the end.
 TranscodeParams BuildTranscodeParams(const JobChoices& choices, const TranscodingOptions& config);

@@ -47,10 +47,14 @@ struct TranscodingOptions {
   // "Exact Decode": every picture decoded in full, without the shortcuts
   // that leave out detail the output's scaling drops.
   bool exactDecode = false;
+  // "Auto Crop": black borders found in each source and cut off before the
+  // fit; on unless config.ini turns it off.
+  bool autoCrop = true;
 };
 
 inline constexpr std::string_view kSilentSoundKey = "Silent Sound";
 inline constexpr std::string_view kExactDecodeKey = "Exact Decode";
+inline constexpr std::string_view kAutoCropKey = "Auto Crop";
 
 TranscodingOptions ReadTranscodingOptions(std::string_view configPath);
 

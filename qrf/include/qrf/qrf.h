@@ -89,7 +89,7 @@ enum { QRF_RUNNING = 0, QRF_STOP_REQUESTED = 1, QRF_IDLE = 2 };
  * 100-ns units. */
 #define QRF_UNITS_PER_SECOND ((int64_t)10000000)
 
-/* The parameter block of one job: 80 bytes, little-endian, fixed offsets. */
+/* The parameter block of one job: 96 bytes, little-endian, fixed offsets. */
 typedef void (*QrfFrameHook)(uint32_t imageName);
 
 typedef struct TranscodeParams {
@@ -100,7 +100,9 @@ typedef struct TranscodeParams {
   int32_t targetWidth;         /* 0x18 largest output width */
   int32_t targetHeight;        /* 0x1C largest output height (640 at most without the optimizer) */
   uint8_t fitWhole;            /* 0x20 nonzero: whole picture; 0: fill the box */
-  uint8_t padding0[3];         /* 0x21 */
+  uint8_t padding0[1];         /* 0x21 */
+  uint8_t autoCrop;            /* 0x22 nonzero: black borders found and cropped */
+  uint8_t padding1[1];         /* 0x23 */
   int32_t sampleRate;          /* 0x24 audio output rate, Hz */
   int32_t channels;            /* 0x28 most audio output channels, 1 or 2 */
   int32_t frameRate;           /* 0x2C pictures per second */
@@ -117,18 +119,27 @@ typedef struct TranscodeParams {
                                   decoder may leave out detail the output's
                                   scaling drops (deblocking, full-size
                                   reconstruction) */
-  uint8_t padding1;            /* 0x47 */
+  uint8_t padding2;            /* 0x47 */
   QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
+  /* 0x50 pixels cut off each side of the picture as a player shows it
+   * (pixel aspect and display matrix applied, before rotation), before the
+   * fit; used when autoCrop is 0. A side below 0 counts as 0; a crop that
+   * leaves fewer than 16 pixels across or down is not made that way. */
+  int32_t cropLeft;   /* 0x50 */
+  int32_t cropTop;    /* 0x54 */
+  int32_t cropRight;  /* 0x58 */
+  int32_t cropBottom; /* 0x5C */
 } TranscodeParams;
 
 #ifdef __cplusplus
-static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
+static_assert(sizeof(TranscodeParams) == 96, "TranscodeParams is 96 bytes");
 static_assert(offsetof(TranscodeParams, hostDC) == 0x04);
 static_assert(offsetof(TranscodeParams, startTime) == 0x08);
 static_assert(offsetof(TranscodeParams, endTime) == 0x10);
 static_assert(offsetof(TranscodeParams, targetWidth) == 0x18);
 static_assert(offsetof(TranscodeParams, targetHeight) == 0x1C);
 static_assert(offsetof(TranscodeParams, fitWhole) == 0x20);
+static_assert(offsetof(TranscodeParams, autoCrop) == 0x22);
 static_assert(offsetof(TranscodeParams, sampleRate) == 0x24);
 static_assert(offsetof(TranscodeParams, channels) == 0x28);
 static_assert(offsetof(TranscodeParams, frameRate) == 0x2C);
@@ -142,8 +153,12 @@ static_assert(offsetof(TranscodeParams, silentSound) == 0x45);
 static_assert(offsetof(TranscodeParams, exactDecode) == 0x46);
 static_assert(offsetof(TranscodeParams, frameHook) == 0x48);
 static_assert(sizeof(QrfFrameHook) == 8, "frameHook takes the reserved word at 0x4C");
+static_assert(offsetof(TranscodeParams, cropLeft) == 0x50);
+static_assert(offsetof(TranscodeParams, cropTop) == 0x54);
+static_assert(offsetof(TranscodeParams, cropRight) == 0x58);
+static_assert(offsetof(TranscodeParams, cropBottom) == 0x5C);
 #else
-_Static_assert(sizeof(TranscodeParams) == 80, "TranscodeParams is 80 bytes");
+_Static_assert(sizeof(TranscodeParams) == 96, "TranscodeParams is 96 bytes");
 #endif
 
 /* Opens source for preview (empty or null destination) or for conversion
@@ -174,8 +189,12 @@ QRF_API int32_t StopTranscode(void);
  * caller owns. 0 when no source is open or a job is under way. With
  * QRF_PREVIEW_FILL_BOX added to mirror, the picture is cut to fill the box,
  * as a job whose fitWhole is 0 cuts it to fill its target: a caller shows
- * that fit by asking for a box of the target's shape. */
+ * that fit by asking for a box of the target's shape. With
+ * QRF_PREVIEW_AUTO_CROP added, the source's black borders are cut off first,
+ * as a job whose autoCrop is set cuts them; they are found once for the open
+ * source, over its whole length. */
 #define QRF_PREVIEW_FILL_BOX 0x100
+#define QRF_PREVIEW_AUTO_CROP 0x200
 QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t width, int32_t height,
                           int32_t rotation, int32_t mirror);
 

@@ -11,9 +11,20 @@ namespace qrf {
 // The kinds of scaling filter a host can choose for a job's pictures.
 enum class ScaleFilter { Nearest, Linear, Box, BSpline, Bell, Lanczos3, Mitchell };
 
-// How a job wants a picture: the centred region of the picture as the
-// grabber shows it (its connected size) scaled to width x height, both in
-// that orientation, as bottom-up B,G,R rows padded to 4 bytes.
+// Pixels cut off each side of a picture before it is fitted: black
+// borders found in the source, or the host's own crop.
+struct PictureBorders {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  bool operator==(const PictureBorders&) const = default;
+};
+
+// How a job wants a picture: the region centred in the picture as the
+// grabber shows it (its connected size) less its borders, scaled to
+// width x height, all in that orientation, as bottom-up B,G,R rows padded
+// to 4 bytes.
 struct PictureRequest {
   std::int32_t regionWidth = 0;
   std::int32_t regionHeight = 0;
@@ -23,6 +34,7 @@ struct PictureRequest {
   // Of an interlaced picture, the field shown second rather than the first:
   // the slot falls in the second half of the picture's time.
   bool laterField = false;
+  PictureBorders borders{};
 };
 
 // A decoded picture kept past its sample's callback, to be made again for

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "core/media_types.h"
 
 namespace qrf {
 
@@ -34,6 +38,31 @@ inline TurnWalk WalkOf(const PictureTurn& turn, int width, int height, std::ptrd
   return {(turn.reverseRows ? rowStride * (height - 1) : 0) +
               (turn.reverseColumns ? pixelStep * (width - 1) : 0),
           turn.turned ? row : column, turn.turned ? column : row};
+}
+
+// Along a reversed direction the first side comes last.
+inline std::pair<std::int32_t, std::int32_t> Sides(bool reversed, std::int32_t first,
+                                                   std::int32_t last) {
+  return reversed ? std::pair{last, first} : std::pair{first, last};
+}
+
+// The borders of a source picture as they lie on the picture the turn makes
+// of it.
+inline PictureBorders TurnedBorders(const PictureTurn& turn, const PictureBorders& source) {
+  const auto [left, right] = turn.turned ? Sides(turn.reverseRows, source.top, source.bottom)
+                                         : Sides(turn.reverseColumns, source.left, source.right);
+  const auto [top, bottom] = turn.turned ? Sides(turn.reverseColumns, source.left, source.right)
+                                         : Sides(turn.reverseRows, source.top, source.bottom);
+  return {left, top, right, bottom};
+}
+
+// The borders of the turned picture as they lie on its source.
+inline PictureBorders UnturnedBorders(const PictureTurn& turn, const PictureBorders& turned) {
+  const auto [left, right] = turn.turned ? Sides(turn.reverseColumns, turned.top, turned.bottom)
+                                         : Sides(turn.reverseColumns, turned.left, turned.right);
+  const auto [top, bottom] = turn.turned ? Sides(turn.reverseRows, turned.left, turned.right)
+                                         : Sides(turn.reverseRows, turned.top, turned.bottom);
+  return {left, top, right, bottom};
 }
 
 }  // namespace qrf

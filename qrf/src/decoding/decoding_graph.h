@@ -44,6 +44,10 @@ class DecodingGraph {
   virtual double PictureInterval() = 0;
   // Nothing when the source does not say how long it is.
   virtual std::optional<std::int64_t> Duration() = 0;
+  // The black borders of the pictures from start to stop, in the pixels of
+  // VideoFormat(), judged from a few key pictures spread over that range;
+  // none when they show none. Stops a run and goes on with it after.
+  virtual PictureBorders FindBorders(std::int64_t /*start*/, std::int64_t /*stop*/) { return {}; }
 
   virtual ResultCode Run() = 0;
   // Ends the run and returns once no callback is in progress; none starts

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "decoding/borders/ffmpeg_border_sampling.h"
 #include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/decoding_graph.h"
 #include "decoding/ffmpeg_handles.h"
@@ -39,6 +40,10 @@ constexpr std::int64_t kFirstSeekLead = 10'000'000;
 constexpr int kSeekAttempts = 6;
 // Packets read after a seek while looking for the first key picture.
 constexpr PacketQueue::Limits kKeySearch{4096, 32 << 20};
+// Key pictures measured for black borders: enough that dark scenes and
+// fades among them are outvoted, few enough to cost a long conversion
+// nothing and a short one little.
+constexpr int kBorderSamples = 10;
 
 class FfmpegGraph final : public DecodingGraph {
  public:
@@ -60,6 +65,7 @@ class FfmpegGraph final : public DecodingGraph {
   void SetPictureDetail(const PictureRequest& request, bool exact) override;
   double PictureInterval() override;
   std::optional<std::int64_t> Duration() override;
+  PictureBorders FindBorders(std::int64_t start, std::int64_t stop) override;
 
   ResultCode Run() override;
   void Stop() override;
@@ -76,6 +82,9 @@ class FfmpegGraph final : public DecodingGraph {
   AVIOInterruptCB Interrupt() { return {&FfmpegGraph::Interrupted, this}; }
 
   std::vector<StreamLane*> Lanes();
+  ResultCode ReopenIfCutShort();
+  // The first key picture's packet from the seek's landing place on.
+  PacketPtr ReadKeyPacket();
   ResultCode RunLocked();
   void StopLocked();
   void Read();
@@ -220,22 +229,64 @@ void FfmpegGraph::Stop() {
   StopLocked();
 }
 
+ResultCode FfmpegGraph::ReopenIfCutShort() {
+  if (!readCutShort_) return kOk;
+  const std::vector<StreamLane*> lanes = Lanes();
+  std::vector<int> indices;
+  for (StreamLane* lane : lanes) indices.push_back(lane->StreamIndex());
+  if (const ResultCode reopened = ReopenContainer(path_, Interrupt(), &source_); Failed(reopened)) {
+    return reopened;
+  }
+  for (std::size_t i = 0; i < lanes.size(); ++i) {
+    lanes[i]->Rebind(source_.format->streams[indices[i]]);
+  }
+  readCutShort_ = false;
+  return kOk;
+}
+
+// The graph's own container, read between runs: a second one opened for
+// this would cost more than the few key pictures read from it.
+PictureBorders FfmpegGraph::FindBorders(std::int64_t start, std::int64_t stop) {
+  std::lock_guard control(control_);
+  // A still picture has nothing to compare with.
+  if (!video_) return {};
+  const bool wasRunning = running_;
+  StopLocked();
+  abort_ = false;  // nothing interrupts these reads
+  PictureBorders found;
+  if (!Failed(ReopenIfCutShort())) {
+    const std::int64_t end = std::max(start, std::min(stop, Duration().value_or(stop)));
+    BorderSampling sampling(video_->Stream());
+    for (int i = 0; i < kBorderSamples; ++i) {
+      SeekTo(start + (end - start) * (2 * i + 1) / (2 * kBorderSamples));
+      if (const PacketPtr key = ReadKeyPacket()) sampling.Measure(*key);
+    }
+    found =
+        pictures_->ShownBorders(sampling.Agreed(), sampling.StoredWidth(), sampling.StoredHeight());
+  }
+  abort_ = true;
+  if (wasRunning) RunLocked();
+  return found;
+}
+
+PacketPtr FfmpegGraph::ReadKeyPacket() {
+  const int index = video_->StreamIndex();
+  std::size_t bytes = 0;
+  for (std::size_t packets = 0; packets < kKeySearch.packets && bytes < kKeySearch.bytes;
+       ++packets) {
+    PacketPtr packet(av_packet_alloc());
+    if (!packet || av_read_frame(source_.format.get(), packet.get()) < 0) return nullptr;
+    bytes += static_cast<std::size_t>(packet->size);
+    if (packet->stream_index == index && (packet->flags & AV_PKT_FLAG_KEY)) return packet;
+  }
+  return nullptr;
+}
+
 ResultCode FfmpegGraph::RunLocked() {
   if (running_) return kOk;
   const std::vector<StreamLane*> lanes = Lanes();
   abort_ = false;
-  if (readCutShort_) {
-    std::vector<int> indices;
-    for (StreamLane* lane : lanes) indices.push_back(lane->StreamIndex());
-    if (const ResultCode reopened = ReopenContainer(path_, Interrupt(), &source_);
-        Failed(reopened)) {
-      return reopened;
-    }
-    for (std::size_t i = 0; i < lanes.size(); ++i) {
-      lanes[i]->Rebind(source_.format->streams[indices[i]]);
-    }
-    readCutShort_ = false;
-  }
+  if (const ResultCode reopened = ReopenIfCutShort(); Failed(reopened)) return reopened;
   for (StreamLane* lane : lanes) {
     lane->Prepare(start_, stop_, schedule_, IsVideo(lane) ? shortcuts_ : DecoderShortcuts{});
   }

@@ -115,6 +115,8 @@ class ConversionJob {
  private:
   ResultCode SetUp();
   ResultCode OpenTemporaryFiles();
+  // What is cut off the pictures before they are fitted.
+  PictureBorders BordersFor(const PictureFormat& pictures);
   void PrepareVideoCapture(const PictureFormat& pictures);
   // How much of the source the range covers (100-ns units); nothing when
   // the source's duration is unknown.
@@ -259,8 +261,14 @@ ResultCode ConversionJob::OpenTemporaryFiles() {
   return video_ ? kOk : kFail;
 }
 
+PictureBorders ConversionJob::BordersFor(const PictureFormat& pictures) {
+  if (g_params.autoCrop) return graph_->FindBorders(range_.start, range_.stop);
+  return ChosenBorders(g_params, pictures.width, pictures.height);
+}
+
 void ConversionJob::PrepareVideoCapture(const PictureFormat& pictures) {
-  JobContext context = JobContextFor(g_params, recordSettings_, pictures.width, pictures.height);
+  JobContext context = JobContextFor(g_params, recordSettings_, pictures.width, pictures.height,
+                                     BordersFor(pictures));
   context.run = RunFlag(g_runState);
   context.hostWindow = window_;
   context.fieldLimits = fieldLimits_;

@@ -155,9 +155,13 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC /*hostDC*/, int
   try {
     if (!g_transcoder || g_runState.load() != Idle) return 0;
     const bool fillBox = (mirror & QRF_PREVIEW_FILL_BOX) != 0;
-    const FrameGeometry geometry = PreviewGeometry(
-        PreviewCapture.frameWidth, PreviewCapture.frameHeight, width, height, rotation, fillBox);
-    const PictureTransform transform{rotation, mirror & ~QRF_PREVIEW_FILL_BOX, nullptr};
+    const PictureBorders borders =
+        (mirror & QRF_PREVIEW_AUTO_CROP) != 0 ? g_transcoder->PreviewBorders() : PictureBorders{};
+    const FrameGeometry geometry =
+        PreviewGeometry(PreviewCapture.frameWidth, PreviewCapture.frameHeight, width, height,
+                        rotation, fillBox, borders);
+    const PictureTransform transform{
+        rotation, mirror & ~(QRF_PREVIEW_FILL_BOX | QRF_PREVIEW_AUTO_CROP), nullptr};
     DecodingGraph* graph = g_transcoder->graph.get();
     const std::optional<std::int64_t> length =
         graph ? graph->Duration() : std::optional<std::int64_t>();

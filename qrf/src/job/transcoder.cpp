@@ -42,6 +42,14 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
   if (store(graph->Run()) && Failed(soundless)) buildStatus = soundless;
 }
 
+PictureBorders Transcoder::PreviewBorders() {
+  if (!previewBorders_) {
+    const std::optional<std::int64_t> length = graph ? graph->Duration() : std::nullopt;
+    previewBorders_ = length ? graph->FindBorders(0, *length) : PictureBorders{};
+  }
+  return *previewBorders_;
+}
+
 Transcoder::~Transcoder() {
   if (graph) graph->Stop();
   // The kept picture is made by the graph's conversion, which goes with it;

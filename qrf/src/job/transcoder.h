@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "container/container.h"
@@ -33,10 +34,17 @@ struct Transcoder {
   Transcoder(const Transcoder&) = delete;
   Transcoder& operator=(const Transcoder&) = delete;
 
+  // The source's black borders over its whole length, found the first time
+  // a preview asks and kept for the next ones.
+  PictureBorders PreviewBorders();
+
   ResultCode buildStatus = kOk;
   std::unique_ptr<DecodingGraph> graph;  // null when rendering failed
   std::u16string destinationPath;        // empty: preview mode
   const TranscoderBackEnd backEnd;
+
+ private:
+  std::optional<PictureBorders> previewBorders_;
 };
 
 extern std::unique_ptr<Transcoder> g_transcoder;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "container/container.h"
@@ -84,10 +85,14 @@ void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height, Pictu
   ilTexImage(width, height, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE, pixels);
 }
 
-FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params) {
+FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params,
+                                   const PictureBorders& borders) {
   FrameGeometry g;
   g.decodedWidth = width;
   g.decodedHeight = height;
+  g.borders = borders;
+  width -= borders.left + borders.right;
+  height -= borders.top + borders.bottom;
   if (SwapsSides(params.rotation)) std::swap(width, height);
   g.sourceWidth = width;
   g.sourceHeight = height;
@@ -114,6 +119,19 @@ FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams&
   }
   g.paddedHeight = PaddedHeight(g.outputHeight);
   return g;
+}
+
+PictureBorders ChosenBorders(const TranscodeParams& params, int width, int height) {
+  constexpr int kLeastKept = 16;
+  const auto axis = [](std::int32_t first, std::int32_t last, int length) {
+    first = std::max(first, 0);
+    last = std::max(last, 0);
+    if (std::int64_t{length} - first - last < kLeastKept) return std::pair{0, 0};
+    return std::pair{first, last};
+  };
+  const auto [left, right] = axis(params.cropLeft, params.cropRight, width);
+  const auto [top, bottom] = axis(params.cropTop, params.cropBottom, height);
+  return {left, top, right, bottom};
 }
 
 PictureTransform PictureTransformFor(const TranscodeParams& params) {
@@ -146,9 +164,10 @@ PictureRequest PictureRequestFor(const FrameGeometry& g, int rotation, ScaleFilt
   // The region is centred, so turning it back swaps its sides and nothing
   // else; a mirror leaves it where it is.
   if (SwapsSides(rotation)) {
-    return {g.cropHeight, g.cropWidth, g.outputHeight, g.outputWidth, filter, laterField};
+    return {g.cropHeight, g.cropWidth, g.outputHeight, g.outputWidth,
+            filter,       laterField,  g.borders};
   }
-  return {g.cropWidth, g.cropHeight, g.outputWidth, g.outputHeight, filter, laterField};
+  return {g.cropWidth, g.cropHeight, g.outputWidth, g.outputHeight, filter, laterField, g.borders};
 }
 
 std::size_t RequestedPictureBytes(const PictureRequest& request) {
@@ -167,8 +186,10 @@ void TransformFrame(const std::uint8_t* picture, const FrameGeometry& g,
 }
 
 FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
-                              int rotation, bool fillBox) {
-  if (decodedWidth <= 0 || decodedHeight <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};
+                              int rotation, bool fillBox, const PictureBorders& borders) {
+  const int keptWidth = decodedWidth - borders.left - borders.right;
+  const int keptHeight = decodedHeight - borders.top - borders.bottom;
+  if (keptWidth <= 0 || keptHeight <= 0 || boxWidth <= 0 || boxHeight <= 0) return {};
   TranscodeParams params{};
   params.rotation = rotation;
   params.fitWhole = fillBox ? 0 : 1;
@@ -176,11 +197,11 @@ FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth,
   // of the box's shape as large as the turned picture holds cuts the region
   // a job of that shape keeps, whatever the box's own size.
   const bool turned = SwapsSides(rotation);
-  const PictureSize region = FitInside(boxWidth, boxHeight, turned ? decodedHeight : decodedWidth,
-                                       turned ? decodedWidth : decodedHeight);
-  params.targetWidth = fillBox ? region.width : std::max(decodedWidth, decodedHeight);
+  const PictureSize region = FitInside(boxWidth, boxHeight, turned ? keptHeight : keptWidth,
+                                       turned ? keptWidth : keptHeight);
+  params.targetWidth = fillBox ? region.width : std::max(keptWidth, keptHeight);
   params.targetHeight = fillBox ? region.height : params.targetWidth;
-  FrameGeometry g = ComputeFrameGeometry(decodedWidth, decodedHeight, params);
+  FrameGeometry g = ComputeFrameGeometry(decodedWidth, decodedHeight, params, borders);
   // The box may be larger than the job's picture: the preview enlarges it.
   const PictureSize shown = FitInside(g.outputWidth, g.outputHeight, boxWidth, boxHeight);
   g.outputWidth = shown.width;

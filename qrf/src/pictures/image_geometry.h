@@ -16,7 +16,8 @@ namespace qrf {
 struct FrameGeometry {
   std::int32_t decodedWidth = 0;  // the picture as the grabber delivers it
   std::int32_t decodedHeight = 0;
-  std::int32_t sourceWidth = 0;  // the decoded picture after rotation
+  PictureBorders borders{};      // cut off the delivered picture first
+  std::int32_t sourceWidth = 0;  // the decoded picture less its borders, after rotation
   std::int32_t sourceHeight = 0;
   std::int32_t cropWidth = 0;  // the centred region that is scaled
   std::int32_t cropHeight = 0;
@@ -25,9 +26,15 @@ struct FrameGeometry {
   std::int32_t paddedHeight = 0;  // outputHeight rounded up to a multiple of 16
 };
 
-// The job's sizes for a decoded width x height, from the block's rotation,
-// target size and fit mode.
-FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params);
+// The job's sizes for a decoded width x height less `borders` (in the
+// delivered picture's pixels), from the block's rotation, target size and
+// fit mode.
+FrameGeometry ComputeFrameGeometry(int width, int height, const TranscodeParams& params,
+                                   const PictureBorders& borders = {});
+
+// The block's own crop for a decoded width x height: sides below 0 count as
+// 0, and an axis the crop would leave fewer than 16 pixels is not cropped.
+PictureBorders ChosenBorders(const TranscodeParams& params, int width, int height);
 
 // How each picture of a job is turned before it is cropped and scaled.
 struct PictureTransform {
@@ -74,12 +81,12 @@ void TransformFrame(const std::uint8_t* picture, const FrameGeometry& geometry,
                     const PictureTransform& transform, PictureScratch& scratch);
 
 // The picture the Preview export shows in a width x height box for a
-// decoded width x height, turned by `rotation`: the whole picture as large
+// decoded width x height less `borders`, turned by `rotation`: the whole picture as large
 // as fits in the box with its shape as shown, or with `fillBox` the region
 // of the box's shape a "Full screen" job would keep, filling it. No padding
 // rows.
 FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
-                              int rotation, bool fillBox);
+                              int rotation, bool fillBox, const PictureBorders& borders = {});
 
 // The Preview export's bitmap: `picture` made for the preview geometry `g`
 // by the one request path, turned and mirrored, centred in width x height

@@ -30,10 +30,11 @@ struct JobContext {
   std::int64_t expectedRecords = 1;
 };
 
-// The context of pictures decoded at decodedWidth x decodedHeight, as the
-// block's choices and the record settings make them; its run flag, host
-// window, time window and expected records are the caller's to set.
+// The context of pictures decoded at decodedWidth x decodedHeight less
+// `borders`, as the block's choices and the record settings make them; its
+// run flag, host window, time window and expected records are the caller's
+// to set.
 JobContext JobContextFor(const TranscodeParams& params, const RecordSettings& records,
-                         int decodedWidth, int decodedHeight);
+                         int decodedWidth, int decodedHeight, const PictureBorders& borders = {});
 
 }  // namespace qrf

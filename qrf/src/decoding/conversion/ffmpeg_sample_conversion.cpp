@@ -140,13 +140,22 @@ bool TopFieldShown(const AVFrame& frame, bool laterField) {
   return topFirst != laterField;
 }
 
-// The centred width x height of the frame's stored pixels. Its corner moves
-// onto the chroma grid (and onto whole bytes of a bit-packed row), so that
-// every plane starts on a whole sample. A `field` region takes every other
-// row, starting with the field shown first (or with the other one, when
-// `laterField`), and is half as high.
-std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int height, bool field,
-                                          bool laterField) {
+// The part of a frame's stored pixels a region is centred in: the frame
+// less its borders.
+struct FrameArea {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The width x height centred in the area of the frame's stored pixels. Its
+// corner moves onto the chroma grid (and onto whole bytes of a bit-packed
+// row), so that every plane starts on a whole sample. A `field` region takes
+// every other row, starting with the field shown first (or with the other
+// one, when `laterField`), and is half as high.
+std::optional<SourceRegion> CentredRegion(const AVFrame& frame, const FrameArea& area, int width,
+                                          int height, bool field, bool laterField) {
   const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
   if (!format || (format->flags & AV_PIX_FMT_FLAG_HWACCEL)) return std::nullopt;
   const bool bits = (format->flags & AV_PIX_FMT_FLAG_BITSTREAM) != 0;
@@ -154,8 +163,8 @@ std::optional<SourceRegion> CentredRegion(const AVFrame& frame, int width, int h
   const int columnStep = std::max(1 << format->log2_chroma_w, bits ? 8 : 1);
   const int rowStep = (1 << format->log2_chroma_h) * (field ? 2 : 1);
   // An odd row left over stays above the region, an odd column to its right.
-  const int x = (frame.width - width) / 2 / columnStep * columnStep;
-  const int y = (frame.height - height + 1) / 2 / rowStep * rowStep;
+  const int x = (area.left + (area.width - width) / 2) / columnStep * columnStep;
+  const int y = (area.top + (area.height - height + 1) / 2) / rowStep * rowStep;
   const bool bottom = field && !TopFieldShown(frame, laterField);
 
   SourceRegion region = WholePicture(frame);
@@ -267,9 +276,26 @@ PictureFormat PictureConverter::Format() const {
 // The request is in shown pixels; the decoder's are stored, before the turn
 // and the pixel aspect.
 PictureRequest PictureConverter::Unturned(const PictureRequest& request) const {
-  if (!turn_.turned) return request;
-  return {request.regionHeight, request.regionWidth, request.height,
-          request.width,        request.filter,      request.laterField};
+  PictureRequest stored = request;
+  stored.borders = UnturnedBorders(turn_, request.borders);
+  if (turn_.turned) {
+    std::swap(stored.regionWidth, stored.regionHeight);
+    std::swap(stored.width, stored.height);
+  }
+  return stored;
+}
+
+PictureBorders PictureConverter::ShownBorders(const PictureBorders& stored, int storedWidth,
+                                              int storedHeight) const {
+  if (storedWidth <= 0 || storedHeight <= 0) return {};
+  // Rounded down, so that no rounding cuts into the picture.
+  const auto shown = [](int part, int all, int length) {
+    return static_cast<std::int32_t>(std::int64_t{part} * length / all) & ~1;
+  };
+  const PictureBorders unturned{
+      shown(stored.left, storedWidth, width_), shown(stored.top, storedHeight, height_),
+      shown(stored.right, storedWidth, width_), shown(stored.bottom, storedHeight, height_)};
+  return TurnedBorders(turn_, unturned);
 }
 
 PictureShrink PictureConverter::ShrinkOf(const PictureRequest& request, int storedWidth,
@@ -295,7 +321,8 @@ bool PictureConverter::Render(const AVFrame& decoded, const PictureRequest& requ
       request.regionHeight <= 0) {
     return false;
   }
-  const auto [regionWidth, regionHeight, width, height, filterKind, laterField] = Unturned(request);
+  const auto [regionWidth, regionHeight, width, height, filterKind, laterField, borders] =
+      Unturned(request);
   const AVFrame* picture = &decoded;
   // The picture the scaler reads is 2^smaller times smaller than stored.
   int smaller = lowres_;
@@ -321,10 +348,18 @@ bool PictureConverter::Render(const AVFrame& decoded, const PictureRequest& requ
       smaller += 1;
     }
   }
-  const int storedWidth = stored(regionWidth, picture->width, width_);
-  const int storedHeight = stored(regionHeight, picture->height, height_);
+  const auto storedBorder = [](int part, int all, int shown) {
+    return static_cast<int>(std::clamp<std::int64_t>(av_rescale(part, all, shown), 0, all));
+  };
+  FrameArea area{storedBorder(borders.left, picture->width, width_),
+                 storedBorder(borders.top, picture->height, height_)};
+  area.width = picture->width - area.left - storedBorder(borders.right, picture->width, width_);
+  area.height = picture->height - area.top - storedBorder(borders.bottom, picture->height, height_);
+  if (area.width <= 0 || area.height <= 0) return false;
+  const int storedWidth = std::min(stored(regionWidth, picture->width, width_), area.width);
+  const int storedHeight = std::min(stored(regionHeight, picture->height, height_), area.height);
   const std::optional<SourceRegion> region =
-      CentredRegion(*picture, storedWidth, storedHeight, field, laterField);
+      CentredRegion(*picture, area, storedWidth, storedHeight, field, laterField);
   if (!region) return false;
   const AVFrame& frame = *picture;
   const ScalingFilter filter = FilterFor(filterKind);

@@ -59,11 +59,10 @@ class FrameSample final : public MediaSample {
 
 // Every picture is made by Render in one pass, whatever size, pixel format
 // or pixel aspect the decoder gives it: the requested region is cut from the
-// decoded picture, scaled straight to the requested size (width x height is
-// the displayed size before the turn) with a filter that low-passes as it
-// shrinks, in its own colours, and turned while it is copied into the
-// sample; Convert asks for the whole picture at the connected size. An
-// interlaced picture is taken from the field shown at the slot's time, so
+// decoded picture less the request's borders, scaled straight to the requested size (width x height
+// is the displayed size before the turn) with a filter that low-passes as it shrinks, in its own
+// colours, and turned while it is copied into the sample; Convert asks for the whole picture at the
+// connected size. An interlaced picture is taken from the field shown at the slot's time, so
 // nothing that moves combs: as it is where the output is no taller than a
 // field, made whole by the deinterlacer where it is taller.
 class PictureConverter final : public SampleConverter {
@@ -78,6 +77,10 @@ class PictureConverter final : public SampleConverter {
   // How much the request's picture shrinks a decoded picture of the given
   // stored size.
   PictureShrink ShrinkOf(const PictureRequest& request, int storedWidth, int storedHeight) const;
+  // Borders measured on a decoded picture of the given stored size, in the
+  // pixels of Format(), each side rounded down to even.
+  PictureBorders ShownBorders(const PictureBorders& stored, int storedWidth,
+                              int storedHeight) const;
   // The decoder gives pictures 2^lowres times smaller than they are stored.
   void DecodedSmaller(int lowres) { lowres_ = lowres; }
   // A job's progressive planar YUV pictures are averaged 2 x 2 before they

@@ -183,14 +183,14 @@ PictureTurn DisplayTurn(const AVStream& stream) {
   return TurnOf(matrix);
 }
 
-CodecPtr OpenDecoder(const AVStream& stream, int lowres) {
+CodecPtr OpenDecoder(const AVStream& stream, int lowres, int threads) {
   const AVCodecParameters& parameters = *stream.codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
   if (!codec || !Describable(parameters)) return nullptr;
   CodecPtr decoder(avcodec_alloc_context3(codec));
   if (!decoder || avcodec_parameters_to_context(decoder.get(), &parameters) < 0) return nullptr;
   decoder->pkt_timebase = stream.time_base;
-  decoder->thread_count = 0;  // as many as the codec and the machine allow
+  decoder->thread_count = threads;
   decoder->lowres = std::min(lowres, static_cast<int>(codec->max_lowres));
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
   return decoder;

@@ -28,8 +28,9 @@ inline constexpr int kStillWidth = 640;
 inline constexpr int kStillHeight = 480;
 
 // A decoder for the stream, open; null when none accepts it. `lowres`: the
-// pictures come out 2^lowres times smaller, as far as the codec can.
-CodecPtr OpenDecoder(const AVStream& stream, int lowres = 0);
+// pictures come out 2^lowres times smaller, as far as the codec can;
+// `threads` 0 as many as the codec and the machine allow.
+CodecPtr OpenDecoder(const AVStream& stream, int lowres = 0, int threads = 0);
 
 // The width of `width` stored pixels of the given aspect as a player shows
 // them, rounded to whole pixels. An unknown aspect means square pixels, and
