@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     }
     if (message->wParam >= 100) break;
   }
-  const int trials = qrf::TrialEncodesThisJob();
+  const int trials = qrf::VideoCapture.coder.trialEncodes.load();
   const std::int32_t recordSize = qrf::VideoCapture.job.records.recordSize;
   CloseTranscoder();
 

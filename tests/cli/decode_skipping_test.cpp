@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,15 +29,12 @@ using testing::ScratchFolder;
 struct OptionSet {
   const char* name;
   std::vector<std::string> options;
+  // Whether the set's rate leaves pictures of these clips undecoded: none
+  // can be at 30 a second.
+  bool skips = true;
 };
 
-// The option sets of scripts/compare-outputs.
-const OptionSet kOptionSets[] = {
-    {"defaults", {}},
-    {"small-mono-8k", {"--size", "96x64", "--fps", "14", "--mono", "--sample-rate", "8000"}},
-    {"stereo-44k-30fps", {"--stereo", "--sample-rate", "44100", "--fps", "30"}},
-    {"trim-left", {"--start", "2", "--end", "5", "--rotate", "left"}},
-};
+void PrintTo(const OptionSet& set, std::ostream* out) { *out << set.name; }
 
 std::vector<std::string> EveryClip() {
   std::vector<std::string> clips;
@@ -98,50 +96,68 @@ std::map<std::string, std::string> Outputs(const std::string& folder) {
   return files;
 }
 
-TEST(DecodeSkipping, EveryClipConvertsAsWhenEveryPictureIsDecoded) {
+// One option set per test, so they run side by side and a failure names
+// its set.
+class DecodeSkipping : public ::testing::TestWithParam<OptionSet> {};
+
+TEST_P(DecodeSkipping, EveryClipConvertsAsWhenEveryPictureIsDecoded) {
   ScratchFolder scratch;
   const std::vector<std::string> clips = EveryClip();
   ASSERT_FALSE(clips.empty());
   unsetenv("QRF_DECODE_EVERY_PICTURE");
   const std::string config = std::string(QRF_SOURCE_DIR) + "/options/config.ini";
+  const OptionSet& set = GetParam();
   int skipped = 0;
-  for (const OptionSet& set : kOptionSets) {
-    SCOPED_TRACE(set.name);
-    std::map<bool, int> status;
-    std::map<bool, std::map<std::string, std::string>> outputs;
-    for (const bool everyPicture : {false, true}) {
-      const std::string out = scratch / (set.name + std::string(everyPicture ? ".every" : ""));
-      fs::create_directory(out);
-      std::vector<std::string> args = {"-q", "-j", "2", "-o", out, "--config", config};
-      if (!everyPicture) args.push_back("--exact-decode");
-      args.insert(args.end(), set.options.begin(), set.options.end());
-      args.insert(args.end(), clips.begin(), clips.end());
-      // The child takes the environment as it is when it starts.
-      setenv(everyPicture ? "QRF_DECODE_EVERY_PICTURE" : "QRF_DECODE_COUNTS", "1", 1);
-      QrfconvProcess program(scratch, args, set.name);
-      unsetenv("QRF_DECODE_EVERY_PICTURE");
-      unsetenv("QRF_DECODE_COUNTS");
-      status[everyPicture] = program.Wait();
-      outputs[everyPicture] = Outputs(out);
-      if (!everyPicture) {
-        skipped += Skipped(program.Err());
-        const ShortcutsMet met = Shortcuts(program.Err());
-        EXPECT_EQ(met.lowres + met.deblocking + met.halved, 0)
-            << "a shortcut despite --exact-decode";
-      }
-    }
-    EXPECT_EQ(status[false], status[true]);
-    // Some clips are meant to fail; the others must all have converted.
-    EXPECT_GT(outputs[true].size(), clips.size() / 2);
-    ASSERT_EQ(outputs[false].size(), outputs[true].size());
-    for (const auto& [name, bytes] : outputs[true]) {
-      EXPECT_TRUE(outputs[false][name] == bytes) << name << " differs";
+  std::map<bool, int> status;
+  std::map<bool, std::map<std::string, std::string>> outputs;
+  for (const bool everyPicture : {false, true}) {
+    const std::string out = scratch / (set.name + std::string(everyPicture ? ".every" : ""));
+    fs::create_directory(out);
+    std::vector<std::string> args = {"-q", "-j", "2", "-o", out, "--config", config};
+    if (!everyPicture) args.push_back("--exact-decode");
+    args.insert(args.end(), set.options.begin(), set.options.end());
+    args.insert(args.end(), clips.begin(), clips.end());
+    // The child takes the environment as it is when it starts.
+    setenv(everyPicture ? "QRF_DECODE_EVERY_PICTURE" : "QRF_DECODE_COUNTS", "1", 1);
+    QrfconvProcess program(scratch, args, set.name);
+    unsetenv("QRF_DECODE_EVERY_PICTURE");
+    unsetenv("QRF_DECODE_COUNTS");
+    status[everyPicture] = program.Wait();
+    outputs[everyPicture] = Outputs(out);
+    if (!everyPicture) {
+      skipped += Skipped(program.Err());
+      const ShortcutsMet met = Shortcuts(program.Err());
+      EXPECT_EQ(met.lowres + met.deblocking + met.halved, 0) << "a shortcut despite --exact-decode";
     }
   }
-  // Some pictures must have gone undecoded (none can at 30 fps from these
-  // clips), or the comparison proves nothing.
-  EXPECT_GT(skipped, 0);
+  EXPECT_EQ(status[false], status[true]);
+  // Some clips are meant to fail; the others must all have converted.
+  EXPECT_GT(outputs[true].size(), clips.size() / 2);
+  ASSERT_EQ(outputs[false].size(), outputs[true].size());
+  for (const auto& [name, bytes] : outputs[true]) {
+    EXPECT_TRUE(outputs[false][name] == bytes) << name << " differs";
+  }
+  // Some pictures must have gone undecoded, or the comparison proves
+  // nothing.
+  if (set.skips) {
+    EXPECT_GT(skipped, 0);
+  }
 }
+
+// The option sets of scripts/compare-outputs.
+INSTANTIATE_TEST_SUITE_P(
+    OptionSets, DecodeSkipping,
+    ::testing::Values(
+        OptionSet{"defaults", {}},
+        OptionSet{"small-mono-8k",
+                  {"--size", "96x64", "--fps", "14", "--mono", "--sample-rate", "8000"}},
+        OptionSet{"stereo-44k-30fps", {"--stereo", "--sample-rate", "44100", "--fps", "30"}, false},
+        OptionSet{"trim-left", {"--start", "2", "--end", "5", "--rotate", "left"}}),
+    [](const ::testing::TestParamInfo<OptionSet>& set) {
+      std::string name = set.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 // Luma-weighted PSNR of two pictures of the same size, in dB.
 double Psnr(const qrf::RgbImage& a, const qrf::RgbImage& b) {

@@ -15,9 +15,9 @@ extern "C" {
 }
 
 #include "capture/sample_capture.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "job/library_state.h"
 #include "pictures/image_geometry.h"
 #include "pictures/image_library.h"
@@ -49,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Shown as a player shows it: stretched by its pixel aspect and turned by
   // a display matrix.
   const int shownWidth = qrf::ffmpeg::DisplayedWidth(width, kPixelAspects[data[3] >> 6]);
-  const qrf::ffmpeg::PictureTurn turn{(data[3] & 0x08) != 0, (data[3] & 0x10) != 0,
-                                      (data[3] & 0x20) != 0};
-  qrf::ffmpeg::PictureConverter converter(shownWidth, height, turn);
+  const qrf::PictureTurn turn{(data[3] & 0x08) != 0, (data[3] & 0x10) != 0, (data[3] & 0x20) != 0};
+  qrf::ffmpeg::PictureConverter converter(shownWidth, height, turn, false,
+                                          qrf::testing::GuardedScratchAllocator());
   qrf::testing::PictureJob job;
-  job.decodedWidth = converter.MediaType().biWidth;
-  job.decodedHeight = converter.MediaType().biHeight;
+  job.decodedWidth = converter.Format().width;
+  job.decodedHeight = converter.Format().height;
   job.rotation = data[4] & 3;
   job.mirror = (data[4] >> 2 & 3) % 3;
   job.fitWhole = (data[4] & 0x10) != 0;
@@ -85,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  qrf::testing::GuardedScratch guarded;
   std::vector<std::uint8_t> picture;
   if (!converter.Convert(*frame, &picture)) std::abort();
 

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <vector>
 
-#include "decoding/ffmpeg_reference_pictures.h"
+#include "decoding/reference_pictures/ffmpeg_reference_pictures.h"
 
 namespace {
 

@@ -23,13 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-AudioMediaType Pcm16(int channels, int rate) {
-  AudioMediaType t;
-  t.nChannels = static_cast<std::uint16_t>(channels);
-  t.nSamplesPerSec = static_cast<std::uint32_t>(rate);
-  t.nBlockAlign = static_cast<std::uint16_t>(channels * 2);
-  t.nAvgBytesPerSec = t.nSamplesPerSec * t.nBlockAlign;
-  t.wBitsPerSample = 16;
+PcmFormat Pcm16(int channels, int rate) {
+  PcmFormat t;
+  t.channels = static_cast<std::uint16_t>(channels);
+  t.sampleRate = static_cast<std::uint32_t>(rate);
+  t.blockAlign = static_cast<std::uint16_t>(channels * 2);
+  t.bytesPerSecond = t.sampleRate * t.blockAlign;
+  t.bitsPerSample = 16;
   return t;
 }
 
@@ -97,7 +97,7 @@ TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
     SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + ", " +
                  std::to_string(c.frames) + " frames" +
                  (c.capturedFirst ? ", captured first" : ""));
-    const AudioMediaType format = Pcm16(c.channels, c.rate);
+    const PcmFormat format = Pcm16(c.channels, c.rate);
     const std::vector<std::int16_t> samples = Samples(c.channels, c.rate, c.frames);
     const std::string capture = Path("capture" + std::to_string(n));
     const std::string streamed = Path("streamed" + std::to_string(n) + ".wav");
@@ -129,7 +129,7 @@ TEST_F(AudioCodingThreadTest, GivesTheBytesOfTheFinishedCapturesConversion) {
 }
 
 TEST_F(AudioCodingThreadTest, GivingUpEndsTheWaitWithoutAFailure) {
-  const AudioMediaType format = Pcm16(2, 44100);
+  const PcmFormat format = Pcm16(2, 44100);
   std::FILE* file = std::fopen(Path("capture").c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::atomic<std::int64_t> counted{0};

@@ -1,6 +1,6 @@
 // Which shortcuts the decoder takes for a job, and what tells it that a
 // stream's pictures are progressive.
-#include "decoding/decoder_shortcuts.h"
+#include "decoding/shortcuts/decoder_shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "decoding/progressive_stream.h"
+#include "decoding/shortcuts/progressive_stream.h"
 
 namespace qrf::ffmpeg {
 namespace {

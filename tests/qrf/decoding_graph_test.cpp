@@ -11,7 +11,7 @@
 #include <future>
 #include <memory>
 
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "support/graph_recorder.h"
 #include "support/media_clips.h"
 
@@ -35,7 +35,7 @@ constexpr int kClipPictures = 75;
 constexpr std::int32_t kPictureWaitMs = 30'000;
 
 std::unique_ptr<DecodingGraph> Render(const std::string& clip, bool conversion) {
-  HRESULT status = kFail;
+  ResultCode status = kFail;
   std::unique_ptr<DecodingGraph> graph = RenderSourceFile(MediaPath(clip), conversion, &status);
   EXPECT_EQ(status, kOk) << clip;
   return graph;
@@ -73,36 +73,37 @@ class ClipGraph : public ::testing::TestWithParam<Case> {
   void SetUp() override {
     graph_ = Render(this->GetParam().clip, true);
     ASSERT_TRUE(graph_);
-    ASSERT_EQ(graph_->GetConnectedAudioType(&sound_), kOk);
+    ASSERT_EQ(graph_->SoundFormat(&sound_), kOk);
     graph_->SetCallback(Grabber::Video, &pictures_);
     graph_->SetCallback(Grabber::Audio, &audio_);
-    ASSERT_EQ(graph_->GetDuration(&duration_), kOk);
+    duration_ = graph_->Duration().value_or(0);
+    ASSERT_GT(duration_, 0);
   }
 
   SampleRecorder pictures_{{kClipWidth, kClipHeight}};
   SampleRecorder audio_;
   std::unique_ptr<DecodingGraph> graph_;
-  AudioMediaType sound_;
+  PcmFormat sound_;
   std::int64_t duration_ = 0;
 };
 
 class OfferedContainer : public ClipGraph<ContainerCase> {
  protected:
   double SoundSeconds(const SampleRecorder::Sample& s) const {
-    return static_cast<double>(s.bytes) / sound_.nAvgBytesPerSec;
+    return static_cast<double>(s.bytes) / sound_.bytesPerSecond;
   }
 };
 
 TEST_P(OfferedContainer, ConnectsPicturesAndSoundAsTheSourceHasThem) {
-  VideoMediaType video;
-  ASSERT_EQ(graph_->GetConnectedVideoType(&video), kOk);
-  EXPECT_EQ(video.biWidth, kClipWidth);
-  EXPECT_EQ(video.biHeight, kClipHeight);
-  EXPECT_EQ(sound_.nChannels, 2);
-  EXPECT_EQ(sound_.nSamplesPerSec, GetParam().sampleRate);
-  EXPECT_EQ(sound_.nBlockAlign, 4);
-  EXPECT_EQ(sound_.nAvgBytesPerSec, GetParam().sampleRate * 4);
-  EXPECT_EQ(sound_.wBitsPerSample, 16);
+  PictureFormat video;
+  video = graph_->VideoFormat();
+  EXPECT_EQ(video.width, kClipWidth);
+  EXPECT_EQ(video.height, kClipHeight);
+  EXPECT_EQ(sound_.channels, 2);
+  EXPECT_EQ(sound_.sampleRate, GetParam().sampleRate);
+  EXPECT_EQ(sound_.blockAlign, 4);
+  EXPECT_EQ(sound_.bytesPerSecond, GetParam().sampleRate * 4);
+  EXPECT_EQ(sound_.bitsPerSample, 16);
 }
 
 TEST_P(OfferedContainer, DeliversEverySampleAtItsTimeAndReportsTheirLength) {
@@ -123,7 +124,7 @@ TEST_P(OfferedContainer, DeliversEverySampleAtItsTimeAndReportsTheirLength) {
   ASSERT_FALSE(sound.empty());
   double seconds = 0;
   for (std::size_t i = 0; i < sound.size(); ++i) {
-    EXPECT_EQ(sound[i].bytes % sound_.nBlockAlign, 0);
+    EXPECT_EQ(sound[i].bytes % sound_.blockAlign, 0);
     if (i > 0) {
       EXPECT_NEAR(sound[i].time, sound[i - 1].time + SoundSeconds(sound[i - 1]), kTimeTolerance)
           << i;
@@ -178,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FailureCase {
   const char* clip;
-  HRESULT status;
+  ResultCode status;
 };
 
 class UnopenableSource : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(UnopenableSource, FailsWithItsCodeInBothModes) {
   for (bool conversion : {false, true}) {
-    HRESULT status = kOk;
+    ResultCode status = kOk;
     EXPECT_EQ(RenderSourceFile(MediaPath(GetParam().clip), conversion, &status), nullptr);
     EXPECT_EQ(status, GetParam().status) << (conversion ? "conversion" : "preview");
   }
@@ -204,17 +205,18 @@ INSTANTIATE_TEST_SUITE_P(Clips, UnopenableSource,
 TEST(SourceWithoutSound, OpensWithNoSoundAndDeliversItsPictures) {
   for (bool conversion : {false, true}) {
     SCOPED_TRACE(conversion ? "conversion" : "preview");
-    HRESULT status = kOk;
+    ResultCode status = kOk;
     std::unique_ptr<DecodingGraph> graph =
         RenderSourceFile(MediaPath("video_only.mp4"), conversion, &status);
     EXPECT_EQ(status, kNoSound);
     ASSERT_TRUE(graph);
-    AudioMediaType sound;
-    EXPECT_EQ(graph->GetConnectedAudioType(&sound), kNoSound);
+    PcmFormat sound;
+    EXPECT_EQ(graph->SoundFormat(&sound), kNoSound);
     SampleRecorder pictures({kClipWidth, kClipHeight});
     graph->SetCallback(Grabber::Video, &pictures);
     std::int64_t duration = 0;
-    ASSERT_EQ(graph->GetDuration(&duration), kOk);
+    duration = graph->Duration().value_or(0);
+    ASSERT_GT(duration, 0);
     ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
     EXPECT_EQ(pictures.Samples().size(), std::size_t{kClipPictures});
   }
@@ -236,20 +238,21 @@ TEST_P(SoundAlone, ShowsItsStillPictureFromTheStartInBothModes) {
   const StillCase& c = GetParam();
   for (bool conversion : {false, true}) {
     SCOPED_TRACE(conversion ? "conversion" : "preview");
-    HRESULT status = kFail;
+    ResultCode status = kFail;
     std::unique_ptr<DecodingGraph> graph = RenderSourceFile(MediaPath(c.clip), conversion, &status);
     EXPECT_EQ(status, kOk);
     ASSERT_TRUE(graph);
-    VideoMediaType video;
-    ASSERT_EQ(graph->GetConnectedVideoType(&video), kOk);
-    EXPECT_EQ(video.biWidth, c.width);
-    EXPECT_EQ(video.biHeight, c.height);
+    PictureFormat video;
+    video = graph->VideoFormat();
+    EXPECT_EQ(video.width, c.width);
+    EXPECT_EQ(video.height, c.height);
     SampleRecorder pictures(video);
     SampleRecorder sound;
     graph->SetCallback(Grabber::Video, &pictures);
     graph->SetCallback(Grabber::Audio, &sound);
     std::int64_t duration = 0;
-    ASSERT_EQ(graph->GetDuration(&duration), kOk);
+    duration = graph->Duration().value_or(0);
+    ASSERT_GT(duration, 0);
     EXPECT_NEAR(graph->PictureInterval(), static_cast<double>(duration) / QRF_UNITS_PER_SECOND,
                 kTimeTolerance);
     ASSERT_TRUE(RunToCompletion(*graph, Units(1.0), duration));
@@ -272,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, SoundAlone,
 // Running as root reads every file, so a real unreadable file is no test of
 // the mapping; FFmpeg's own error numbers are.
 TEST(OpenError, FileErrorsHaveCodesOfTheirOwn) {
-  const std::pair<int, HRESULT> cases[] = {
+  const std::pair<int, ResultCode> cases[] = {
       {AVERROR(ENOENT), kFileNotFound}, {AVERROR(ENOTDIR), kFileNotFound},
       {AVERROR(EACCES), kAccessDenied}, {AVERROR(EPERM), kAccessDenied},
       {AVERROR(EISDIR), kIsFolder},     {AVERROR_INVALIDDATA, kNotMedia},
@@ -348,8 +351,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, CutShortRead,
 TEST(PreviewGraph, HasNoAudioGrabber) {
   std::unique_ptr<DecodingGraph> graph = Render("clip.avi", false);
   ASSERT_TRUE(graph);
-  AudioMediaType sound;
-  EXPECT_TRUE(Failed(graph->GetConnectedAudioType(&sound)));
+  PcmFormat sound;
+  EXPECT_TRUE(Failed(graph->SoundFormat(&sound)));
 }
 
 // --- unusual pictures and sound -------------------------------------------
@@ -365,19 +368,20 @@ class SoundFormat : public ::testing::TestWithParam<SoundCase> {};
 TEST_P(SoundFormat, ArrivesAtTheSourceRateAndUpToTwoChannels) {
   std::unique_ptr<DecodingGraph> graph = Render(GetParam().clip, true);
   ASSERT_TRUE(graph);
-  AudioMediaType sound;
-  ASSERT_EQ(graph->GetConnectedAudioType(&sound), kOk);
-  EXPECT_EQ(sound.nChannels, GetParam().channels);
-  EXPECT_EQ(sound.nSamplesPerSec, GetParam().sampleRate);
-  EXPECT_EQ(sound.nBlockAlign, 2 * GetParam().channels);
-  EXPECT_EQ(sound.nAvgBytesPerSec, sound.nBlockAlign * GetParam().sampleRate);
+  PcmFormat sound;
+  ASSERT_EQ(graph->SoundFormat(&sound), kOk);
+  EXPECT_EQ(sound.channels, GetParam().channels);
+  EXPECT_EQ(sound.sampleRate, GetParam().sampleRate);
+  EXPECT_EQ(sound.blockAlign, 2 * GetParam().channels);
+  EXPECT_EQ(sound.bytesPerSecond, sound.blockAlign * GetParam().sampleRate);
 
   SampleRecorder audio;
   graph->SetCallback(Grabber::Audio, &audio);
   std::int64_t duration = 0;
-  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  duration = graph->Duration().value_or(0);
+  ASSERT_GT(duration, 0);
   ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
-  EXPECT_NEAR(static_cast<double>(audio.Bytes().size()) / sound.nAvgBytesPerSec, kClipSeconds,
+  EXPECT_NEAR(static_cast<double>(audio.Bytes().size()) / sound.bytesPerSecond, kClipSeconds,
               2 * kPictureSeconds);
 }
 
@@ -408,7 +412,8 @@ TEST(DualMonoSound, ReachesTheGrabberAsTwoSeparateChannels) {
   SampleRecorder audio;
   graph->SetCallback(Grabber::Audio, &audio);
   std::int64_t duration = 0;
-  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  duration = graph->Duration().value_or(0);
+  ASSERT_GT(duration, 0);
   ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
   // 1000 Hz on the first channel, 500 Hz on the second.
   const std::vector<std::uint8_t> bytes = audio.Bytes();
@@ -478,7 +483,7 @@ void PrintTo(const TimelineCase& c, std::ostream* out) { *out << c.clip; }
 class SoundTimeline : public ClipGraph<TimelineCase> {
  protected:
   std::vector<double> Clicks(const std::vector<std::uint8_t>& bytes) const {
-    return ClickTimes(bytes, sound_.nChannels, static_cast<int>(sound_.nSamplesPerSec));
+    return ClickTimes(bytes, sound_.channels, static_cast<int>(sound_.sampleRate));
   }
 };
 
@@ -538,15 +543,16 @@ INSTANTIATE_TEST_SUITE_P(Clips, SoundTimeline,
 TEST(OddSizedPictures, ArriveWithRowsPaddedToFourBytes) {
   std::unique_ptr<DecodingGraph> graph = Render("odd_size.avi", true);
   ASSERT_TRUE(graph);
-  VideoMediaType video;
-  ASSERT_EQ(graph->GetConnectedVideoType(&video), kOk);
-  EXPECT_EQ(video.biWidth, 642);  // 321 stored pixels of 2:1, as shown
-  EXPECT_EQ(video.biHeight, 241);
+  PictureFormat video;
+  video = graph->VideoFormat();
+  EXPECT_EQ(video.width, 642);  // 321 stored pixels of 2:1, as shown
+  EXPECT_EQ(video.height, 241);
 
   SampleRecorder pictures(video);
   graph->SetCallback(Grabber::Video, &pictures);
   std::int64_t duration = 0;
-  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  duration = graph->Duration().value_or(0);
+  ASSERT_GT(duration, 0);
   ASSERT_TRUE(RunToCompletion(*graph, 0, duration));
   const Samples got = pictures.Samples();
   ASSERT_EQ(got.size(), std::size_t{kClipPictures});
@@ -565,7 +571,8 @@ class RunningGraph : public ::testing::Test {
     ASSERT_TRUE(graph_);
     graph_->SetCallback(Grabber::Video, &pictures_);
     graph_->SetCallback(Grabber::Audio, &audio_);
-    ASSERT_EQ(graph_->GetDuration(&duration_), kOk);
+    duration_ = graph_->Duration().value_or(0);
+    ASSERT_GT(duration_, 0);
   }
 
   SampleRecorder pictures_{{kClipWidth, kClipHeight}};
@@ -586,12 +593,11 @@ TEST_F(RunningGraph, WaitForCompletionTimesOutUntilTheRangeIsDone) {
   ASSERT_EQ(graph_->SetPositions(0, duration_), kOk);
   ASSERT_EQ(graph_->Run(), kOk);
   pictures_.WaitUntilHeld();
-  std::int32_t event = 0;
-  EXPECT_EQ(graph_->WaitForCompletion(100, &event), kAbort);
+  EXPECT_FALSE(graph_->WaitForCompletion(100));
   pictures_.Resume();
-  for (int i = 0; i < 120 && graph_->WaitForCompletion(500, &event) == kAbort; ++i) {
-  }
-  EXPECT_EQ(event, kEventComplete);
+  bool completed = false;
+  for (int i = 0; i < 120 && !completed; ++i) completed = graph_->WaitForCompletion(500);
+  EXPECT_TRUE(completed);
 }
 
 TEST_F(RunningGraph, StopEndsTheRunWithoutCompletion) {
@@ -599,15 +605,13 @@ TEST_F(RunningGraph, StopEndsTheRunWithoutCompletion) {
   ASSERT_EQ(graph_->SetPositions(0, duration_), kOk);
   ASSERT_EQ(graph_->Run(), kOk);
   pictures_.WaitUntilHeld();
-  auto stopped = std::async(std::launch::async, [this] { return graph_->Stop(); });
+  auto stopped = std::async(std::launch::async, [this] { graph_->Stop(); });
   pictures_.Resume();
-  EXPECT_EQ(stopped.get(), kOk);
+  stopped.get();
   const std::size_t delivered = pictures_.Samples().size();
   EXPECT_LT(delivered, 250u);
 
-  std::int32_t event = -1;
-  EXPECT_EQ(graph_->WaitForCompletion(500, &event), kOk);
-  EXPECT_EQ(event, 0);
+  EXPECT_FALSE(graph_->WaitForCompletion(500));
   graph_.reset();
   EXPECT_EQ(pictures_.Samples().size(), delivered);  // nothing came after the stop
 }
@@ -615,7 +619,7 @@ TEST_F(RunningGraph, StopEndsTheRunWithoutCompletion) {
 TEST_F(RunningGraph, RunsAgainAfterCompletingARange) {
   ASSERT_TRUE(RunToCompletion(*graph_, Units(4.0), Units(5.0)));
   pictures_.Clear();
-  ASSERT_TRUE(graph_->Stop() == kOk);
+  graph_->Stop();
   ASSERT_TRUE(RunToCompletion(*graph_, Units(8.0), Units(8.0)));
   const Samples got = Between(pictures_.Samples(), 8.0, 8.0);
   ASSERT_EQ(got.size(), 1u);
@@ -637,7 +641,8 @@ TEST_P(SoundOfARun, IsTheSameAfterAnEarlierRun) {
     SampleRecorder audio;
     graph->SetCallback(Grabber::Audio, &audio);
     std::int64_t duration = 0;
-    ASSERT_EQ(graph->GetDuration(&duration), kOk);
+    duration = graph->Duration().value_or(0);
+    ASSERT_GT(duration, 0);
     if (ranBefore) {
       ASSERT_TRUE(RunToCompletion(*graph, 0, Units(1.0)));
       audio.Clear();
@@ -674,7 +679,8 @@ TEST_P(DamagedSource, DecodesWhatItCanAndCompletes) {
   graph->SetCallback(Grabber::Video, &pictures);
   graph->SetCallback(Grabber::Audio, &audio);
   std::int64_t duration = 0;
-  ASSERT_EQ(graph->GetDuration(&duration), kOk);
+  duration = graph->Duration().value_or(0);
+  ASSERT_GT(duration, 0);
   EXPECT_TRUE(RunToCompletion(*graph, 0, duration));
   EXPECT_FALSE(pictures.Samples().empty());
   EXPECT_TRUE(ReturnsWithinASecond([&] { graph.reset(); }));
@@ -712,14 +718,14 @@ TEST_P(PreviewSeek, DeliversThePictureAtThePositionBeforeWaitForPictureReturns) 
   graph->SetCallback(Grabber::Video, &pictures);
   ASSERT_EQ(graph->SetPositions(0, 0), kOk);
   ASSERT_EQ(graph->Run(), kOk);
-  ASSERT_EQ(graph->WaitForPicture(kPictureWaitMs), kOk);
+  ASSERT_TRUE(graph->WaitForPicture(kPictureWaitMs));
   ASSERT_FALSE(pictures.Samples().empty());
   EXPECT_EQ(pictures.Samples().back().pictureNumber, 0);
   const double first = pictures.Samples().back().time;
 
   for (double position : {1.5, 0.5, 1.02, 0.98, 2.0, 0.0, 2.99, 1.0}) {
     ASSERT_EQ(graph->SetPositions(Units(position), Units(position) + 1), kOk);
-    ASSERT_EQ(graph->WaitForPicture(kPictureWaitMs), kOk) << position;
+    ASSERT_TRUE(graph->WaitForPicture(kPictureWaitMs)) << position;
     const int expected =
         std::max(0, static_cast<int>(std::floor((position - first) / kPictureSeconds + 1e-6)));
     EXPECT_EQ(pictures.Samples().back().pictureNumber, expected) << position;

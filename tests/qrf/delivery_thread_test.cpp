@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "decoding/ffmpeg_delivery_thread.h"
+#include "decoding/source/ffmpeg_delivery_thread.h"
 
 namespace qrf::ffmpeg {
 namespace {

@@ -112,10 +112,10 @@ TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   v.picturesInRecord = 3;
   v.lastSampleTime = 4;
   v.lastPercent = 40;
-  v.highQuality = 30;
-  v.lowQuality = 20;
-  v.highSize = 700;
-  v.lowSize = 600;
+  v.coder.highQuality = 30;
+  v.coder.lowQuality = 20;
+  v.coder.highSize = 700;
+  v.coder.lowSize = 600;
   v.progressEnabled = false;
   v.writeFailed = true;
   JobContext settings;
@@ -139,11 +139,11 @@ TEST(VideoCaptureStartTest, TakesTheSettingsAndStartsTheJobsCountersAndSearch) {
   EXPECT_EQ(v.lastPercent, 0);
   EXPECT_TRUE(v.progressEnabled);
   EXPECT_FALSE(v.writeFailed);
-  EXPECT_EQ(v.highQuality, 75);
-  EXPECT_EQ(v.lowQuality, 1);
-  EXPECT_EQ(v.highSize, 0);
-  EXPECT_EQ(v.lowSize, 0);
-  EXPECT_EQ(TrialEncodesThisJob(), 0);
+  EXPECT_EQ(v.coder.highQuality, 75);
+  EXPECT_EQ(v.coder.lowQuality, 1);
+  EXPECT_EQ(v.coder.highSize, 0);
+  EXPECT_EQ(v.coder.lowSize, 0);
+  EXPECT_EQ(VideoCapture.coder.trialEncodes.load(), 0);
 }
 
 // A picture with detail everywhere, so that the JPEG size follows the quality.
@@ -269,8 +269,8 @@ TEST_F(FrameCodingTest, RecordIsExactlyRecordSizeAndItsJpegDecodesToTheStrip) {
   }
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(g_runState, Running);
-  EXPECT_GE(VideoCapture.chosenQuality, 1);
-  EXPECT_LE(VideoCapture.chosenQuality, 99);
+  EXPECT_GE(VideoCapture.coder.chosenQuality, 1);
+  EXPECT_LE(VideoCapture.coder.chosenQuality, 99);
 }
 
 // A record after the first starts at the last record's quality; when the
@@ -278,9 +278,9 @@ TEST_F(FrameCodingTest, RecordIsExactlyRecordSizeAndItsJpegDecodesToTheStrip) {
 TEST_F(FrameCodingTest, AlikeRecordsNeedTwoTrialEncodesEach) {
   StartWithStrip();
   FillAndEncode(BusyPixel);
-  const int first = TrialEncodesThisJob();
+  const int first = VideoCapture.coder.trialEncodes.load();
   for (int record = 0; record < 5; ++record) FillAndEncode(BusyPixel);
-  const int later = TrialEncodesThisJob() - first;
+  const int later = VideoCapture.coder.trialEncodes.load() - first;
   EXPECT_EQ(later, 5 * 2) << "first record took " << first;
 }
 
@@ -289,8 +289,8 @@ TEST_F(FrameCodingTest, FirstRecordTriesQuality75BeforeClimbingToTheTop) {
   job_.graphicRate = 1 << 20;
   StartWithStrip();
   FillAndEncode(BusyPixel);
-  EXPECT_EQ(VideoCapture.chosenQuality, 99);
-  EXPECT_EQ(TrialEncodesThisJob(), 2);
+  EXPECT_EQ(VideoCapture.coder.chosenQuality, 99);
+  EXPECT_EQ(VideoCapture.coder.trialEncodes.load(), 2);
 }
 
 struct HighestFitCase {
@@ -321,7 +321,7 @@ TEST_P(HighestFitTest, RecordKeepsTheHighestQualityThatFits) {
     const auto record =
         testing::ReadRecord(testing::FileBytes(video_), RecordSize(), static_cast<int>(index));
     ASSERT_TRUE(record);
-    const int quality = VideoCapture.chosenQuality;
+    const int quality = VideoCapture.coder.chosenQuality;
     EXPECT_LE(record->lengthField, static_cast<std::uint32_t>(room));
     const std::vector<std::uint8_t> jpeg = JpegAt(quality);
     ASSERT_EQ(record->lengthField, jpeg.size()) << "quality " << quality;
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FrameCodingTest, StripBelowTheBandAtQuality99GetsFillerFromItsPixels) {
   StartWithStrip();
   FillAndEncode(FlatPixel);
-  EXPECT_EQ(VideoCapture.chosenQuality, 99);
+  EXPECT_EQ(VideoCapture.coder.chosenQuality, 99);
   const auto file = testing::FileBytes(video_);
   ASSERT_EQ(file.size(), static_cast<std::size_t>(RecordSize()));
   const auto record = testing::ReadRecord(file, RecordSize(), 0);
@@ -373,7 +373,7 @@ TEST_F(FrameCodingTest, StripTooLargeAtQuality1FailsTheRateAndStops) {
   EXPECT_EQ(messages[0].wParam, static_cast<std::uintptr_t>(FAIL_RATE_TOO_LOW));
   EXPECT_EQ(messages[0].lParam, 0);
   EXPECT_EQ(g_runState, StopRequested);
-  EXPECT_EQ(VideoCapture.chosenQuality, 1);
+  EXPECT_EQ(VideoCapture.coder.chosenQuality, 1);
   EXPECT_EQ(VideoCapture.picturesInRecord, 0);
 
   const auto file = testing::FileBytes(video_);

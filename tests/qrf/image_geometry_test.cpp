@@ -45,6 +45,7 @@ class ImageGeometryTest : public ::testing::Test {
   // The job's block, as plain values: nothing here reads the library's copy.
   TranscodeParams params_{};
   FrameGeometry geometry_;
+  PictureScratch scratch_;
 };
 
 struct GeometryCase {
@@ -243,7 +244,7 @@ const TurnCase kTurns[] = {
     {0, 2, "DEF|ABC"},                       // top-bottom flip
     {0, 7, "ABC|DEF"},                       // any other mirror value: none
     {1, 1, "FC|EB|DA"},                      // turned first, then mirrored
-    {3, 2, "FC|EB|DA"},
+    {3, 2, "FC|EB|DA"}, {1, 2, "AD|BE|CF"}, {2, 1, "DEF|ABC"},
 };
 
 class TurnTest : public ImageGeometryTest, public ::testing::WithParamInterface<TurnCase> {};
@@ -277,7 +278,7 @@ TEST_P(TurnTest, PreviewTurnsTheSameWay) {
   platform::HostBitmap bitmap;
   {
     std::lock_guard lock(ImageLock());
-    bitmap = PreviewTransform(width, height, {c.rotation, c.mirror, nullptr}, false, 0);
+    bitmap = PreviewTransform(width, height, {c.rotation, c.mirror, nullptr}, false, scratch_);
   }
   const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
   ASSERT_EQ(view.width, width);
@@ -355,7 +356,7 @@ TEST_F(ImageGeometryTest, PreviewPlacesThePictureWholeWithBlackBars) {
     auto decoded = MakeDecodedPicture(64, 48, [](int, int) { return Bgr{255, 255, 255}; });
     ilTexImage(64, 48, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, decoded.data());
     const platform::HostBitmap bitmap =
-        PreviewTransform(c.width, c.height, {c.rotation, 0, nullptr}, false, 0);
+        PreviewTransform(c.width, c.height, {c.rotation, 0, nullptr}, false, scratch_);
     const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
     ASSERT_EQ(view.width, c.width);
     ASSERT_EQ(view.height, c.height);
@@ -375,8 +376,8 @@ TEST_F(ImageGeometryTest, PreviewPlacesThePictureWholeWithBlackBars) {
     platform::DeleteHostBitmap(bitmap);
   }
   const int live = platform::LiveHostBitmaps();
-  EXPECT_EQ(PreviewTransform(0, 10, {}, false, 0), 0u);
-  EXPECT_EQ(PreviewTransform(10, -1, {}, false, 0), 0u);
+  EXPECT_EQ(PreviewTransform(0, 10, {}, false, scratch_), 0u);
+  EXPECT_EQ(PreviewTransform(10, -1, {}, false, scratch_), 0u);
   EXPECT_EQ(platform::LiveHostBitmaps(), live);
 }
 
@@ -389,8 +390,8 @@ TEST_F(ImageGeometryTest, PreviewPlacesAFittedPictureAsItIs) {
                                                      PictureRequestFor(g, 1, ScaleFilter::Nearest));
   ASSERT_FALSE(picture.empty());
   std::lock_guard lock(ImageLock());
-  TransformFrame(picture.data(), g, turn);
-  const platform::HostBitmap bitmap = PreviewTransform(5, 6, turn, true, 0);
+  TransformFrame(picture.data(), g, turn, scratch_);
+  const platform::HostBitmap bitmap = PreviewTransform(5, 6, turn, true, scratch_);
   const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
   ASSERT_EQ(view.width, 5);
   ASSERT_EQ(view.height, 6);

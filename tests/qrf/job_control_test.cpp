@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "job/conversion_loop.h"
+#include "job/conversion_job.h"
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/frame_coding.h"
@@ -144,7 +144,7 @@ TEST_F(JobControl, AStopBeforeTheJobBeganFailsItOnce) {
   std::atomic<bool> stopped{false};
   SetJobBodyForTesting([&] {
     while (!stopped) std::this_thread::sleep_for(1ms);
-    RunConversionLoop();
+    RunConversionJob();
   });
   TranscodeParams p = Params();
   ASSERT_EQ(Transcode(&p), 1);
@@ -220,7 +220,7 @@ TEST_F(JobControl, TheHandedOverDCIsReleasedByCloseAndByTheNextOpen) {
 
 TEST_F(JobControl, OpenReportsBuildFailuresAndAZeroDurationButKeepsTheSource) {
   struct Case {
-    HRESULT build;
+    ResultCode build;
     std::int64_t duration;
     std::int32_t expected;
   } cases[] = {

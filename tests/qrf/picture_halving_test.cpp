@@ -1,6 +1,6 @@
 // Pictures averaged 2 x 2 before they are scaled: every plane of the planar
 // 8-bit YUV formats, odd sizes included, and nothing for other formats.
-#include "decoding/picture_halving.h"
+#include "decoding/conversion/picture_halving.h"
 
 #include <gtest/gtest.h>
 

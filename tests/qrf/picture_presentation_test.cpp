@@ -16,9 +16,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "pictures/image_geometry.h"
 #include "qrf/support/picture_fixtures.h"
 
@@ -26,7 +26,6 @@ namespace qrf {
 namespace {
 
 using ffmpeg::PictureConverter;
-using ffmpeg::PictureTurn;
 
 // A display matrix as FFmpeg makes them: a clockwise turn, then mirrors.
 PictureTurn TurnFor(double clockwiseDegrees, bool mirrorLeftRight = false,
@@ -63,9 +62,9 @@ TEST_P(DisplayedGeometry, SizesFollowThePictureAsShown) {
   const DisplayedCase& c = GetParam();
   const PictureConverter converter(ffmpeg::DisplayedWidth(c.stored.width, c.stored.pixelAspect),
                                    c.stored.height, TurnFor(c.stored.turnDegrees));
-  const VideoMediaType shown = converter.MediaType();
-  const FrameGeometry g = testing::GeometryFor(shown.biWidth, shown.biHeight, c.rotation,
-                                               c.fitWhole, c.targetWidth, c.targetHeight);
+  const PictureFormat shown = converter.Format();
+  const FrameGeometry g = testing::GeometryFor(shown.width, shown.height, c.rotation, c.fitWhole,
+                                               c.targetWidth, c.targetHeight);
   EXPECT_EQ((std::array{g.sourceWidth, g.sourceHeight, g.cropWidth, g.cropHeight, g.outputWidth,
                         g.outputHeight}),
             c.sizes);
@@ -177,11 +176,11 @@ TEST(DisplayMatrix, TurnsTheSamplesAsAPlayerShowsThem) {
     SCOPED_TRACE(c.what);
     PictureConverter converter(3, 2,
                                TurnFor(c.clockwiseDegrees, c.mirrorLeftRight, c.flipTopBottom));
-    const VideoMediaType shown = converter.MediaType();
+    const PictureFormat shown = converter.Format();
     const int rows = static_cast<int>(c.shown.size());
     const int columns = static_cast<int>(c.shown[0].size());
-    ASSERT_EQ(shown.biWidth, columns);
-    ASSERT_EQ(shown.biHeight, rows);
+    ASSERT_EQ(shown.width, columns);
+    ASSERT_EQ(shown.height, rows);
     std::vector<std::uint8_t> sample;
     ASSERT_TRUE(converter.Convert(*frame, &sample));
     const std::size_t stride = (static_cast<std::size_t>(columns) * 3 + 3) & ~std::size_t{3};

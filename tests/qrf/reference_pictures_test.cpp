@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoding/ffmpeg_reference_pictures.h"
+#include "decoding/reference_pictures/ffmpeg_reference_pictures.h"
 
 namespace qrf::ffmpeg {
 namespace {

@@ -21,12 +21,10 @@ class BytesSample : public MediaSample {
  public:
   explicit BytesSample(std::vector<std::uint8_t> bytes, bool readable = true)
       : bytes_(std::move(bytes)), readable_(readable) {}
-  HRESULT GetPointer(std::uint8_t** data) override {
-    if (!readable_) return kFail;
-    *data = bytes_.data();
-    return kOk;
+  std::span<std::uint8_t> Bytes() override {
+    if (!readable_) return {};
+    return bytes_;
   }
-  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
 
  protected:
   std::vector<std::uint8_t> bytes_;
@@ -41,10 +39,9 @@ class RenderingSample final : public BytesSample {
       : BytesSample(testing::MakeDecodedPicture(width, height, testing::NumberedPixel)),
         width_(width),
         height_(height) {}
-  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
+  std::uint8_t* Picture(const PictureRequest& request) override {
     picture_ = testing::RenderDecodedPicture(bytes_, width_, height_, request);
-    *data = picture_.empty() ? nullptr : picture_.data();
-    return picture_.empty() ? kFail : kOk;
+    return picture_.empty() ? nullptr : picture_.data();
   }
 
  private:
@@ -75,9 +72,9 @@ class AudioWindow : public ::testing::Test {
     std::fclose(file_);
   }
 
-  static HRESULT Deliver(double time, std::size_t bytes) {
+  static void Deliver(double time, std::size_t bytes) {
     BytesSample sample(std::vector<std::uint8_t>(bytes, 0x5A));
-    return AudioCapture.SampleCB(time, &sample);
+    AudioCapture.SampleCB(time, &sample);
   }
 
   long FileLength() {
@@ -97,7 +94,7 @@ TEST_F(AudioWindow, AppendsSamplesFromTheStartToTheEndInclusive) {
   const Case cases[] = {{1.99, false}, {2.0, true}, {3.5, true}, {5.0, true}, {5.01, false}};
   std::int64_t expected = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(Deliver(c.time, 8), kOk);
+    Deliver(c.time, 8);
     if (c.appended) expected += 8;
     EXPECT_EQ(AudioCapture.capturedBytes.load(), expected) << c.time;
     EXPECT_EQ(AudioCapture.lastSampleTime.load(), c.time);
@@ -126,7 +123,7 @@ TEST_F(AudioWindow, IgnoresEverythingWithoutAJob) {
 
 TEST_F(AudioWindow, SkipsASampleWhoseDataCannotBeRead) {
   BytesSample unreadable(std::vector<std::uint8_t>(8), false);
-  EXPECT_EQ(AudioCapture.SampleCB(3.0, &unreadable), kOk);
+  AudioCapture.SampleCB(3.0, &unreadable);
   EXPECT_EQ(AudioCapture.lastSampleTime.load(), 3.0);
   EXPECT_EQ(AudioCapture.capturedBytes.load(), 0);
 }
@@ -135,7 +132,7 @@ TEST_F(AudioWindow, AFullDiskFailsTheJobInsteadOfEndingTheProcess) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
   AudioCapture.audioFile = full;
-  EXPECT_EQ(Deliver(3.0, 4096), kOk);
+  Deliver(3.0, 4096);
   EXPECT_TRUE(AudioCapture.writeFailed.load());
   EXPECT_EQ(g_runState.load(), StopRequested);
   EXPECT_EQ(AudioCapture.capturedBytes.load(), 0);
@@ -174,7 +171,7 @@ TEST_F(PreviewPicture, StoresEveryPictureWithoutTheRowPadding) {
     rows[12 + i] = static_cast<std::uint8_t>(101 + i);
   }
   BytesSample sample(rows);
-  EXPECT_EQ(PreviewCapture.SampleCB(0.0, &sample), kOk);
+  PreviewCapture.SampleCB(0.0, &sample);
 
   std::vector<std::uint8_t> expected;
   for (int i = 0; i < 9; ++i) expected.push_back(static_cast<std::uint8_t>(i + 1));
@@ -193,8 +190,8 @@ TEST_F(PreviewPicture, KeepsThePreviousPictureWhenASampleIsShortOrUnreadable) {
   PreviewCapture.SampleCB(0.0, &first);
   BytesSample shortSample({9, 9, 9});
   BytesSample unreadable({9, 9, 9, 9, 9, 9, 9, 9}, false);
-  EXPECT_EQ(PreviewCapture.SampleCB(0.04, &shortSample), kOk);
-  EXPECT_EQ(PreviewCapture.SampleCB(0.08, &unreadable), kOk);
+  PreviewCapture.SampleCB(0.04, &shortSample);
+  PreviewCapture.SampleCB(0.08, &unreadable);
   EXPECT_EQ(FramePixels(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
@@ -213,9 +210,8 @@ TEST_F(PreviewPicture, MakesThePictureForTheBoxWhenTheSampleCan) {
     SCOPED_TRACE(c.renders);
     RenderingSample rendering(4, 2);
     BytesSample whole(testing::MakeDecodedPicture(4, 2, testing::NumberedPixel));
-    EXPECT_EQ(PreviewCapture.SampleCB(0.0, c.renders ? static_cast<MediaSample*>(&rendering)
-                                                     : static_cast<MediaSample*>(&whole)),
-              kOk);
+    PreviewCapture.SampleCB(
+        0.0, c.renders ? static_cast<MediaSample*>(&rendering) : static_cast<MediaSample*>(&whole));
     std::lock_guard lock(ImageLock());
     EXPECT_EQ(PreviewCapture.fitted, c.renders);
     EXPECT_EQ(testing::SizeOf(g_images.frameImage), (testing::ImageSize{c.width, c.height}));

@@ -21,10 +21,10 @@ extern "C" {
 #include <vector>
 
 #include "capture/sample_capture.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
+#include "decoding/conversion/ffmpeg_scratch.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_scratch.h"
-#include "decoding/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_source.h"
 #include "platform/bitmap.h"
 #include "qrf/support/guarded_memory.h"
 #include "qrf/support/picture_fixtures.h"
@@ -133,24 +133,25 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
   // Converts one picture of the given size, shown at `shownWidth` and
   // turned, and takes it through one whole record with the options; checks
   // the record's JPEG.
-  void Sweep(const SourceSize& source, int shownWidth, ffmpeg::PictureTurn turn,
+  void Sweep(const SourceSize& source, int shownWidth, PictureTurn turn,
              const PictureOptions& options, const SourceSize& target, bool interlaced) {
     ffmpeg::FramePtr frame = GreyFrame(GetParam(), source.width, source.height);
     ASSERT_TRUE(frame);
-    ffmpeg::PictureConverter converter(shownWidth, source.height, turn);
-    const VideoMediaType shown = converter.MediaType();
+    ffmpeg::PictureConverter converter(shownWidth, source.height, turn, false,
+                                       testing::GuardedScratchAllocator());
+    const PictureFormat shown = converter.Format();
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(converter.Convert(*frame, &bytes));
-    const std::size_t stride = (static_cast<std::size_t>(shown.biWidth) * 3 + 3) & ~std::size_t{3};
-    ASSERT_EQ(bytes.size(), stride * shown.biHeight);
-    const std::optional<int> grey = UniformGrey(bytes, shown.biWidth, shown.biHeight);
+    const std::size_t stride = (static_cast<std::size_t>(shown.width) * 3 + 3) & ~std::size_t{3};
+    ASSERT_EQ(bytes.size(), stride * shown.height);
+    const std::optional<int> grey = UniformGrey(bytes, shown.width, shown.height);
     ASSERT_TRUE(grey) << "not every pixel was converted alike";
     EXPECT_NEAR(*grey, 129, 3);
 
     std::FILE* video = std::tmpfile();
     ASSERT_NE(video, nullptr);
-    job_.decodedWidth = shown.biWidth;
-    job_.decodedHeight = shown.biHeight;
+    job_.decodedWidth = shown.width;
+    job_.decodedHeight = shown.height;
     job_.targetWidth = target.width;
     job_.targetHeight = target.height;
     job_.fitWhole = options.fitWhole;
@@ -216,7 +217,6 @@ class PictureSizeSweepTest : public testing::PictureJobTest,
 
 TEST_P(PictureSizeSweepTest, EverySizeConvertsIntoWholeRecords) {
   av_log_set_level(AV_LOG_ERROR);  // the JPEG pixel formats' deprecation notes
-  testing::GuardedScratch guarded;
   const std::vector<PictureOptions> combinations = OptionCombinations();
   // Square pixels mostly; every few sizes the pixels of a widescreen DVD or
   // of NTSC, and the eight turns of a display matrix in turn.
@@ -227,7 +227,7 @@ TEST_P(PictureSizeSweepTest, EverySizeConvertsIntoWholeRecords) {
     const SourceSize& target = kTargets[index % std::size(kTargets)];
     const AVRational aspect = aspects[index % std::size(aspects)];
     const int shownWidth = ffmpeg::DisplayedWidth(source.width, aspect);
-    const ffmpeg::PictureTurn turn{(index & 1) != 0, (index & 2) != 0, (index & 4) != 0};
+    const PictureTurn turn{(index & 1) != 0, (index & 2) != 0, (index & 4) != 0};
     ++index;
     SCOPED_TRACE(std::to_string(source.width) + "x" + std::to_string(source.height) + " shown " +
                  std::to_string(shownWidth) + (turn.turned ? " turned" : "") +
@@ -258,7 +258,6 @@ struct SoundCase {
 // Frames of every length from 1 to 80 samples and of the usual codec sizes,
 // in the sample formats the sound decoders give.
 TEST(SoundConversionSweep, EveryFrameLengthConvertsWithinItsBuffer) {
-  testing::GuardedScratch guarded;
   const SoundCase cases[] = {
       {AV_SAMPLE_FMT_S16, 1},  {AV_SAMPLE_FMT_S16P, 2}, {AV_SAMPLE_FMT_FLTP, 2},
       {AV_SAMPLE_FMT_FLTP, 6}, {AV_SAMPLE_FMT_FLT, 2},  {AV_SAMPLE_FMT_S32P, 1},
@@ -269,7 +268,7 @@ TEST(SoundConversionSweep, EveryFrameLengthConvertsWithinItsBuffer) {
   for (const SoundCase& c : cases) {
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, c.channels);
-    ffmpeg::SoundConverter converter(layout, 44100);
+    ffmpeg::SoundConverter converter(layout, 44100, testing::GuardedScratchAllocator());
     for (int samples : lengths) {
       SCOPED_TRACE(std::string(av_get_sample_fmt_name(c.format)) + " " +
                    std::to_string(c.channels) + " channels, " + std::to_string(samples) +

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "decoding/ffmpeg_stream_lane.h"
+#include "decoding/source/ffmpeg_stream_lane.h"
 #include "support/graph_recorder.h"
 
 namespace qrf::ffmpeg {

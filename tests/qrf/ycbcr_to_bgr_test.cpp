@@ -1,6 +1,6 @@
 // The pixel conversion from Y, Cb, Cr planes to B,G,R against swscale's own
 // conversion of the same values, for every matrix and both ranges.
-#include "decoding/ycbcr_to_bgr.h"
+#include "decoding/conversion/ycbcr_to_bgr.h"
 
 #include <gtest/gtest.h>
 

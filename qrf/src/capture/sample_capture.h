@@ -1,5 +1,5 @@
 // The three process-wide grabber callback objects. They live from load to
-// unload and are never freed, so reference counting is a no-op.
+// unload, so the graph's pointers to them never dangle.
 #pragma once
 
 #include <atomic>
@@ -14,32 +14,15 @@
 
 namespace qrf {
 
-inline constexpr Guid kIID_IUnknown{
-    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr Guid kIID_ISampleGrabberCB{
-    0x0579154A, 0x2B53, 0x4994, {0xB0, 0xD0, 0xE7, 0x73, 0x14, 0x8E, 0xFF, 0x85}};
-
-// QueryInterface, AddRef, Release and BufferCB, shared by all three.
-class StaticSampleCallback : public SampleGrabberCallback {
- public:
-  HRESULT QueryInterface(const Guid& iid, void** out) final;
-  std::uint32_t AddRef() final { return 2; }
-  std::uint32_t Release() final { return 1; }
-  HRESULT BufferCB(double, std::uint8_t*, std::int32_t) final { return kOk; }
-
- protected:
-  ~StaticSampleCallback() = default;
-};
-
 // The job's pictures: PictureRecorder takes each sample.
-class VideoCaptureObject final : public StaticSampleCallback, public PictureRecorder {
+class VideoCaptureObject final : public SampleGrabberCallback, public PictureRecorder {
  public:
-  HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
+  void SampleCB(double sampleTime, MediaSample* sample) override;
 };
 
-class AudioCaptureObject final : public StaticSampleCallback {
+class AudioCaptureObject final : public SampleGrabberCallback {
  public:
-  HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
+  void SampleCB(double sampleTime, MediaSample* sample) override;
 
   // The job's, handed in before its run.
   RunFlag run;
@@ -53,9 +36,9 @@ class AudioCaptureObject final : public StaticSampleCallback {
   std::atomic<bool> writeFailed{false};
 };
 
-class PreviewCaptureObject final : public StaticSampleCallback {
+class PreviewCaptureObject final : public SampleGrabberCallback {
  public:
-  HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
+  void SampleCB(double sampleTime, MediaSample* sample) override;
 
   std::int32_t frameWidth = 0;
   std::int32_t frameHeight = 0;
@@ -67,6 +50,8 @@ class PreviewCaptureObject final : public StaticSampleCallback {
   // Whether frameImage holds a picture made for `geometry` (turned and
   // fitted) rather than a whole delivered one. Under ImageLock().
   bool fitted = false;
+  // Used by the capture and by Preview, under ImageLock().
+  PictureScratch scratch;
 };
 
 extern VideoCaptureObject VideoCapture;

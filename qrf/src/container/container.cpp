@@ -36,7 +36,7 @@ std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& f) {
   return h;
 }
 
-std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format, std::int64_t dataBytes) {
+std::optional<AudioHeader> MakeAudioHeader(const PcmFormat& format, std::int64_t dataBytes) {
   // The RIFF size counts everything after its own field.
   const std::int64_t riffSize =
       dataBytes + std::int64_t{kAudioHeaderSize - kRiffSizeField.offset - kRiffSizeField.size};
@@ -48,11 +48,11 @@ std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format, std::in
   std::memcpy(&h[kFormatTagOffset], "fmt ", 4);
   WriteField(h.data(), kFormatLengthField, kFormatLength);
   WriteField(h.data(), kFormatCodeField, kFormatPcm);
-  WriteField(h.data(), kChannelsField, format.nChannels);
-  WriteField(h.data(), kSampleRateField, format.nSamplesPerSec);
-  WriteField(h.data(), kByteRateField, format.nAvgBytesPerSec);
-  WriteField(h.data(), kBlockAlignField, format.nBlockAlign);
-  WriteField(h.data(), kBitsPerSampleField, format.wBitsPerSample);
+  WriteField(h.data(), kChannelsField, format.channels);
+  WriteField(h.data(), kSampleRateField, format.sampleRate);
+  WriteField(h.data(), kByteRateField, format.bytesPerSecond);
+  WriteField(h.data(), kBlockAlignField, format.blockAlign);
+  WriteField(h.data(), kBitsPerSampleField, format.bitsPerSample);
   WriteField(h.data(), kExtraFormatSizeField, 0);
   std::memcpy(&h[kDataTagOffset], "data", 4);
   WriteField(h.data(), kDataSizeField, static_cast<std::uint32_t>(dataBytes));

@@ -42,7 +42,7 @@ std::optional<VideoHeader> MakeVideoHeader(const VideoHeaderFields& fields);
 
 // The PCM WAV header of ".audio" for dataBytes sample bytes; nothing when
 // the RIFF size would not fit 32 bits.
-std::optional<AudioHeader> MakeAudioHeader(const AudioMediaType& format, std::int64_t dataBytes);
+std::optional<AudioHeader> MakeAudioHeader(const PcmFormat& format, std::int64_t dataBytes);
 
 // Appends one record of exactly recordSize bytes: the 3-byte length, the
 // JPEG (cut at recordSize - 3), then filler taken from fillerSource.

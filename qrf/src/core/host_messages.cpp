@@ -8,7 +8,7 @@ void PostProgress(platform::HostWindow window, int percent, platform::HostBitmap
                             static_cast<std::intptr_t>(thumbnail));
 }
 
-void PostFailure(platform::HostWindow window, int kind, HRESULT code) {
+void PostFailure(platform::HostWindow window, int kind, ResultCode code) {
   platform::PostHostMessage(window, WM_TRANSCODE_FAILED, static_cast<std::uintptr_t>(kind),
                             static_cast<std::intptr_t>(code));
 }

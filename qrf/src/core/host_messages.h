@@ -10,7 +10,7 @@
 namespace qrf {
 
 void PostProgress(platform::HostWindow window, int percent, platform::HostBitmap thumbnail);
-void PostFailure(platform::HostWindow window, int kind, HRESULT code);
+void PostFailure(platform::HostWindow window, int kind, ResultCode code);
 // How many milliseconds of a finished file were smoothed to fit.
 void PostSmoothed(platform::HostWindow window, std::int64_t milliseconds);
 

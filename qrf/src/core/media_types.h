@@ -3,18 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/result.h"
 
 namespace qrf {
-
-struct Guid {
-  std::uint32_t data1;
-  std::uint16_t data2;
-  std::uint16_t data3;
-  std::uint8_t data4[8];
-  friend bool operator==(const Guid&, const Guid&) = default;
-};
 
 // The kinds of scaling filter a host can choose for a job's pictures.
 enum class ScaleFilter { Nearest, Linear, Box, BSpline, Bell, Lanczos3, Mitchell };
@@ -36,52 +29,45 @@ struct PictureRequest {
 // One decoded sample, valid only during the callback.
 class MediaSample {
  public:
-  virtual HRESULT GetPointer(std::uint8_t** data) = 0;
-  virtual std::int32_t GetActualDataLength() = 0;
+  // The sample as delivered; empty when it cannot be had.
+  virtual std::span<std::uint8_t> Bytes() = 0;
   // A picture sample made straight from the decoded picture in one pass,
-  // request.width x request.height; kFail for sound or a picture that
-  // cannot be made so.
-  virtual HRESULT GetPicture(const PictureRequest& /*request*/, std::uint8_t** data) {
-    if (data) *data = nullptr;
-    return kFail;
-  }
+  // request.width x request.height; null for sound or a picture that cannot
+  // be made so.
+  virtual std::uint8_t* Picture(const PictureRequest& /*request*/) { return nullptr; }
 
  protected:
   ~MediaSample() = default;
 };
 
-// The grabber callback interface, methods in slot order.
+// What a grabber calls with each sample, on the graph's threads.
 class SampleGrabberCallback {
  public:
-  virtual HRESULT QueryInterface(const Guid& iid, void** out) = 0;
-  virtual std::uint32_t AddRef() = 0;
-  virtual std::uint32_t Release() = 0;
-  virtual HRESULT SampleCB(double sampleTime, MediaSample* sample) = 0;
-  virtual HRESULT BufferCB(double sampleTime, std::uint8_t* buffer, std::int32_t length) = 0;
+  virtual void SampleCB(double sampleTime, MediaSample* sample) = 0;
 
  protected:
   ~SampleGrabberCallback() = default;
 };
 
-// Bitmap header values of the video grabber's connection: 24-bit B,G,R,
-// rows bottom-up (positive height), rows padded to 4 bytes.
-struct VideoMediaType {
-  std::int32_t biWidth = 0;
-  std::int32_t biHeight = 0;
+// The video grabber's pictures: 24-bit B,G,R, rows bottom-up, padded to 4
+// bytes.
+struct PictureFormat {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
 };
 
-// The five values after the format tag of the audio grabber's PCM format,
-// in their stored order (14 bytes little-endian).
-struct AudioMediaType {
-  std::uint16_t nChannels = 0;
-  std::uint32_t nSamplesPerSec = 0;
-  std::uint32_t nAvgBytesPerSec = 0;
-  std::uint16_t nBlockAlign = 0;
-  std::uint16_t wBitsPerSample = 0;
+// The audio grabber's PCM format, as the WAV format chunk stores it after
+// its format tag.
+struct PcmFormat {
+  std::uint16_t channels = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t bytesPerSecond = 0;
+  std::uint16_t blockAlign = 0;
+  std::uint16_t bitsPerSample = 0;
 };
 
 // Interleaved signed 16-bit PCM, the only format the audio grabber takes.
-inline AudioMediaType Pcm16Type(std::uint16_t channels, std::uint32_t sampleRate) {
+inline PcmFormat Pcm16Format(std::uint16_t channels, std::uint32_t sampleRate) {
   const auto blockAlign = static_cast<std::uint16_t>(channels * 2);
   return {channels, sampleRate, sampleRate * blockAlign, blockAlign, 16};
 }

@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "decoding/decoder_shortcuts.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "decoding/decoding_graph.h"
-#include "decoding/decoding_switches.h"
 #include "decoding/ffmpeg_handles.h"
-#include "decoding/ffmpeg_packet_queue.h"
-#include "decoding/ffmpeg_sample_conversion.h"
-#include "decoding/ffmpeg_source.h"
-#include "decoding/ffmpeg_stream_lane.h"
-#include "decoding/progressive_stream.h"
+#include "decoding/shortcuts/decoder_shortcuts.h"
+#include "decoding/shortcuts/decoding_switches.h"
+#include "decoding/shortcuts/progressive_stream.h"
+#include "decoding/source/ffmpeg_packet_queue.h"
+#include "decoding/source/ffmpeg_source.h"
+#include "decoding/source/ffmpeg_stream_lane.h"
 
 namespace qrf {
 namespace {
@@ -47,31 +47,24 @@ class FfmpegGraph final : public DecodingGraph {
   FfmpegGraph(const FfmpegGraph&) = delete;
   FfmpegGraph& operator=(const FfmpegGraph&) = delete;
 
-  HRESULT Open(const std::string& path, bool conversionMode);
+  ResultCode Open(const std::string& path, bool conversionMode);
 
-  HRESULT SetCallback(Grabber grabber, SampleGrabberCallback* callback) override {
+  void SetCallback(Grabber grabber, SampleGrabberCallback* callback) override {
     (grabber == Grabber::Video ? videoCallback_ : audioCallback_).store(callback);
-    return kOk;
   }
-  // Samples are always handed over as they come and never kept.
-  HRESULT SetOneShot(Grabber, bool oneShot) override { return oneShot ? kFail : kOk; }
-  HRESULT SetBufferSamples(Grabber, bool buffer) override { return buffer ? kFail : kOk; }
-  HRESULT GetConnectedVideoType(VideoMediaType* type) override;
-  HRESULT GetConnectedAudioType(AudioMediaType* type) override;
+  PictureFormat VideoFormat() override { return pictures_->Format(); }
+  ResultCode SoundFormat(PcmFormat* format) override;
 
-  HRESULT SetPositions(std::int64_t current, std::int64_t stop) override;
-  void SetPictureSchedule(const PictureSchedule& schedule) override;
+  ResultCode SetPositions(std::int64_t current, std::int64_t stop) override;
+  void SetSlotSchedule(const SlotSchedule& schedule) override;
   void SetPictureDetail(const PictureRequest& request, bool exact) override;
   double PictureInterval() override;
-  HRESULT GetDuration(std::int64_t* duration) override;
-  // There is no clock to remove: samples always go as fast as they decode.
-  HRESULT SetNoSyncSource() override { return kOk; }
+  std::optional<std::int64_t> Duration() override;
 
-  HRESULT Run() override;
-  HRESULT StopWhenReady() override { return Stop(); }
-  HRESULT Stop() override;
-  HRESULT WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) override;
-  HRESULT WaitForPicture(std::int32_t timeoutMs) override;
+  ResultCode Run() override;
+  void Stop() override;
+  bool WaitForCompletion(std::int32_t timeoutMs) override;
+  bool WaitForPicture(std::int32_t timeoutMs) override;
 
  private:
   static int Interrupted(void* opaque) {
@@ -83,7 +76,7 @@ class FfmpegGraph final : public DecodingGraph {
   AVIOInterruptCB Interrupt() { return {&FfmpegGraph::Interrupted, this}; }
 
   std::vector<StreamLane*> Lanes();
-  HRESULT RunLocked();
+  ResultCode RunLocked();
   void StopLocked();
   void Read();
   std::vector<PacketPtr> SeekToStart();
@@ -96,7 +89,7 @@ class FfmpegGraph final : public DecodingGraph {
   void DeliverStill();
   void LaneFinished(bool pictures);
   template <typename Ready>
-  HRESULT WaitFor(std::int32_t timeoutMs, Ready ready);
+  void WaitFor(std::int32_t timeoutMs, Ready ready);
 
   std::atomic<bool> abort_{false};
   // Set when the interrupt callback cut a read short during the last run.
@@ -108,7 +101,7 @@ class FfmpegGraph final : public DecodingGraph {
   std::int64_t origin_ = 0;
   std::optional<PictureConverter> pictures_;
   // What opening the source said: why a job gets no sound.
-  HRESULT opened_ = kOk;
+  ResultCode opened_ = kOk;
   std::optional<SoundConverter> sound_;
   std::optional<StreamLane> video_;  // none for a still picture
   std::vector<std::uint8_t> stillBytes_;
@@ -118,7 +111,7 @@ class FfmpegGraph final : public DecodingGraph {
   std::mutex control_;
   std::int64_t start_ = 0;
   std::int64_t stop_ = 0;
-  std::optional<PictureSchedule> schedule_;
+  std::optional<SlotSchedule> schedule_;
   DecoderShortcuts shortcuts_;
   std::vector<std::thread> threads_;
 
@@ -131,9 +124,9 @@ class FfmpegGraph final : public DecodingGraph {
   int lanesLeft_ = 0;
 };
 
-HRESULT FfmpegGraph::Open(const std::string& path, bool conversionMode) {
+ResultCode FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   path_ = path;
-  const HRESULT opened = OpenSource(path, conversionMode, Interrupt(), &source_);
+  const ResultCode opened = OpenSource(path, conversionMode, Interrupt(), &source_);
   if (Failed(opened) && !SoundMissing(opened)) return opened;
   opened_ = opened;
   const AVFormatContext& format = *source_.format;
@@ -169,30 +162,20 @@ std::vector<StreamLane*> FfmpegGraph::Lanes() {
   return lanes;
 }
 
-HRESULT FfmpegGraph::GetConnectedVideoType(VideoMediaType* type) {
-  if (!type) return kPointer;
-  *type = pictures_->MediaType();
-  return kOk;
-}
-
-HRESULT FfmpegGraph::GetConnectedAudioType(AudioMediaType* type) {
-  if (!type) return kPointer;
+ResultCode FfmpegGraph::SoundFormat(PcmFormat* format) {
   // A preview graph has no audio grabber.
   if (!sound_) return Failed(opened_) ? opened_ : kNoAudio;
-  *type = sound_->MediaType();
+  *format = sound_->Format();
   return kOk;
 }
 
-HRESULT FfmpegGraph::GetDuration(std::int64_t* duration) {
-  if (!duration) return kPointer;
-  *duration = 0;
+std::optional<std::int64_t> FfmpegGraph::Duration() {
   const std::int64_t length = source_.format->duration;
-  if (length == AV_NOPTS_VALUE || length <= 0) return kFail;
-  *duration = av_rescale_q(length, AV_TIME_BASE_Q, kUnitTimeBase);
-  return kOk;
+  if (length == AV_NOPTS_VALUE || length <= 0) return std::nullopt;
+  return av_rescale_q(length, AV_TIME_BASE_Q, kUnitTimeBase);
 }
 
-HRESULT FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
+ResultCode FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   std::lock_guard control(control_);
   // A running graph goes on from the new position.
   const bool wasRunning = running_;
@@ -204,7 +187,7 @@ HRESULT FfmpegGraph::SetPositions(std::int64_t current, std::int64_t stop) {
   return wasRunning ? RunLocked() : kOk;
 }
 
-void FfmpegGraph::SetPictureSchedule(const PictureSchedule& schedule) {
+void FfmpegGraph::SetSlotSchedule(const SlotSchedule& schedule) {
   std::lock_guard control(control_);
   schedule_ = schedule;
 }
@@ -222,32 +205,30 @@ void FfmpegGraph::SetPictureDetail(const PictureRequest& request, bool exact) {
 double FfmpegGraph::PictureInterval() {
   // A still picture is shown for the whole source.
   if (!video_) {
-    std::int64_t length = 0;
-    GetDuration(&length);
-    return static_cast<double>(length) / static_cast<double>(kUnitTimeBase.den);
+    return static_cast<double>(Duration().value_or(0)) / static_cast<double>(kUnitTimeBase.den);
   }
   return static_cast<double>(video_->PictureStep()) / static_cast<double>(kUnitTimeBase.den);
 }
 
-HRESULT FfmpegGraph::Run() {
+ResultCode FfmpegGraph::Run() {
   std::lock_guard control(control_);
   return RunLocked();
 }
 
-HRESULT FfmpegGraph::Stop() {
+void FfmpegGraph::Stop() {
   std::lock_guard control(control_);
   StopLocked();
-  return kOk;
 }
 
-HRESULT FfmpegGraph::RunLocked() {
+ResultCode FfmpegGraph::RunLocked() {
   if (running_) return kOk;
   const std::vector<StreamLane*> lanes = Lanes();
   abort_ = false;
   if (readCutShort_) {
     std::vector<int> indices;
     for (StreamLane* lane : lanes) indices.push_back(lane->StreamIndex());
-    if (const HRESULT reopened = ReopenContainer(path_, Interrupt(), &source_); Failed(reopened)) {
+    if (const ResultCode reopened = ReopenContainer(path_, Interrupt(), &source_);
+        Failed(reopened)) {
       return reopened;
     }
     for (std::size_t i = 0; i < lanes.size(); ++i) {
@@ -323,29 +304,25 @@ void FfmpegGraph::LaneFinished(bool pictures) {
 }
 
 template <typename Ready>
-HRESULT FfmpegGraph::WaitFor(std::int32_t timeoutMs, Ready ready) {
+void FfmpegGraph::WaitFor(std::int32_t timeoutMs, Ready ready) {
   std::unique_lock state(state_);
   if (timeoutMs < 0) {
     stateChanged_.wait(state, ready);
-  } else if (!stateChanged_.wait_for(state, std::chrono::milliseconds(timeoutMs), ready)) {
-    return kAbort;
+  } else {
+    stateChanged_.wait_for(state, std::chrono::milliseconds(timeoutMs), ready);
   }
-  return kOk;
 }
 
-HRESULT FfmpegGraph::WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) {
-  const HRESULT hr = WaitFor(timeoutMs, [this] { return completed_ || !running_; });
-  if (!Failed(hr) && eventCode) {
-    std::lock_guard state(state_);
-    *eventCode = completed_ ? kEventComplete : 0;
-  }
-  return hr;
+bool FfmpegGraph::WaitForCompletion(std::int32_t timeoutMs) {
+  WaitFor(timeoutMs, [this] { return completed_ || !running_; });
+  std::lock_guard state(state_);
+  return completed_;
 }
 
-HRESULT FfmpegGraph::WaitForPicture(std::int32_t timeoutMs) {
+bool FfmpegGraph::WaitForPicture(std::int32_t timeoutMs) {
   WaitFor(timeoutMs, [this] { return pictureDelivered_ || !running_; });
   std::lock_guard state(state_);
-  return pictureDelivered_ ? kOk : kAbort;
+  return pictureDelivered_;
 }
 
 void FfmpegGraph::Read() {
@@ -424,10 +401,10 @@ void FfmpegGraph::SeekTo(std::int64_t target) {
   }
   std::int64_t position = source_.dataStart;
   const std::int64_t size = avio_size(format->pb);
-  std::int64_t length = 0;
-  if (target > 0 && size > position && !Failed(GetDuration(&length))) {
+  const std::optional<std::int64_t> length = Duration();
+  if (target > 0 && size > position && length) {
     const double fraction =
-        std::min(1.0, static_cast<double>(target) / static_cast<double>(length));
+        std::min(1.0, static_cast<double>(target) / static_cast<double>(*length));
     position += static_cast<std::int64_t>(fraction * static_cast<double>(size - position));
   }
   av_seek_frame(format, -1, position, AVSEEK_FLAG_BYTE);
@@ -480,13 +457,13 @@ void FfmpegGraph::Forward(PacketPtr packet) {
 }  // namespace
 
 std::unique_ptr<DecodingGraph> RenderSourceFile(const std::string& utf8Path, bool conversionMode,
-                                                HRESULT* status) {
+                                                ResultCode* status) {
   static std::once_flag quiet;
   // The library keeps no log; FFmpeg would otherwise write to stderr.
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   try {
     auto graph = std::make_unique<FfmpegGraph>();
-    const HRESULT opened = graph->Open(utf8Path, conversionMode);
+    const ResultCode opened = graph->Open(utf8Path, conversionMode);
     *status = opened;
     if (Failed(opened) && !SoundMissing(opened)) return nullptr;
     return graph;

@@ -44,7 +44,7 @@ using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // FFmpeg's error numbers are negative and lie outside the 0x8000xxxx and
 // 0x8004xxxx ranges of the library's own codes, so they pass unchanged.
-inline HRESULT FromAvError(int error) { return error < 0 ? error : kFail; }
+inline ResultCode FromAvError(int error) { return error < 0 ? error : kFail; }
 
 // The library's time unit, 100 ns.
 inline constexpr AVRational kUnitTimeBase{1, static_cast<int>(QRF_UNITS_PER_SECOND)};

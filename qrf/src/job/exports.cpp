@@ -2,11 +2,12 @@
 // and catches everything: no exception crosses the library boundary.
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "capture/sample_capture.h"
 #include "core/host_messages.h"
-#include "job/conversion_loop.h"
+#include "job/conversion_job.h"
 #include "job/library_state.h"
 #include "job/transcoder.h"
 #include "pictures/image_geometry.h"
@@ -86,7 +87,7 @@ void RunJobBody() {
   if (JobBodyOverride()) {
     JobBodyOverride()();
   } else {
-    RunConversionLoop();
+    RunConversionJob();
   }
 }
 
@@ -106,8 +107,8 @@ extern "C" QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_
     InitImageLibrary();
     g_transcoder = std::make_unique<Transcoder>(FromHost(sourcePath), FromHost(destinationPath));
 
-    std::int64_t length = 0;
-    if (!g_transcoder->graph || Failed(g_transcoder->graph->GetDuration(&length))) length = 0;
+    const std::int64_t length =
+        g_transcoder->graph ? g_transcoder->graph->Duration().value_or(0) : 0;
     if (duration) *duration = length;
     if (Failed(g_transcoder->buildStatus)) return g_transcoder->buildStatus;
     return length == 0 ? kFail : kOk;
@@ -157,7 +158,8 @@ extern "C" QRF_API int32_t StopTranscode(void) {
   return 1;
 }
 
-extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t width,
+// The bitmap suits every device context, so the host's is not needed.
+extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC /*hostDC*/, int32_t width,
                                      int32_t height, int32_t rotation, int32_t mirror) {
   try {
     if (!g_transcoder || g_runState.load() != Idle) return 0;
@@ -170,9 +172,10 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t
       PreviewCapture.transform = {rotation, mirror & ~QRF_PREVIEW_FILL_BOX, nullptr};
     }
     DecodingGraph* graph = g_transcoder->graph.get();
-    std::int64_t length = 0;
-    if (graph && !Failed(graph->GetDuration(&length)) && position <= length) {
-      const HRESULT hr = graph->SetPositions(position, position + 1);
+    const std::optional<std::int64_t> length =
+        graph ? graph->Duration() : std::optional<std::int64_t>();
+    if (length && position <= *length) {
+      const ResultCode hr = graph->SetPositions(position, position + 1);
       if (Failed(hr)) {
         PostFailure(g_params.hostWindow, FAIL_RESULT, hr);
       } else {
@@ -182,7 +185,8 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC hostDC, int32_t
       }
     }
     std::lock_guard lock(ImageLock());
-    return PreviewTransform(width, height, PreviewCapture.transform, PreviewCapture.fitted, hostDC);
+    return PreviewTransform(width, height, PreviewCapture.transform, PreviewCapture.fitted,
+                            PreviewCapture.scratch);
   } catch (...) {
     return 0;
   }

@@ -15,7 +15,7 @@ GraphOpener& Opener() {
 }
 
 std::unique_ptr<DecodingGraph> OpenGraph(const std::string& path, bool conversion,
-                                         HRESULT* status) {
+                                         ResultCode* status) {
   if (Opener()) return Opener()(path, conversion, status);
   return RenderSourceFile(path, conversion, status);
 }
@@ -38,24 +38,18 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
   }
   // Still reported once the pictures are ready: the host decides whether a
   // job converts them with silence.
-  const HRESULT soundless = SoundMissing(buildStatus) ? buildStatus : kOk;
-  auto store = [this](HRESULT hr) {
+  const ResultCode soundless = SoundMissing(buildStatus) ? buildStatus : kOk;
+  auto store = [this](ResultCode hr) {
     buildStatus = hr;
     return !Failed(hr);
   };
   if (!conversion) {
-    if (!store(graph->SetCallback(Grabber::Video, &PreviewCapture)) ||
-        !store(graph->SetOneShot(Grabber::Video, false)) ||
-        !store(graph->SetBufferSamples(Grabber::Video, false))) {
-      return;
-    }
-    VideoMediaType type;
-    if (!store(graph->GetConnectedVideoType(&type))) return;
-    PreviewCapture.frameWidth = type.biWidth;
-    PreviewCapture.frameHeight = type.biHeight;
+    graph->SetCallback(Grabber::Video, &PreviewCapture);
+    const PictureFormat format = graph->VideoFormat();
+    PreviewCapture.frameWidth = format.width;
+    PreviewCapture.frameHeight = format.height;
   }
   graph->SetPositions(0, 0);
-  graph->SetNoSyncSource();
   // A conversion's job runs the graph over its own range: a run now would
   // decode pictures nobody takes and cut the container's read short, to be
   // reopened before the job's run.

@@ -17,7 +17,7 @@ struct Transcoder {
   Transcoder(const Transcoder&) = delete;
   Transcoder& operator=(const Transcoder&) = delete;
 
-  HRESULT buildStatus = kOk;
+  ResultCode buildStatus = kOk;
   std::unique_ptr<DecodingGraph> graph;  // null when rendering failed
   std::u16string destinationPath;        // empty: preview mode
 };
@@ -26,7 +26,7 @@ extern std::unique_ptr<Transcoder> g_transcoder;
 
 // Tests put a double of the back end here; null restores the real one.
 using GraphOpener =
-    std::function<std::unique_ptr<DecodingGraph>(const std::string&, bool, HRESULT*)>;
+    std::function<std::unique_ptr<DecodingGraph>(const std::string&, bool, ResultCode*)>;
 void SetGraphOpenerForTesting(GraphOpener opener);
 
 }  // namespace qrf

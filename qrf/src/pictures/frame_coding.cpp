@@ -26,49 +26,34 @@ constexpr int kFirstHighQuality = 75;
 constexpr double kFirstQualityStepGrowth = 1.04;
 // Single precision on purpose: the search's steps depend on its exact value.
 constexpr float kDamping = 0.9f;
-constexpr ILconst_string kDummyName = "test.jpg";
 // Blur steps for a strip too detailed for the lowest quality, each doubling
 // the passes so far: at most 32 passes, about 3 pixels of radius.
 constexpr int kSmoothingSteps = 6;
 
-std::atomic<int> g_trialEncodes{0};
-
-// Shared with the write functions, which the image library calls without
-// context: the size and the bytes of the JPEG the trial encode in progress
-// (or the last one) has produced. The search always ends on a trial at the
-// chosen quality, so the record takes that trial's bytes rather than
-// encoding the strip once more to make the same bytes again.
-std::int32_t jpegBytes = 0;
-std::vector<std::uint8_t> g_jpeg;
-// The bytes of the highest quality known to fit, while the climb tries one
-// above it.
-std::vector<std::uint8_t> g_fittingJpeg;
-
-ILHANDLE Handle() { return reinterpret_cast<ILHANDLE>(1); }
-
-ILHANDLE OpenCounting(ILconst_string) {
-  jpegBytes = 0;
-  g_jpeg.clear();
-  return Handle();
-}
+// The image library's write functions, writing into the FrameCoder whose
+// address is the handle the save is given.
+ILHANDLE OpenNothing(ILconst_string) { return nullptr; }
 void CloseNothing(ILHANDLE) {}
 ILint PutNothing(ILubyte, ILHANDLE) { return 1; }
 ILint SeekNowhere(ILHANDLE, ILint offset, ILint) { return offset; }
 ILint TellZero(ILHANDLE) { return 0; }
 
-ILint WriteCounting(const void* buffer, ILuint size, ILuint count, ILHANDLE) {
-  jpegBytes += static_cast<std::int32_t>(count);
+ILint WriteToCoder(const void* buffer, ILuint size, ILuint count, ILHANDLE handle) {
+  FrameCoder& coder = *static_cast<FrameCoder*>(handle);
+  coder.jpegSize += static_cast<std::int32_t>(count);
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  g_jpeg.insert(g_jpeg.end(), bytes, bytes + std::size_t{size} * count);
+  coder.jpeg.insert(coder.jpeg.end(), bytes, bytes + std::size_t{size} * count);
   return static_cast<ILint>(count);
 }
 
-// Encodes the bound strip at quality without writing anything; its size.
-int TrialEncode(int quality) {
+// Encodes the bound strip at quality into coder.jpeg, writing nothing; its size.
+int TrialEncode(FrameCoder& coder, int quality) {
+  coder.jpegSize = 0;
+  coder.jpeg.clear();
   ilSetInteger(IL_JPG_QUALITY, quality);
-  ilSave(IL_JPG, kDummyName);
-  g_trialEncodes.fetch_add(1, std::memory_order_relaxed);
-  return jpegBytes;
+  ilSaveF(IL_JPG, &coder);
+  coder.trialEncodes.fetch_add(1, std::memory_order_relaxed);
+  return coder.jpegSize;
 }
 
 // The highest JPEG quality whose size fits the room: the bracket search
@@ -79,52 +64,53 @@ int TrialEncode(int quality) {
 // trial encodes.
 class QualitySearch {
  public:
-  QualitySearch(PictureRecorder& v, int room) : v_(v), room_(room) {}
+  QualitySearch(FrameCoder& coder, double accuracy, int room)
+      : coder_(coder), accuracy_(accuracy), room_(room) {}
 
   // Sets chosenQuality, or leaves it 0 when a bracket with lowSize below the
   // band and highSize above the room has been found.
   void Bracket() {
     for (;;) {
-      if (v_.highSize == 0) v_.highSize = TrialEncode(v_.highQuality);
-      if (InBand(v_.highSize)) {
-        v_.chosenQuality = v_.highQuality;
+      if (coder_.highSize == 0) coder_.highSize = TrialEncode(coder_, coder_.highQuality);
+      if (InBand(coder_.highSize)) {
+        coder_.chosenQuality = coder_.highQuality;
         return;
       }
-      if (v_.highSize < room_) {
-        if (v_.highQuality == kHighestQuality) {
-          v_.chosenQuality = kHighestQuality;
+      if (coder_.highSize < room_) {
+        if (coder_.highQuality == kHighestQuality) {
+          coder_.chosenQuality = kHighestQuality;
           return;
         }
-        v_.lowQuality = v_.highQuality;
-        v_.lowSize = v_.highSize;
+        coder_.lowQuality = coder_.highQuality;
+        coder_.lowSize = coder_.highSize;
         // Rounded up, so that it reaches the top.
-        v_.highQuality = (v_.highQuality + kHighestQuality + 1) / 2;
-        v_.highSize = 0;
+        coder_.highQuality = (coder_.highQuality + kHighestQuality + 1) / 2;
+        coder_.highSize = 0;
         continue;
       }
       // Below a size over the room, where the room lies by the sizes'
       // growth; not yet measured in this record.
-      if (v_.lowSize == 0) {
-        if (v_.highQuality == kLowestQuality) {
-          v_.chosenQuality = kLowestQuality;  // cannot fit
+      if (coder_.lowSize == 0) {
+        if (coder_.highQuality == kLowestQuality) {
+          coder_.chosenQuality = kLowestQuality;  // cannot fit
           return;
         }
-        v_.lowQuality = QualityBelowRoom(v_.highQuality, v_.highSize);
-        v_.lowSize = TrialEncode(v_.lowQuality);
-        LearnStepGrowth(v_.lowQuality, v_.lowSize, v_.highQuality, v_.highSize);
+        coder_.lowQuality = QualityBelowRoom(coder_.highQuality, coder_.highSize);
+        coder_.lowSize = TrialEncode(coder_, coder_.lowQuality);
+        LearnStepGrowth(coder_.lowQuality, coder_.lowSize, coder_.highQuality, coder_.highSize);
       }
-      if (InBand(v_.lowSize)) {
-        v_.chosenQuality = v_.lowQuality;
+      if (InBand(coder_.lowSize)) {
+        coder_.chosenQuality = coder_.lowQuality;
         return;
       }
-      if (v_.lowSize > room_) {
-        if (v_.lowQuality == kLowestQuality) {
-          v_.chosenQuality = kLowestQuality;  // cannot fit
+      if (coder_.lowSize > room_) {
+        if (coder_.lowQuality == kLowestQuality) {
+          coder_.chosenQuality = kLowestQuality;  // cannot fit
           return;
         }
-        v_.highQuality = v_.lowQuality;
-        v_.highSize = v_.lowSize;
-        v_.lowSize = 0;
+        coder_.highQuality = coder_.lowQuality;
+        coder_.highSize = coder_.lowSize;
+        coder_.lowSize = 0;
         continue;
       }
       return;
@@ -133,51 +119,53 @@ class QualitySearch {
 
   // Narrows the bracket found by Bracket, from below, to chosenQuality.
   void Interpolate() {
-    int q = Damped(room_ - v_.lowSize, v_.highSize - v_.lowSize, v_.highQuality - v_.lowQuality) +
-            v_.lowQuality;
+    int q = Damped(room_ - coder_.lowSize, coder_.highSize - coder_.lowSize,
+                   coder_.highQuality - coder_.lowQuality) +
+            coder_.lowQuality;
     for (;;) {
-      const int size = TrialEncode(q);
+      const int size = TrialEncode(coder_, q);
       if (size >= room_) {
-        v_.highQuality = q;
-        q = Damped(room_ - v_.lowSize, size - v_.lowSize, q - v_.lowQuality) + v_.lowQuality;
-        if (q == v_.highQuality) --q;
-        v_.highSize = size;
-        if (q == v_.lowQuality) {
+        coder_.highQuality = q;
+        q = Damped(room_ - coder_.lowSize, size - coder_.lowSize, q - coder_.lowQuality) +
+            coder_.lowQuality;
+        if (q == coder_.highQuality) --q;
+        coder_.highSize = size;
+        if (q == coder_.lowQuality) {
           // Measured before the trials above it: once more, so that the
           // last trial is the chosen quality's.
-          TrialEncode(q);
+          TrialEncode(coder_, q);
           break;
         }
-      } else if (size > v_.job.records.accuracy * room_) {
+      } else if (size > accuracy_ * room_) {
         break;
       } else {
-        v_.lowQuality = q;
-        q = Damped(room_ - size, v_.highSize - size, v_.highQuality - q) + q;
-        v_.lowSize = size;
-        if (q == v_.lowQuality) break;
+        coder_.lowQuality = q;
+        q = Damped(room_ - size, coder_.highSize - size, coder_.highQuality - q) + q;
+        coder_.lowSize = size;
+        if (q == coder_.lowQuality) break;
       }
     }
-    v_.chosenQuality = q;
+    coder_.chosenQuality = q;
   }
 
   // From chosenQuality, whose JPEG (the last trial) fits, up to the highest
   // quality that fits: the one above it is measured to overflow, or it is
   // the top. The last trial's bytes are then those of chosenQuality.
   void Climb() {
-    int fits = v_.chosenQuality;
-    int fitSize = jpegBytes;
+    int fits = coder_.chosenQuality;
+    int fitSize = coder_.jpegSize;
     // A size measured above the room in this record bounds the climb.
     int overflows = kHighestQuality + 1;
     int overflowSize = 0;
-    if (v_.highSize > room_ && v_.highQuality > fits) {
-      overflows = v_.highQuality;
-      overflowSize = v_.highSize;
+    if (coder_.highSize > room_ && coder_.highQuality > fits) {
+      overflows = coder_.highQuality;
+      overflowSize = coder_.highSize;
     }
     bool fittingInJpeg = true;
     while (fits < kHighestQuality && overflows > fits + 1) {
       const int q = NextClimb(fits, fitSize, overflows);
-      if (fittingInJpeg) std::swap(g_jpeg, g_fittingJpeg);
-      const int size = TrialEncode(q);
+      if (fittingInJpeg) std::swap(coder_.jpeg, coder_.fittingJpeg);
+      const int size = TrialEncode(coder_, q);
       LearnStepGrowth(fits, fitSize, q, size);
       fittingInJpeg = size <= room_;
       if (fittingInJpeg) {
@@ -189,19 +177,19 @@ class QualitySearch {
       }
     }
     if (!fittingInJpeg) {
-      std::swap(g_jpeg, g_fittingJpeg);
-      jpegBytes = fitSize;
+      std::swap(coder_.jpeg, coder_.fittingJpeg);
+      coder_.jpegSize = fitSize;
     }
     if (overflows == fits + 1) LearnStepGrowth(fits, fitSize, overflows, overflowSize);
-    v_.chosenQuality = fits;
+    coder_.chosenQuality = fits;
   }
 
   // The next record's search starts by measuring the quality this one
   // chose.
-  void SeedNextRecord() { v_.highQuality = v_.chosenQuality; }
+  void SeedNextRecord() { coder_.highQuality = coder_.chosenQuality; }
 
  private:
-  bool InBand(int size) const { return v_.job.records.accuracy * room_ <= size && size <= room_; }
+  bool InBand(int size) const { return accuracy_ * room_ <= size && size <= room_; }
 
   // How far into a quality span the room lies by the sizes, damped so that
   // the next try lands below the room rather than above it.
@@ -214,7 +202,7 @@ class QualitySearch {
   // there usually fits.
   int QualityBelowRoom(int overflows, int overflowSize) const {
     double steps = std::ceil(std::log(static_cast<double>(overflowSize) / room_) /
-                             std::log(v_.qualityStepGrowth));
+                             std::log(coder_.qualityStepGrowth));
     if (!(steps >= 1.0)) steps = 1.0;
     steps = std::min(steps, static_cast<double>(kHighestQuality));
     return std::max(overflows - static_cast<int>(steps), kLowestQuality);
@@ -225,7 +213,7 @@ class QualitySearch {
   // below any quality known to overflow.
   int NextClimb(int fits, int fitSize, int overflows) const {
     double steps = std::log(static_cast<double>(room_) / std::max(fitSize, 1)) /
-                   std::log(v_.qualityStepGrowth);
+                   std::log(coder_.qualityStepGrowth);
     if (!(steps >= 0.0)) steps = 0.0;
     steps = std::min(steps, static_cast<double>(kHighestQuality));
     return std::clamp(fits + static_cast<int>(std::lround(steps)), fits + 1,
@@ -239,10 +227,11 @@ class QualitySearch {
     if (higherQuality <= quality || size <= 0 || higherSize <= size) return;
     const double measured =
         std::pow(static_cast<double>(higherSize) / size, 1.0 / (higherQuality - quality));
-    v_.qualityStepGrowth = std::sqrt(v_.qualityStepGrowth * measured);
+    coder_.qualityStepGrowth = std::sqrt(coder_.qualityStepGrowth * measured);
   }
 
-  PictureRecorder& v_;
+  FrameCoder& coder_;
+  const double accuracy_;
   const int room_;
 };
 
@@ -268,7 +257,7 @@ void BoxBlur(std::uint8_t* bytes, std::size_t count, std::size_t along, std::siz
 
 // Blurs the bound strip step by step until it fits the room at the lowest
 // quality; whether it does. The last trial's JPEG is the record's.
-bool SmoothUntilFits(int room) {
+bool SmoothUntilFits(FrameCoder& coder, int room) {
   const auto width = static_cast<std::size_t>(std::max(0, ilGetInteger(IL_IMAGE_WIDTH)));
   const auto height = static_cast<std::size_t>(std::max(0, ilGetInteger(IL_IMAGE_HEIGHT)));
   const auto channels = static_cast<std::size_t>(std::max(0, ilGetInteger(IL_IMAGE_BPP)));
@@ -282,7 +271,7 @@ bool SmoothUntilFits(int room) {
     const int passes = step == 0 ? 1 : 1 << (step - 1);
     BoxBlur(strip, row * height, channels, row, passes);
     BoxBlur(strip, row * height, row, row * height, passes);
-    if (TrialEncode(kLowestQuality) <= room) return true;
+    if (TrialEncode(coder, kLowestQuality) <= room) return true;
   }
   return false;
 }
@@ -290,11 +279,11 @@ bool SmoothUntilFits(int room) {
 // A strip that does not fit even at the lowest quality, while the job stops:
 // the length field keeps the JPEG's true size, the JPEG is cut at the room
 // and no filler follows.
-bool WriteOversizeRecord(std::FILE* file, std::int32_t jpegSize, std::size_t cut) {
+bool WriteOversizeRecord(std::FILE* file, const FrameCoder& coder, std::size_t cut) {
   std::uint8_t length[kRecordLengthSize];
-  StoreLittleEndian(length, static_cast<std::uint32_t>(jpegSize), kRecordLengthSize);
+  StoreLittleEndian(length, static_cast<std::uint32_t>(coder.jpegSize), kRecordLengthSize);
   return std::fwrite(length, 1, sizeof length, file) == sizeof length &&
-         std::fwrite(g_jpeg.data(), 1, cut, file) == cut;
+         std::fwrite(coder.jpeg.data(), 1, cut, file) == cut;
 }
 
 }  // namespace
@@ -321,38 +310,25 @@ RecordLayout PrepareRecords(const RecordSettings& settings, int boxHeight, int h
   return layout;
 }
 
-void PictureRecorder::StartJob(const JobContext& context, double pictureInterval) {
-  job = context;
-  progressEnabled = true;
-  picturesInRecord = 0;
-  schedule = PictureSchedule(std::max(1, job.records.playRate), pictureInterval);
-  slotsFilled = 0;
-  lastPictureTime = 0.0;
-  pictureSpacing = 0.0;
-  heldBeforeStart = HeldPicture::None;
-  recordsWritten = 0;
-  smoothedRecords = 0;
-  lastSampleTime = 0.0;
-  lastPercent = 0;
+void FrameCoder::Reset() {
   highQuality = kFirstHighQuality;
   lowQuality = kLowestQuality;
   highSize = 0;
   lowSize = 0;
   qualityStepGrowth = kFirstQualityStepGrowth;
-  writeFailed = false;
-  g_trialEncodes = 0;
+  trialEncodes = 0;
 }
 
-void CreateRecordStrip(const PictureRecorder& v) {
+void CreateRecordStrip(const PictureRecorder& recorder) {
   ilBindImage(g_images.recordImage);
-  ilTexImage(v.job.geometry.outputWidth,
-             v.job.geometry.paddedHeight * v.job.records.picturesPerRecord, 1, 3, IL_BGR,
-             IL_UNSIGNED_BYTE, nullptr);
+  ilTexImage(recorder.job.geometry.outputWidth,
+             recorder.job.geometry.paddedHeight * recorder.job.records.picturesPerRecord, 1, 3,
+             IL_BGR, IL_UNSIGNED_BYTE, nullptr);
 }
 
-void PlaceFrame(PictureRecorder& v) {
-  const FrameGeometry& g = v.job.geometry;
-  const RecordLayout& r = v.job.records;
+void PlaceFrame(PictureRecorder& recorder) {
+  const FrameGeometry& g = recorder.job.geometry;
+  const RecordLayout& r = recorder.job.records;
   ilBindImage(g_images.frameImage);
   ILubyte* picture = ilGetData();
   // A transform the image library could not finish leaves a picture of
@@ -368,7 +344,7 @@ void PlaceFrame(PictureRecorder& v) {
     // bytes.
     ilBindImage(g_images.recordImage);
     const std::size_t slotBytes = static_cast<std::size_t>(g.outputWidth) * 3 * g.paddedHeight;
-    const auto slot = static_cast<std::size_t>(r.picturesPerRecord - v.picturesInRecord - 1);
+    const auto slot = static_cast<std::size_t>(r.picturesPerRecord - recorder.picturesInRecord - 1);
     const auto stripBytes = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
     ILubyte* strip = ilGetData();
     if (strip && ilGetInteger(IL_IMAGE_WIDTH) == g.outputWidth &&
@@ -376,63 +352,62 @@ void PlaceFrame(PictureRecorder& v) {
       std::memcpy(strip + slotBytes * slot, picture, slotBytes);
     }
   }
-  ++v.picturesInRecord;
-  ++v.slotsFilled;
+  ++recorder.picturesInRecord;
+  ++recorder.slotsFilled;
 }
 
-void EncodeRecord(PictureRecorder& v) {
-  const std::int32_t recordSize = v.job.records.recordSize;
+void EncodeRecord(PictureRecorder& recorder) {
+  const std::int32_t recordSize = recorder.job.records.recordSize;
   const int room = recordSize - static_cast<int>(kRecordLengthSize);
   if (recordSize > Limits().recordSize) {
     // No header can describe such a record, and no length field its JPEG.
-    v.picturesInRecord = 0;
-    v.writeFailed = true;
-    v.job.run.RequestStop();
+    recorder.picturesInRecord = 0;
+    recorder.writeFailed = true;
+    recorder.job.run.RequestStop();
     return;
   }
 
+  FrameCoder& coder = recorder.coder;
   ilBindImage(g_images.recordImage);
-  ilSetWrite(OpenCounting, CloseNothing, PutNothing, SeekNowhere, TellZero, WriteCounting);
-  v.lowSize = 0;
-  v.highSize = 0;
-  v.chosenQuality = 0;
-  QualitySearch search(v, room);
+  ilSetWrite(OpenNothing, CloseNothing, PutNothing, SeekNowhere, TellZero, WriteToCoder);
+  coder.lowSize = 0;
+  coder.highSize = 0;
+  coder.chosenQuality = 0;
+  QualitySearch search(coder, recorder.job.records.accuracy, room);
   search.Bracket();
-  if (v.chosenQuality == 0) search.Interpolate();
+  if (coder.chosenQuality == 0) search.Interpolate();
   // The search ends on a trial at the chosen quality, whose bytes the
   // record takes.
-  if (jpegBytes <= room) search.Climb();
+  if (coder.jpegSize <= room) search.Climb();
   search.SeedNextRecord();
   // A few records of noise or static should not cost the whole file.
-  if (jpegBytes > room && SmoothUntilFits(room)) ++v.smoothedRecords;
-  const std::int32_t jpegSize = jpegBytes;
-  const bool fits = jpegSize <= room;
-  if (!fits || TooManySmoothed(v.smoothedRecords.load(), v.job.expectedRecords)) {
-    PostFailure(v.job.hostWindow, FAIL_RATE_TOO_LOW, 0);
-    v.job.run.RequestStop();
+  if (coder.jpegSize > room && SmoothUntilFits(coder, room)) ++recorder.smoothedRecords;
+  const bool fits = coder.jpegSize <= room;
+  if (!fits || TooManySmoothed(recorder.smoothedRecords.load(), recorder.job.expectedRecords)) {
+    PostFailure(recorder.job.hostWindow, FAIL_RATE_TOO_LOW, 0);
+    recorder.job.run.RequestStop();
   }
 
-  v.picturesInRecord = 0;
+  recorder.picturesInRecord = 0;
   ilResetWrite();
   // An oversize JPEG is cut at the room.
-  const std::size_t jpegKept = std::min(g_jpeg.size(), static_cast<std::size_t>(std::max(room, 0)));
+  const std::size_t jpegKept =
+      std::min(coder.jpeg.size(), static_cast<std::size_t>(std::max(room, 0)));
 
-  std::FILE* file = v.videoFile.load();
+  std::FILE* file = recorder.videoFile.load();
   if (!file) return;
   const bool written =
-      fits ? WriteRecord(file, g_jpeg.data(), jpegKept, static_cast<std::size_t>(recordSize),
+      fits ? WriteRecord(file, coder.jpeg.data(), jpegKept, static_cast<std::size_t>(recordSize),
                          ilGetData(), static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)))
-           : WriteOversizeRecord(file, jpegSize, jpegKept);
+           : WriteOversizeRecord(file, coder, jpegKept);
   // Flushed per record so that a full disk shows here, on the thread that
   // can still stop the job, and not when the file is copied.
   if (!written || std::fflush(file) != 0) {
-    v.writeFailed = true;
-    v.job.run.RequestStop();
+    recorder.writeFailed = true;
+    recorder.job.run.RequestStop();
     return;
   }
-  if (fits) ++v.recordsWritten;
+  if (fits) ++recorder.recordsWritten;
 }
-
-int TrialEncodesThisJob() { return g_trialEncodes.load(std::memory_order_relaxed); }
 
 }  // namespace qrf

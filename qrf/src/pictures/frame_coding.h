@@ -1,13 +1,39 @@
 // Record strips and the JPEG quality search that fills each record.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "qrf/qrf.h"
 
 namespace qrf {
 
 struct PictureRecorder;
+
+// The JPEG side of a job's records: the quality search, whose state carries
+// from record to record (each search starts at the quality the last record
+// kept and places its trials by how much the JPEG grew from one quality to
+// the next so far), and the bytes of its trials.
+struct FrameCoder {
+  // A new job's search, before its first record.
+  void Reset();
+
+  std::int32_t chosenQuality = 0;
+  std::int32_t highQuality = 0;
+  std::int32_t lowQuality = 0;
+  std::int32_t highSize = 0;
+  std::int32_t lowSize = 0;
+  double qualityStepGrowth = 0.0;
+  // The last trial's JPEG: the search ends on a trial at the chosen
+  // quality, so the record takes its bytes rather than encoding again.
+  std::int32_t jpegSize = 0;
+  std::vector<std::uint8_t> jpeg;
+  // The highest quality known to fit, while the climb tries one above it.
+  std::vector<std::uint8_t> fittingJpeg;
+  // Trial encodes since Reset, read by tests and benchmarks after a job.
+  std::atomic<int> trialEncodes{0};
+};
 
 // The block's values that decide a job's records, in the library's units.
 struct RecordSettings {
@@ -59,8 +85,5 @@ void EncodeRecord(PictureRecorder& recorder);
 constexpr bool TooManySmoothed(std::int64_t smoothed, std::int64_t records) {
   return smoothed * 2 > records;
 }
-
-// Trial encodes of the quality search since the job's PrepareRecords.
-int TrialEncodesThisJob();
 
 }  // namespace qrf

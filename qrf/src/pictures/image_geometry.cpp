@@ -32,21 +32,12 @@ PictureSize FitInside(int pictureWidth, int pictureHeight, int boxWidth, int box
           std::clamp(static_cast<int>(std::lround(pictureHeight * scale)), 1, boxHeight)};
 }
 
-void RotateAndMirror(int rotation, int mirror) {
-  RotateBoundImage(rotation);
-  if (mirror == 1) {
-    iluMirror();
-  } else if (mirror == 2) {
-    iluFlipImage();
-  }
-}
-
 // frameImage is bound and outputWidth x outputHeight. Adds the rows up to
 // paddedHeight below the picture (as a viewer sees it), mirroring its bottom
 // rows so that the JPEG has no hard edge there. Rows a picture too low to
 // lend them cannot fill take the image library's clear colour, as an
 // enlarged canvas does.
-void ExtendToPaddedHeight(const FrameGeometry& g) {
+void ExtendToPaddedHeight(const FrameGeometry& g, PictureScratch& picture) {
   const int extra = g.paddedHeight - g.outputHeight;
   // A scale the image library could not finish leaves a picture of another
   // size, which PlaceFrame then passes over.
@@ -59,7 +50,6 @@ void ExtendToPaddedHeight(const FrameGeometry& g) {
 
   // Stored rows run bottom-up: the picture keeps the top rows, and stored
   // row extra - 1 - j below it repeats the picture's stored row j.
-  static std::vector<std::uint8_t> picture;  // the image lock serialises every caller
   const ILubyte* data = ilGetData();
   picture.assign(data, data + rowBytes * static_cast<std::size_t>(g.outputHeight));
   if (!ilTexImage(g.outputWidth, g.paddedHeight, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE,
@@ -80,11 +70,10 @@ std::size_t DecodedStride(int width) {
   return (static_cast<std::size_t>(width) * kPixelBytes + 3) & ~std::size_t{3};
 }
 
-void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height) {
+void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height, PictureScratch& packed) {
   const std::size_t stride = DecodedStride(width);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * kPixelBytes;
   auto* pixels = const_cast<std::uint8_t*>(buffer);  // ilTexImage copies, never writes
-  static std::vector<std::uint8_t> packed;           // the image lock serialises every caller
   if (stride != rowBytes) {
     packed.resize(rowBytes * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
@@ -168,13 +157,13 @@ std::size_t RequestedPictureBytes(const PictureRequest& request) {
 }
 
 void TransformFrame(const std::uint8_t* picture, const FrameGeometry& g,
-                    const PictureTransform& transform) {
+                    const PictureTransform& transform, PictureScratch& scratch) {
   ilBindImage(g_images.frameImage);
   const bool turned = SwapsSides(transform.rotation);
   LoadDecodedPicture(picture, turned ? g.outputHeight : g.outputWidth,
-                     turned ? g.outputWidth : g.outputHeight);
-  RotateAndMirror(transform.rotation, transform.mirror);
-  ExtendToPaddedHeight(g);
+                     turned ? g.outputWidth : g.outputHeight, scratch);
+  TurnBoundImage(UserTurn(transform.rotation, transform.mirror), scratch);
+  ExtendToPaddedHeight(g, scratch);
 }
 
 FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
@@ -201,11 +190,11 @@ FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth,
 }
 
 platform::HostBitmap PreviewTransform(int width, int height, const PictureTransform& transform,
-                                      bool fitted, platform::HostDC /*dc: bitmaps suit every DC*/) {
+                                      bool fitted, PictureScratch& scratch) {
   if (width <= 0 || height <= 0) return 0;
   ilBindImage(g_images.previewImage);
   ilCopyImage(g_images.frameImage);
-  if (!fitted) RotateAndMirror(transform.rotation, transform.mirror);
+  if (!fitted) TurnBoundImage(UserTurn(transform.rotation, transform.mirror), scratch);
   MakeBoundImageBGR();
   int pictureWidth = ilGetInteger(IL_IMAGE_WIDTH);
   int pictureHeight = ilGetInteger(IL_IMAGE_HEIGHT);

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/media_types.h"
 #include "platform/bitmap.h"
-#include "platform/host_dc.h"
 #include "qrf/qrf.h"
 
 namespace qrf {
@@ -42,10 +42,14 @@ PictureTransform PictureTransformFor(const TranscodeParams& params);
 // Bytes of one stored row of a decoded picture: B,G,R padded to 4 bytes.
 std::size_t DecodedStride(int width);
 
+// Pixels a picture's transform keeps on the way, reused from picture to
+// picture by whoever transforms them.
+using PictureScratch = std::vector<std::uint8_t>;
+
 // Loads a decoded picture (bottom-up rows, DecodedStride apart) into the
 // bound image as it is stored: the image library's lower-left origin.
 // Caller holds ImageLock().
-void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height);
+void LoadDecodedPicture(const std::uint8_t* buffer, int width, int height, PictureScratch& scratch);
 
 // Calls the host's frame hook, if any, with frameImage, and gives the
 // scaling filter the image library then holds: the host's choice for the
@@ -67,7 +71,7 @@ std::size_t RequestedPictureBytes(const PictureRequest& request);
 // turns and mirrors it, and leaves the output picture there, 8-bit B,G,R,
 // outputWidth x paddedHeight. Caller holds ImageLock().
 void TransformFrame(const std::uint8_t* picture, const FrameGeometry& geometry,
-                    const PictureTransform& transform);
+                    const PictureTransform& transform, PictureScratch& scratch);
 
 // The picture the Preview export shows in a width x height box for a
 // decoded width x height, turned by `rotation`: the whole picture as large
@@ -82,7 +86,7 @@ FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth,
 // this preview; otherwise it is a whole decoded picture, turned, mirrored
 // and scaled to fit here. Caller holds ImageLock().
 platform::HostBitmap PreviewTransform(int width, int height, const PictureTransform& transform,
-                                      bool fitted, platform::HostDC dc);
+                                      bool fitted, PictureScratch& scratch);
 
 // The top `height` rows of the bound image, as a viewer sees them, as a
 // bitmap (0 on failure). Caller holds ImageLock().

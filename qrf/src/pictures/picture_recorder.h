@@ -8,8 +8,10 @@
 #include <cstdio>
 
 #include "core/media_types.h"
-#include "core/picture_schedule.h"
 #include "core/result.h"
+#include "core/slot_schedule.h"
+#include "pictures/frame_coding.h"
+#include "pictures/image_geometry.h"
 #include "pictures/job_context.h"
 
 namespace qrf {
@@ -17,10 +19,10 @@ namespace qrf {
 struct PictureRecorder {
   // Takes the job's context and starts its schedule (the source's pictures
   // `pictureInterval` seconds apart, 0 when unknown), counters and quality
-  // search afresh. Before the graph runs.
+  // search (trial count included) afresh. Before the graph runs.
   void StartJob(const JobContext& context, double pictureInterval = 0.0);
   // One decoded picture of the graph's video stream.
-  HRESULT TakeSample(double sampleTime, MediaSample* sample);
+  void TakeSample(double sampleTime, MediaSample* sample);
   // Once the run has ended: the last picture also fills the slots due
   // while it is shown and while the sound lasts (soundLength seconds of the
   // file), and the last record's empty slots.
@@ -29,7 +31,7 @@ struct PictureRecorder {
   JobContext job;
 
   // What changes from picture to picture and record to record.
-  PictureSchedule schedule;
+  SlotSchedule schedule;
   std::int64_t slotsFilled = 0;
   // The last picture inside the window, and how long the one before it
   // lasted: without the stream's interval the last one is taken to last as
@@ -48,14 +50,8 @@ struct PictureRecorder {
   // Records that fitted only once smoothed.
   std::atomic<std::int32_t> smoothedRecords{0};
   std::int32_t picturesInRecord = 0;
-  std::int32_t chosenQuality = 0;
-  std::int32_t highQuality = 0;
-  std::int32_t lowQuality = 0;
-  std::int32_t highSize = 0;
-  std::int32_t lowSize = 0;
-  // How much the strip's JPEG grows from one quality to the next, as learnt
-  // over the job: where the search looks for the highest quality that fits.
-  double qualityStepGrowth = 0.0;
+  FrameCoder coder;
+  PictureScratch scratch;
   std::int32_t lastPercent = 0;
   bool progressEnabled = false;
   // Set when writing ".video" failed; the job then fails instead of stopping.

@@ -11,27 +11,29 @@ namespace {
 
 constexpr int kPixelBytes = 3;
 
-// Where stored pixel (x, r) of a w x h picture goes, in stored coordinates of
-// the turned picture. Stored row 0 is the bottom row as a viewer sees it, so a
-// turn to the viewer's left maps the viewer's (x, y) to (y, w - 1 - x), which
-// in stored rows reads (h - 1 - r, x).
-struct Target {
-  int x;
-  int row;
-};
+}  // namespace
 
-Target Turn(int rotation, int x, int row, int w, int h) {
+PictureTurn UserTurn(int rotation, int mirror) {
+  PictureTurn turn;
   switch (rotation) {
     case 1:
-      return {h - 1 - row, x};
+      turn = {true, true, false};
+      break;
+    case 2:
+      turn = {false, true, true};
+      break;
     case 3:
-      return {row, w - 1 - x};
+      turn = {true, false, true};
+      break;
     default:
-      return {w - 1 - x, h - 1 - row};
+      break;
   }
+  // A mirror reverses the turned picture's columns or rows, which are the
+  // source's rows or columns when it is turned.
+  if (mirror == 1) (turn.turned ? turn.reverseRows : turn.reverseColumns) ^= true;
+  if (mirror == 2) (turn.turned ? turn.reverseColumns : turn.reverseRows) ^= true;
+  return turn;
 }
-
-}  // namespace
 
 void MakeBoundImageBGR() {
   if (ilGetInteger(IL_IMAGE_FORMAT) != IL_BGR || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE) {
@@ -39,26 +41,28 @@ void MakeBoundImageBGR() {
   }
 }
 
-void RotateBoundImage(int rotation) {
-  if (rotation < 1 || rotation > 3) return;
+void TurnBoundImage(const PictureTurn& turn, std::vector<std::uint8_t>& turned) {
+  if (!turn.turned && !turn.reverseColumns && !turn.reverseRows) return;
   MakeBoundImageBGR();
   const int w = ilGetInteger(IL_IMAGE_WIDTH);
   const int h = ilGetInteger(IL_IMAGE_HEIGHT);
-  const std::uint8_t* from = ilGetData();
-  if (w <= 0 || h <= 0 || from == nullptr) return;
+  const std::uint8_t* stored = ilGetData();
+  if (w <= 0 || h <= 0 || stored == nullptr) return;
 
-  const bool quarter = rotation != 2;
-  const int turnedWidth = quarter ? h : w;
-  const int turnedHeight = quarter ? w : h;
-  // Reused from picture to picture; the image lock serialises every caller.
-  static std::vector<std::uint8_t> turned;
+  // Stored bottom-up: the walk starts from the top row and steps back.
+  const std::ptrdiff_t rowBytes = std::ptrdiff_t{w} * kPixelBytes;
+  const std::uint8_t* top = stored + rowBytes * (h - 1);
+  const TurnWalk walk = WalkOf(turn, w, h, kPixelBytes, -rowBytes);
+  const int turnedWidth = turn.turned ? h : w;
+  const int turnedHeight = turn.turned ? w : h;
+  const auto turnedRow = static_cast<std::size_t>(turnedWidth) * kPixelBytes;
   turned.resize(static_cast<std::size_t>(w) * h * kPixelBytes);
-  for (int row = 0; row < h; ++row) {
-    for (int x = 0; x < w; ++x) {
-      const Target to = Turn(rotation, x, row, w, h);
-      std::memcpy(&turned[(static_cast<std::size_t>(to.row) * turnedWidth + to.x) * kPixelBytes],
-                  from, kPixelBytes);
-      from += kPixelBytes;
+  std::ptrdiff_t first = walk.first;
+  for (int y = 0; y < turnedHeight; ++y, first += walk.across) {
+    std::uint8_t* to = turned.data() + turnedRow * static_cast<std::size_t>(turnedHeight - 1 - y);
+    std::ptrdiff_t from = first;
+    for (int x = 0; x < turnedWidth; ++x, from += walk.along, to += kPixelBytes) {
+      std::memcpy(to, top + from, kPixelBytes);
     }
   }
   ilTexImage(turnedWidth, turnedHeight, 1, kPixelBytes, IL_BGR, IL_UNSIGNED_BYTE, turned.data());

@@ -30,7 +30,7 @@ class AudioCodingThread::CaptureSource final : public SoundSource {
  public:
   explicit CaptureSource(AudioCodingThread& owner)
       : owner_(owner),
-        frameBytes_(std::int64_t{owner.format_.nChannels} * sizeof(std::int16_t)),
+        frameBytes_(std::int64_t{owner.format_.channels} * sizeof(std::int16_t)),
         fd_(::open(owner.capturePath_.c_str(), O_RDONLY | O_CLOEXEC)) {}
   ~CaptureSource() override {
     if (fd_ >= 0) ::close(fd_);
@@ -45,14 +45,14 @@ class AudioCodingThread::CaptureSource final : public SoundSource {
     return owner_.capturedBytes_.load() / frameBytes_ - read_ > frames;
   }
 
-  int SampleRate() const override { return static_cast<int>(owner_.format_.nSamplesPerSec); }
-  int Channels() const override { return owner_.format_.nChannels; }
+  int SampleRate() const override { return static_cast<int>(owner_.format_.sampleRate); }
+  int Channels() const override { return owner_.format_.channels; }
   int Container() const override { return SF_FORMAT_WAV; }
 
   bool Read(float* out, std::int64_t wanted, std::int64_t* got, bool* last) override {
     std::int64_t frames = 0;
     if (!WaitFor(wanted, &frames, last)) return false;
-    const std::size_t samples = static_cast<std::size_t>(frames * owner_.format_.nChannels);
+    const std::size_t samples = static_cast<std::size_t>(frames * owner_.format_.channels);
     pcm_.resize(samples);
     if (!ReadAt(pcm_.data(), samples * sizeof(std::int16_t),
                 owner_.headerSize_ + read_ * frameBytes_)) {
@@ -111,7 +111,7 @@ class AudioCodingThread::CaptureSource final : public SoundSource {
 };
 
 AudioCodingThread::AudioCodingThread(const std::string& capturePath, std::int64_t headerSize,
-                                     const AudioMediaType& format,
+                                     const PcmFormat& format,
                                      const std::atomic<std::int64_t>& capturedBytes,
                                      const std::string& destinationPath, int sampleRate,
                                      int channels, std::function<void()> onFailure)
@@ -120,7 +120,7 @@ AudioCodingThread::AudioCodingThread(const std::string& capturePath, std::int64_
       format_(format),
       capturedBytes_(capturedBytes),
       onFailure_(std::move(onFailure)) {
-  if (format_.wBitsPerSample == 16 && format_.nChannels > 0) {
+  if (format_.bitsPerSample == 16 && format_.channels > 0) {
     source_ = std::make_unique<CaptureSource>(*this);
     if (source_->IsOpen()) {
       conversion_ =
@@ -152,7 +152,7 @@ void AudioCodingThread::GiveUp() {
 void AudioCodingThread::RunAtLowestPriority() {
   // Only this thread's priority: Linux gives each thread its own.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowestPriority);
-  const std::int64_t mostBehind = kMostBehindSeconds * format_.nSamplesPerSec;
+  const std::int64_t mostBehind = kMostBehindSeconds * format_.sampleRate;
   auto state = conversion_ ? conversion_->state() : AudioConversion::State::kFailed;
   while (state == AudioConversion::State::kConverting && !handOverAsked_.load() &&
          !source_->Behind(mostBehind)) {

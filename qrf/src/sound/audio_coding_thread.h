@@ -29,7 +29,7 @@ class AudioCodingThread {
   // capture, byte for byte. onFailure runs once, on a conversion thread,
   // when the conversion fails before the capture ends.
   AudioCodingThread(const std::string& capturePath, std::int64_t headerSize,
-                    const AudioMediaType& format, const std::atomic<std::int64_t>& capturedBytes,
+                    const PcmFormat& format, const std::atomic<std::int64_t>& capturedBytes,
                     const std::string& destinationPath, int sampleRate, int channels,
                     std::function<void()> onFailure);
   // Gives the conversion up (a stopped or failed job) and waits for it.
@@ -53,7 +53,7 @@ class AudioCodingThread {
 
   const std::string capturePath_;
   const std::int64_t headerSize_;
-  const AudioMediaType format_;
+  const PcmFormat format_;
   const std::atomic<std::int64_t>& capturedBytes_;
   const std::function<void()> onFailure_;
 

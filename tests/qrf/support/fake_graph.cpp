@@ -11,58 +11,45 @@ class FakeGraph final : public DecodingGraph {
   explicit FakeGraph(std::shared_ptr<FakeGraphState> s) : s_(std::move(s)) { ++s_->liveGraphs; }
   ~FakeGraph() override { --s_->liveGraphs; }
 
-  HRESULT SetCallback(Grabber g, SampleGrabberCallback* cb) override {
+  void SetCallback(Grabber g, SampleGrabberCallback* cb) override {
     std::lock_guard lock(s_->mutex);
     (g == Grabber::Video ? s_->videoCallback : s_->audioCallback) = cb;
-    return kOk;
   }
-  HRESULT SetOneShot(Grabber, bool) override { return kOk; }
-  HRESULT SetBufferSamples(Grabber, bool) override { return kOk; }
-  HRESULT GetConnectedVideoType(VideoMediaType* type) override {
+  PictureFormat VideoFormat() override {
     std::lock_guard lock(s_->mutex);
-    *type = s_->video;
-    return kOk;
+    return s_->video;
   }
-  HRESULT GetConnectedAudioType(AudioMediaType* type) override {
+  ResultCode SoundFormat(PcmFormat* format) override {
     std::lock_guard lock(s_->mutex);
-    *type = s_->audio;
+    *format = s_->audio;
     return kOk;
   }
-  HRESULT SetPositions(std::int64_t current, std::int64_t stop) override {
+  ResultCode SetPositions(std::int64_t current, std::int64_t stop) override {
     std::lock_guard lock(s_->mutex);
     s_->positions.emplace_back(current, stop);
     return kOk;
   }
-  void SetPictureSchedule(const PictureSchedule&) override {}
+  void SetSlotSchedule(const SlotSchedule&) override {}
   void SetPictureDetail(const PictureRequest&, bool) override {}
   double PictureInterval() override { return 0.0; }
-  HRESULT GetDuration(std::int64_t* duration) override {
+  std::optional<std::int64_t> Duration() override {
     std::lock_guard lock(s_->mutex);
-    *duration = s_->duration;
-    return kOk;
+    return s_->duration;
   }
-  HRESULT SetNoSyncSource() override { return kOk; }
-  HRESULT Run() override {
+  ResultCode Run() override {
     ++s_->runs;
     return kOk;
   }
-  HRESULT StopWhenReady() override { return kOk; }
-  HRESULT Stop() override {
-    ++s_->stops;
-    return kOk;
-  }
-  HRESULT WaitForCompletion(std::int32_t timeoutMs, std::int32_t* eventCode) override {
+  void Stop() override { ++s_->stops; }
+  bool WaitForCompletion(std::int32_t timeoutMs) override {
     {
       std::lock_guard lock(s_->mutex);
-      if (s_->completes) {
-        *eventCode = kEventComplete;
-        return kOk;
-      }
+      if (s_->completes) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 20)));
-    return kAbort;
+    return false;
   }
-  HRESULT WaitForPicture(std::int32_t) override { return kOk; }
+  bool WaitForPicture(std::int32_t) override { return true; }
 
  private:
   std::shared_ptr<FakeGraphState> s_;
@@ -72,7 +59,7 @@ class FakeGraph final : public DecodingGraph {
 
 FakeGraphOpener::FakeGraphOpener(std::shared_ptr<FakeGraphState> s) : state(std::move(s)) {
   SetGraphOpenerForTesting([st = state](const std::string& path, bool conversion,
-                                        HRESULT* status) -> std::unique_ptr<DecodingGraph> {
+                                        ResultCode* status) -> std::unique_ptr<DecodingGraph> {
     std::lock_guard lock(st->mutex);
     st->openedPath = path;
     st->conversionMode = conversion;

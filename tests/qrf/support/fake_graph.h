@@ -14,10 +14,10 @@ namespace qrf::testing {
 
 struct FakeGraphState {
   std::mutex mutex;
-  HRESULT buildStatus = kOk;  // a failing status makes the opener return null
+  ResultCode buildStatus = kOk;  // a failing status makes the opener return null
   std::int64_t duration = 10'000'000;
-  VideoMediaType video{32, 16};
-  AudioMediaType audio{2, 44100, 176400, 4, 16};
+  PictureFormat video{32, 16};
+  PcmFormat audio{2, 44100, 176400, 4, 16};
   bool completes = false;  // WaitForCompletion reports the end at once
   std::vector<std::pair<std::int64_t, std::int64_t>> positions;
   SampleGrabberCallback* videoCallback = nullptr;

@@ -6,33 +6,32 @@
 
 namespace qrf::testing {
 
-HRESULT SampleRecorder::SampleCB(double sampleTime, MediaSample* sample) {
+void SampleRecorder::SampleCB(double sampleTime, MediaSample* sample) {
   const int now = ++inProgress_;
   int most = mostAtOnce_.load();
   while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
   }
-  std::uint8_t* data = nullptr;
-  sample->GetPointer(&data);
-  const std::int32_t length = sample->GetActualDataLength();
+  const std::span<const std::uint8_t> bytes = sample->Bytes();
+  const std::uint8_t* data = bytes.data();
+  const auto length = static_cast<std::int32_t>(bytes.size());
   int number = -1;
-  if (pictures_.biWidth > 0) {
+  if (pictures_.width > 0) {
     const std::size_t stride =
-        (static_cast<std::size_t>(pictures_.biWidth) * 3 + 3) & ~std::size_t{3};
-    if (static_cast<std::size_t>(length) == stride * pictures_.biHeight) {
-      number = PictureNumber(data, pictures_.biWidth, pictures_.biHeight, stride);
+        (static_cast<std::size_t>(pictures_.width) * 3 + 3) & ~std::size_t{3};
+    if (static_cast<std::size_t>(length) == stride * pictures_.height) {
+      number = PictureNumber(data, pictures_.width, pictures_.height, stride);
     }
   }
   {
     std::unique_lock lock(mutex_);
     samples_.push_back({sampleTime, length, number});
-    if (pictures_.biWidth <= 0) bytes_.insert(bytes_.end(), data, data + length);
+    if (pictures_.width <= 0) bytes_.insert(bytes_.end(), data, data + length);
     held_ = paused_;
     changed_.notify_all();
     changed_.wait(lock, [this] { return !paused_; });
     held_ = false;
   }
   --inProgress_;
-  return kOk;
 }
 
 std::vector<SampleRecorder::Sample> SampleRecorder::Samples() const {
@@ -71,8 +70,7 @@ bool RunToCompletion(DecodingGraph& graph, std::int64_t start, std::int64_t stop
   if (Failed(graph.SetPositions(start, stop)) || Failed(graph.Run())) return false;
   constexpr int kWaits = 120;  // of half a second each
   for (int i = 0; i < kWaits; ++i) {
-    std::int32_t event = 0;
-    if (!Failed(graph.WaitForCompletion(500, &event))) return event == kEventComplete;
+    if (graph.WaitForCompletion(500)) return true;
   }
   return false;
 }

@@ -23,16 +23,9 @@ class SampleRecorder final : public SampleGrabberCallback {
 
   // Pictures of the given size get their numbers read; the default records
   // sound and keeps its bytes.
-  explicit SampleRecorder(VideoMediaType pictures = {}) : pictures_(pictures) {}
+  explicit SampleRecorder(PictureFormat pictures = {}) : pictures_(pictures) {}
 
-  HRESULT QueryInterface(const Guid&, void** out) override {
-    *out = this;
-    return kOk;
-  }
-  std::uint32_t AddRef() override { return 1; }
-  std::uint32_t Release() override { return 1; }
-  HRESULT SampleCB(double sampleTime, MediaSample* sample) override;
-  HRESULT BufferCB(double, std::uint8_t*, std::int32_t) override { return kOk; }
+  void SampleCB(double sampleTime, MediaSample* sample) override;
 
   std::vector<Sample> Samples() const;
   std::vector<std::uint8_t> Bytes() const;
@@ -47,7 +40,7 @@ class SampleRecorder final : public SampleGrabberCallback {
   void WaitUntilHeld();
 
  private:
-  const VideoMediaType pictures_;
+  const PictureFormat pictures_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Sample> samples_;

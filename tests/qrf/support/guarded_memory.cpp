@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "decoding/ffmpeg_scratch.h"
+#include "decoding/conversion/ffmpeg_scratch.h"
 
 namespace qrf::testing {
 namespace {
@@ -50,11 +50,9 @@ void GuardedRelease(void* memory) {
   munmap(mapping.first, mapping.second);
 }
 
-namespace {
-const ffmpeg::ScratchAllocator kGuarded{GuardedAllocate, GuardedRelease};
-}  // namespace
-
-GuardedScratch::GuardedScratch() { ffmpeg::SetScratchAllocatorForTesting(&kGuarded); }
-GuardedScratch::~GuardedScratch() { ffmpeg::SetScratchAllocatorForTesting(nullptr); }
+const ffmpeg::ScratchAllocator& GuardedScratchAllocator() {
+  static constexpr ffmpeg::ScratchAllocator kGuarded{GuardedAllocate, GuardedRelease};
+  return kGuarded;
+}
 
 }  // namespace qrf::testing

@@ -5,20 +5,16 @@
 
 #include <cstddef>
 
+#include "decoding/conversion/ffmpeg_scratch.h"
+
 namespace qrf::testing {
 
 // Fresh memory is filled with 0xCD. Thread-safe.
 void* GuardedAllocate(std::size_t bytes);
 void GuardedRelease(void* memory);
 
-// Every scratch buffer of the FFmpeg converters comes from GuardedAllocate
-// while an instance lives.
-class GuardedScratch {
- public:
-  GuardedScratch();
-  ~GuardedScratch();
-  GuardedScratch(const GuardedScratch&) = delete;
-  GuardedScratch& operator=(const GuardedScratch&) = delete;
-};
+// For the FFmpeg converters' scratch buffers: GuardedAllocate and
+// GuardedRelease.
+const ffmpeg::ScratchAllocator& GuardedScratchAllocator();
 
 }  // namespace qrf::testing

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "capture/sample_capture.h"
-#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
@@ -56,25 +56,21 @@ ImageSize SizeOf(ILuint image) {
   return {ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
 }
 
-HRESULT FakeSample::GetPointer(std::uint8_t** data) {
+std::span<std::uint8_t> FakeSample::Bytes() {
   ++pointerRequests_;
-  if (fails_) return kFail;
-  *data = bytes_.data();
-  return kOk;
+  if (fails_) return {};
+  return {bytes_.data(), length_};
 }
 
-HRESULT FakeSample::GetPicture(const PictureRequest& request, std::uint8_t** data) {
+std::uint8_t* FakeSample::Picture(const PictureRequest& request) {
   ++pointerRequests_;
-  *data = nullptr;
   const FrameGeometry& geometry = VideoCapture.job.geometry;
   if (fails_ || length_ < DecodedStride(geometry.decodedWidth) *
                               static_cast<std::size_t>(geometry.decodedHeight)) {
-    return kFail;
+    return nullptr;
   }
   picture_ = RenderDecodedPicture(bytes_, geometry.decodedWidth, geometry.decodedHeight, request);
-  if (picture_.empty()) return kFail;
-  *data = picture_.data();
-  return kOk;
+  return picture_.empty() ? nullptr : picture_.data();
 }
 
 void TransformDecodedFrame(const std::vector<std::uint8_t>& decoded, const FrameGeometry& geometry,
@@ -84,7 +80,8 @@ void TransformDecodedFrame(const std::vector<std::uint8_t>& decoded, const Frame
   const std::vector<std::uint8_t> picture =
       RenderDecodedPicture(decoded, geometry.decodedWidth, geometry.decodedHeight, request);
   ASSERT_FALSE(picture.empty());
-  TransformFrame(picture.data(), geometry, transform);
+  PictureScratch scratch;
+  TransformFrame(picture.data(), geometry, transform, scratch);
 }
 
 void PictureJobTest::SetUpTestSuite() { InitImageLibrary(); }

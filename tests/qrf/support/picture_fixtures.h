@@ -63,11 +63,10 @@ ImageSize SizeOf(ILuint image);  // binds the image
 class FakeSample final : public MediaSample {
  public:
   explicit FakeSample(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  HRESULT GetPointer(std::uint8_t** data) override;
-  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(length_); }
-  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override;
+  std::span<std::uint8_t> Bytes() override;
+  std::uint8_t* Picture(const PictureRequest& request) override;
 
-  void FailGetPointer() { fails_ = true; }
+  void MakeUnreadable() { fails_ = true; }
   void ClaimLength(std::size_t length) { length_ = length; }
   int pointerRequests() const { return pointerRequests_; }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "capture/sample_capture.h"
-#include "decoding/ffmpeg_sample_conversion.h"
+#include "decoding/conversion/ffmpeg_sample_conversion.h"
 #include "job/library_state.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"
@@ -14,16 +14,13 @@ namespace {
 class PictureSample final : public MediaSample {
  public:
   explicit PictureSample(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-  HRESULT GetPointer(std::uint8_t** data) override {
-    *data = const_cast<std::uint8_t*>(bytes_.data());
-    return kOk;
+  std::span<std::uint8_t> Bytes() override {
+    return {const_cast<std::uint8_t*>(bytes_.data()), bytes_.size()};
   }
-  std::int32_t GetActualDataLength() override { return static_cast<std::int32_t>(bytes_.size()); }
-  HRESULT GetPicture(const PictureRequest& request, std::uint8_t** data) override {
+  std::uint8_t* Picture(const PictureRequest& request) override {
     const FrameGeometry& geometry = VideoCapture.job.geometry;
     picture_ = RenderDecodedPicture(bytes_, geometry.decodedWidth, geometry.decodedHeight, request);
-    *data = picture_.empty() ? nullptr : picture_.data();
-    return *data ? kOk : kFail;
+    return picture_.empty() ? nullptr : picture_.data();
   }
 
  private:
