@@ -178,6 +178,8 @@ std::optional<std::string> ApplyFlag(std::string_view flag, CommandLine& line) {
     line.overrides.silentSound = true;
   } else if (flag == "--exact-decode") {
     line.overrides.exactDecode = true;
+  } else if (flag == "--level-loudness") {
+    line.overrides.levelLoudness = true;
   } else if (flag == "-q" || flag == "--quiet") {
     line.quiet = true;
   } else if (flag == "-h" || flag == "--help") {

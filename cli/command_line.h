@@ -26,6 +26,7 @@ struct OptionOverrides {
   bool optimizer = false;
   bool silentSound = false;
   bool exactDecode = false;
+  bool levelLoudness = false;
   std::optional<std::int64_t> startTenths;  // of a second
   std::optional<std::int64_t> endTenths;
   std::optional<std::string> profile;

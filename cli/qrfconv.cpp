@@ -58,6 +58,9 @@ Sound:
   --mono, --stereo      most channels (never more than the source has)
   --silent-sound        convert a video without sound with silence instead of
                         failing it
+  --level-loudness      one gain for the whole sound towards -16 LUFS
+                        integrated, its true peak kept at most -1 dBTP, so
+                        quiet films are heard on a small speaker
 Range:
   --start TIME          H:MM:SS[.s] or seconds[.s] (default: the beginning)
   --end TIME            H:MM:SS[.s] or seconds[.s] (default: the end)

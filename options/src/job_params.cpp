@@ -31,6 +31,7 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.graphicOptimizer = config.graphicOptimizer ? 1 : 0;
   block.silentSound = config.silentSound ? 1 : 0;
   block.exactDecode = config.exactDecode ? 1 : 0;
+  block.levelLoudness = config.levelLoudness ? 1 : 0;
   block.frameHook = SetScaleFilter;
   return block;
 }

@@ -126,6 +126,7 @@ TranscodingOptions ReadTranscodingOptions(std::string_view configPath) {
   o.compressionAccuracy = accuracy > 100 ? 100 : accuracy;
   o.silentSound = ReadInt(configPath, kSilentSoundKey, 0) != 0;
   o.exactDecode = ReadInt(configPath, kExactDecodeKey, 0) != 0;
+  o.levelLoudness = ReadInt(configPath, kLevelLoudnessKey, 0) != 0;
   return o;
 }
 

@@ -65,6 +65,9 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
       {{"--optimizer", "a"}, [](auto& l) { return l.overrides.optimizer; }, "optimizer"},
       {{"--silent-sound", "a"}, [](auto& l) { return l.overrides.silentSound; }, "silent sound"},
       {{"--exact-decode", "a"}, [](auto& l) { return l.overrides.exactDecode; }, "exact decode"},
+      {{"--level-loudness", "a"},
+       [](auto& l) { return l.overrides.levelLoudness; },
+       "level loudness"},
       {{"--start", "0:01:05", "a"},
        [](auto& l) { return *l.overrides.startTenths == 650; },
        "start time"},
@@ -289,8 +292,10 @@ TEST_F(Settings, SwitchesComeFromTheOptionOrConfig) {
     const char* key;
     std::uint8_t TranscodeParams::*field;
   };
-  const Switch switches[] = {{"--silent-sound", "Silent Sound", &TranscodeParams::silentSound},
-                             {"--exact-decode", "Exact Decode", &TranscodeParams::exactDecode}};
+  const Switch switches[] = {
+      {"--silent-sound", "Silent Sound", &TranscodeParams::silentSound},
+      {"--exact-decode", "Exact Decode", &TranscodeParams::exactDecode},
+      {"--level-loudness", "Level Loudness", &TranscodeParams::levelLoudness}};
   for (const Switch& on : switches) {
     const std::tuple<std::string, std::vector<std::string>, int> cases[] = {
         {"", {}, 0},

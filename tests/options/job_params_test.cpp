@@ -26,6 +26,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   config.graphicOptimizer = true;
   config.silentSound = true;
   config.exactDecode = true;
+  config.levelLoudness = true;
 
   const TranscodeParams p = options::BuildTranscodeParams(choices, config);
   EXPECT_EQ(p.hostWindow, 0u);  // the host's to give
@@ -46,9 +47,11 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(p.graphicOptimizer, 1);
   EXPECT_EQ(p.silentSound, 1);
   EXPECT_EQ(p.exactDecode, 1);
+  EXPECT_EQ(p.levelLoudness, 1);
   EXPECT_EQ(p.frameHook, options::SetScaleFilter);
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).silentSound, 0);
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).exactDecode, 0);
+  EXPECT_EQ(options::BuildTranscodeParams(choices, {}).levelLoudness, 0);
 }
 
 // The rate the files play, said before a batch: the library groups records

@@ -47,10 +47,14 @@ struct TranscodingOptions {
   // "Exact Decode": every picture decoded in full, without the shortcuts
   // that leave out detail the output's scaling drops.
   bool exactDecode = false;
+  // "Level Loudness": the sound gets one gain towards a loudness a small
+  // speaker plays clearly.
+  bool levelLoudness = false;
 };
 
 inline constexpr std::string_view kSilentSoundKey = "Silent Sound";
 inline constexpr std::string_view kExactDecodeKey = "Exact Decode";
+inline constexpr std::string_view kLevelLoudnessKey = "Level Loudness";
 
 TranscodingOptions ReadTranscodingOptions(std::string_view configPath);
 

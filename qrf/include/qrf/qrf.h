@@ -117,7 +117,11 @@ typedef struct TranscodeParams {
                                   decoder may leave out detail the output's
                                   scaling drops (deblocking, full-size
                                   reconstruction) */
-  uint8_t padding1;            /* 0x47 */
+  uint8_t levelLoudness;       /* 0x47 nonzero: the sound gets one gain towards -16 LUFS
+                                  integrated, its true peak kept at most -1 dBTP
+                                  (silence and sound too short to measure keep
+                                  theirs); the sound is then coded once it is
+                                  captured whole. 0: unchanged */
   QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
 } TranscodeParams;
 
@@ -140,6 +144,7 @@ static_assert(offsetof(TranscodeParams, previewInterval) == 0x40);
 static_assert(offsetof(TranscodeParams, graphicOptimizer) == 0x44);
 static_assert(offsetof(TranscodeParams, silentSound) == 0x45);
 static_assert(offsetof(TranscodeParams, exactDecode) == 0x46);
+static_assert(offsetof(TranscodeParams, levelLoudness) == 0x47);
 static_assert(offsetof(TranscodeParams, frameHook) == 0x48);
 static_assert(sizeof(QrfFrameHook) == 8, "frameHook takes the reserved word at 0x4C");
 #else

@@ -22,6 +22,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "sound/audio_coding_thread.h"
+#include "sound/loudness_levelling.h"
 
 namespace qrf {
 namespace {
@@ -129,6 +130,8 @@ class ConversionJob {
   ResultCode PadSoundToPictures();
   void WaitForRange();
   ResultCode FinishAudioFile();
+  // ".audio", finished, into the output's sound; false when that failed.
+  bool CodeSound();
   ResultCode WriteAudioPart();
   ResultCode WriteVideoHeader();
   Ending Fail(ResultCode code);
@@ -145,7 +148,8 @@ class ConversionJob {
   std::FILE* destination_ = nullptr;
   Range range_;
   PcmFormat audioFormat_;
-  // Turns ".audio" into the output's sound while it is captured.
+  // Turns ".audio" into the output's sound while it is captured; none when
+  // the sound is levelled, which codes it once it is whole.
   std::unique_ptr<AudioCodingThread> audioCoding_;
 };
 
@@ -170,7 +174,7 @@ Ending ConversionJob::Convert() {
   // take such a stop for the host's.
   const bool stopped = !IsRunning();
   if (VideoCapture.writeFailed.load() || AudioCapture.writeFailed.load() ||
-      audioCoding_->failed()) {
+      (audioCoding_ && audioCoding_->failed())) {
     return Fail(TemporaryWriteFailure());
   }
   if (stopped) return Ending::Stopped;
@@ -188,8 +192,7 @@ Ending ConversionJob::Convert() {
     return Ending::Failed;
   }
 
-  if (Failed(PadSoundToPictures()) || Failed(FinishAudioFile()) ||
-      !audioCoding_->Finish(AudioCapture.capturedBytes.load())) {
+  if (Failed(PadSoundToPictures()) || Failed(FinishAudioFile()) || !CodeSound()) {
     return Fail(TemporaryWriteFailure());
   }
   errno = 0;
@@ -309,6 +312,8 @@ ResultCode ConversionJob::PrepareAudioCapture() {
   if (silent) {
     if (const ResultCode hr = CaptureSilence(); Failed(hr)) return hr;
   }
+  // Levelling needs the whole sound's loudness before the first block is coded.
+  if (g_params.levelLoudness != 0) return kOk;
   audioCoding_ = std::make_unique<AudioCodingThread>(
       paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
       AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels,
@@ -389,6 +394,12 @@ ResultCode ConversionJob::FinishAudioFile() {
     return kFail;
   }
   return CloseChecked(audio_) ? kOk : kFail;
+}
+
+bool ConversionJob::CodeSound() {
+  if (audioCoding_) return audioCoding_->Finish(AudioCapture.capturedBytes.load());
+  return ConvertAudioLevelled(paths_.audio, paths_.tempAudio, g_params.sampleRate,
+                              g_params.channels);
 }
 
 ResultCode ConversionJob::WriteAudioPart() {
