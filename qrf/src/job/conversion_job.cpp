@@ -193,6 +193,8 @@ Ending ConversionJob::Convert() {
   }
 
   if (Failed(PadSoundToPictures()) || Failed(FinishAudioFile()) || !CodeSound()) {
+    // Levelled coding gives up on the host's stop.
+    if (!IsRunning()) return Ending::Stopped;
     return Fail(TemporaryWriteFailure());
   }
   errno = 0;
@@ -399,7 +401,7 @@ ResultCode ConversionJob::FinishAudioFile() {
 bool ConversionJob::CodeSound() {
   if (audioCoding_) return audioCoding_->Finish(AudioCapture.capturedBytes.load());
   return ConvertAudioLevelled(paths_.audio, paths_.tempAudio, g_params.sampleRate,
-                              g_params.channels);
+                              g_params.channels, IsRunning);
 }
 
 ResultCode ConversionJob::WriteAudioPart() {

@@ -52,6 +52,15 @@ struct Removal {
   ~Removal() { std::remove(path.c_str()); }
 };
 
+// ConvertAudio, given up when the job no longer runs.
+bool Convert(SoundSource& source, const std::string& destinationPath, int sampleRate, int channels,
+             SampleCoding coding, const std::function<bool()>& running) {
+  AudioConversion conversion(source, destinationPath, sampleRate, channels, coding);
+  while (running() && conversion.Step() == AudioConversion::State::kConverting) {
+  }
+  return conversion.state() == AudioConversion::State::kDone;
+}
+
 double Decibels(double factor) { return 20 * std::log10(factor); }
 
 }  // namespace
@@ -99,13 +108,14 @@ float LevellingGain(const Loudness& measured) {
 }
 
 bool ConvertAudioLevelled(const std::string& sourcePath, const std::string& destinationPath,
-                          int sampleRate, int channels) {
+                          int sampleRate, int channels, const std::function<bool()>& running) {
   // Beside the destination, in the job's private folder; gone on every path.
   const std::string measuredPath = destinationPath + ".measured";
   const Removal removal{measuredPath};
   std::optional<Loudness> played;
   if (const std::unique_ptr<SoundSource> source = OpenSoundFile(sourcePath);
-      !source || !ConvertAudio(*source, measuredPath, sampleRate, channels, SampleCoding::kPcm16)) {
+      !source ||
+      !Convert(*source, measuredPath, sampleRate, channels, SampleCoding::kPcm16, running)) {
     return false;
   }
   if (const std::unique_ptr<SoundSource> measured = OpenSoundFile(measuredPath)) {
@@ -121,7 +131,9 @@ bool ConvertAudioLevelled(const std::string& sourcePath, const std::string& dest
     const std::unique_ptr<SoundSource> source = OpenSoundFile(sourcePath);
     if (!source) return false;
     ScaledSource scaled(*source, gain);
-    if (!ConvertAudio(scaled, destinationPath, sampleRate, channels)) return false;
+    if (!Convert(scaled, destinationPath, sampleRate, channels, SampleCoding::kImaAdpcm, running)) {
+      return false;
+    }
     const std::unique_ptr<SoundSource> coded = OpenSoundFile(destinationPath);
     const std::optional<Loudness> result = coded ? MeasureLoudness(*coded) : std::nullopt;
     if (!result) return false;

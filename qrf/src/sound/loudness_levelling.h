@@ -3,6 +3,7 @@
 // that no peak is clipped.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,8 +32,9 @@ float LevellingGain(const Loudness& measured);
 // ConvertAudio of a finished sound file, levelled. The gain is measured on
 // the sound as the output will play it (resampled, its channels mixed: a
 // resampler that drops the highest frequencies lowers the loudness) and
-// applied before the resampler.
+// applied before the resampler. Each pass asks `running` between blocks
+// and gives up (false) once it says no: a long film takes several passes.
 bool ConvertAudioLevelled(const std::string& sourcePath, const std::string& destinationPath,
-                          int sampleRate, int channels);
+                          int sampleRate, int channels, const std::function<bool()>& running);
 
 }  // namespace qrf
