@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "core/media_types.h"
-#include "core/result.h"
 #include "core/run_state.h"
 #include "pictures/image_geometry.h"
 #include "pictures/picture_recorder.h"

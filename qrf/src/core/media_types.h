@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <span>
 
-#include "core/result.h"
-
 namespace qrf {
 
 // The kinds of scaling filter a host can choose for a job's pictures.

@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "core/media_types.h"
-#include "core/result.h"
 #include "core/slot_schedule.h"
 #include "pictures/frame_coding.h"
 #include "pictures/image_geometry.h"

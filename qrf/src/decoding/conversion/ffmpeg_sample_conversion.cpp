@@ -260,17 +260,14 @@ PictureShrink PictureConverter::ShrinkOf(const PictureRequest& request, int stor
 }
 
 bool PictureConverter::Convert(const AVFrame& frame, std::vector<std::uint8_t>* out) {
+  // The whole picture as shown, made as every requested one is.
   const PictureFormat shown = Format();
-  return Make(frame, {shown.width, shown.height, shown.width, shown.height}, true, out);
+  return Render(frame, {shown.width, shown.height, shown.width, shown.height, ScaleFilter::Linear},
+                out);
 }
 
-bool PictureConverter::Render(const AVFrame& frame, const PictureRequest& request,
+bool PictureConverter::Render(const AVFrame& decoded, const PictureRequest& request,
                               std::vector<std::uint8_t>* out) {
-  return Make(frame, request, false, out);
-}
-
-bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& request, bool whole,
-                            std::vector<std::uint8_t>* out) {
   if (width_ <= 0 || height_ <= 0 || decoded.width <= 0 || decoded.height <= 0) return false;
   if (request.width <= 0 || request.height <= 0 || request.regionWidth <= 0 ||
       request.regionHeight <= 0) {
@@ -280,74 +277,64 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
   const AVFrame* picture = &decoded;
   // The picture the scaler reads is 2^smaller times smaller than stored.
   int smaller = lowres_;
-  SourceRegion region;
-  if (whole) {
-    region = WholePicture(decoded);
-  } else {
-    const auto stored = [](int part, int all, int shown) {
-      return static_cast<int>(std::clamp<std::int64_t>(av_rescale(part, all, shown), 1, all));
-    };
-    bool field = decoded.interlaced_frame != 0 || interlacedStream_;
-    // Scaled up, one field would show half the rows the picture has room
-    // for; made whole by the deinterlacer it keeps them without combs. Where
-    // the filter fails, the field as it is still makes a picture.
-    if (field && height > stored(regionHeight, decoded.height, height_) / 2) {
-      const AVFrame* progressive =
-          deinterlacer_.Deinterlace(decoded, TopFieldShown(decoded, laterField));
-      if (progressive) {
-        picture = progressive;
-        field = false;
-      }
+  const auto stored = [](int part, int all, int shown) {
+    return static_cast<int>(std::clamp<std::int64_t>(av_rescale(part, all, shown), 1, all));
+  };
+  bool field = decoded.interlaced_frame != 0 || interlacedStream_;
+  // Scaled up, one field would show half the rows the picture has room
+  // for; made whole by the deinterlacer it keeps them without combs. Where
+  // the filter fails, the field as it is still makes a picture.
+  if (field && height > stored(regionHeight, decoded.height, height_) / 2) {
+    const AVFrame* progressive =
+        deinterlacer_.Deinterlace(decoded, TopFieldShown(decoded, laterField));
+    if (progressive) {
+      picture = progressive;
+      field = false;
     }
-    // Averaging rows would mix the fields.
-    if (halveFirst_ && !field) {
-      if (const AVFrame* half = halving_.Halve(*picture)) {
-        picture = half;
-        smaller += 1;
-      }
-    }
-    const int storedWidth = stored(regionWidth, picture->width, width_);
-    const int storedHeight = stored(regionHeight, picture->height, height_);
-    const std::optional<SourceRegion> centred =
-        CentredRegion(*picture, storedWidth, storedHeight, field, laterField);
-    if (!centred) return false;
-    region = *centred;
   }
+  // Averaging rows would mix the fields.
+  if (halveFirst_ && !field) {
+    if (const AVFrame* half = halving_.Halve(*picture)) {
+      picture = half;
+      smaller += 1;
+    }
+  }
+  const int storedWidth = stored(regionWidth, picture->width, width_);
+  const int storedHeight = stored(regionHeight, picture->height, height_);
+  const std::optional<SourceRegion> region =
+      CentredRegion(*picture, storedWidth, storedHeight, field, laterField);
+  if (!region) return false;
   const AVFrame& frame = *picture;
-  const ScalingFilter filter = whole ? ScalingFilter{SWS_BILINEAR} : FilterFor(filterKind);
+  const ScalingFilter filter = FilterFor(filterKind);
   // A job's picture is scaled into full-resolution planes: Y, Cb, Cr at
   // 4:4:4 for a YUV source, turned into B,G,R at the small size as it is
   // turned; G, B, R otherwise. Packed B,G,R straight from the scaler would
   // have half the chroma resolution, or cost two thirds more time with
   // SWS_FULL_CHR_H_INT.
   const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
-  const bool yuv = !whole && source && source->nb_components >= 3 &&
+  const bool yuv = source && source->nb_components >= 3 &&
                    !(source->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
   // The values pass through the 4:4:4 planes unchanged: a JPEG format's
   // planes are a JPEG format too, so the scaler converts no range.
   const AVPixelFormat fullPlanes =
       JpegFormat(frame.format) ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
-  const AVPixelFormat scaled = whole ? AV_PIX_FMT_BGR24 : yuv ? fullPlanes : AV_PIX_FMT_GBRP;
+  const AVPixelFormat scaled = yuv ? fullPlanes : AV_PIX_FMT_GBRP;
   // Frees the old context itself when the frame's size or format changed.
-  scaler_.reset(sws_getCachedContext(scaler_.release(), region.width, region.height,
+  scaler_.reset(sws_getCachedContext(scaler_.release(), region->width, region->height,
                                      static_cast<AVPixelFormat>(frame.format), width, height,
                                      scaled, filter.flags, nullptr, nullptr, filter.parameters));
   if (!scaler_) return false;
   if (!yuv) MatchColours(scaler_.get(), frame, smaller);
   // Planes one after the other.
-  const int planeStride = ScratchRowStride(whole ? width * kPictureBytes : width);
+  const int planeStride = ScratchRowStride(width);
   const std::size_t planeBytes =
       static_cast<std::size_t>(planeStride) * static_cast<std::size_t>(height);
-  std::uint8_t* planeScratch = scratch_.Reserve(planeBytes * (whole ? 1 : 3));
+  std::uint8_t* planeScratch = scratch_.Reserve(planeBytes * 3);
   if (!planeScratch) return false;
-  std::uint8_t* scaledPlanes[4] = {planeScratch};
-  int strides[4] = {planeStride};
-  if (!whole) {
-    scaledPlanes[1] = planeScratch + planeBytes;
-    scaledPlanes[2] = planeScratch + 2 * planeBytes;
-    strides[1] = strides[2] = planeStride;
-  }
-  if (sws_scale(scaler_.get(), region.data, region.linesize, 0, region.height, scaledPlanes,
+  std::uint8_t* scaledPlanes[4] = {planeScratch, planeScratch + planeBytes,
+                                   planeScratch + 2 * planeBytes};
+  int strides[4] = {planeStride, planeStride, planeStride};
+  if (sws_scale(scaler_.get(), region->data, region->linesize, 0, region->height, scaledPlanes,
                 strides) != height) {
     return false;
   }
@@ -355,7 +342,6 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
       yuv ? std::optional<YcbcrToBgr>(
                 std::in_place, sws_getCoefficients(ColourMatrix(frame, smaller)), FullRange(frame))
           : std::nullopt;
-  const int pixelStep = whole ? kPictureBytes : 1;
   const int shownWidth = turn_.turned ? height : width;
   const int shownHeight = turn_.turned ? width : height;
   const auto rowBytes = static_cast<std::size_t>(shownWidth) * kPictureBytes;
@@ -364,27 +350,21 @@ bool PictureConverter::Make(const AVFrame& decoded, const PictureRequest& reques
   // as the first resize zeroed it.
   out->resize(stride * static_cast<std::size_t>(shownHeight));
   // How a player turns the stored picture, as a walk through the scratch.
-  const TurnWalk walk = WalkOf(turn_, width, height, pixelStep, planeStride);
-  const std::ptrdiff_t along = walk.along;
+  const TurnWalk walk = WalkOf(turn_, width, height, 1, planeStride);
   std::ptrdiff_t first = walk.first;
   // The sample's rows run bottom-up.
   std::uint8_t* to = out->data() + stride * static_cast<std::size_t>(shownHeight - 1);
   for (int y = 0; y < shownHeight; ++y, first += walk.across, to -= stride) {
-    if (whole && along == kPictureBytes) {
-      std::memcpy(to, planeScratch + first, rowBytes);
-      continue;
-    }
     std::ptrdiff_t from = first;
-    for (std::uint8_t* pixel = to; pixel != to + rowBytes; pixel += kPictureBytes, from += along) {
+    for (std::uint8_t* pixel = to; pixel != to + rowBytes;
+         pixel += kPictureBytes, from += walk.along) {
       if (colours) {
         colours->Convert(scaledPlanes[0][from], scaledPlanes[1][from], scaledPlanes[2][from],
                          pixel);
-      } else if (!whole) {
+      } else {
         pixel[0] = scaledPlanes[1][from];  // B
         pixel[1] = scaledPlanes[0][from];  // G
         pixel[2] = scaledPlanes[2][from];  // R
-      } else {
-        std::memcpy(pixel, planeScratch + from, kPictureBytes);
       }
     }
   }

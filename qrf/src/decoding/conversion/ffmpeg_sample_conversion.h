@@ -54,16 +54,15 @@ class FrameSample final : public MediaSample {
   std::optional<bool> converted_;
 };
 
-// Every picture comes out at the connected size, whatever size, pixel
-// format or pixel aspect the decoder gives it: scaled to width x height (the
-// displayed size before the turn), in its own colours, then turned while it
-// is copied into the sample. Render makes a job's picture in the same single
-// pass: the region is cut from the decoded picture, scaled straight to the
-// output size with a filter that low-passes as it shrinks, and only the
-// small picture is turned. An interlaced picture is taken from the field
-// shown at the slot's time, so nothing that moves combs: as it is where the
-// output is no taller than a field, made whole by the deinterlacer where it
-// is taller.
+// Every picture is made by Render in one pass, whatever size, pixel format
+// or pixel aspect the decoder gives it: the requested region is cut from the
+// decoded picture, scaled straight to the requested size (width x height is
+// the displayed size before the turn) with a filter that low-passes as it
+// shrinks, in its own colours, and turned while it is copied into the
+// sample; Convert asks for the whole picture at the connected size. An
+// interlaced picture is taken from the field shown at the slot's time, so
+// nothing that moves combs: as it is where the output is no taller than a
+// field, made whole by the deinterlacer where it is taller.
 class PictureConverter final : public SampleConverter {
  public:
   // Scratch memory comes from `allocator`.
@@ -85,10 +84,6 @@ class PictureConverter final : public SampleConverter {
  private:
   // The request in stored pixels' orientation: before the turn.
   PictureRequest Unturned(const PictureRequest& request) const;
-  // Scales the part of the frame Convert or Render wants into the scratch,
-  // width x height before the turn, then turns it into `out`.
-  bool Make(const AVFrame& decoded, const PictureRequest& request, bool whole,
-            std::vector<std::uint8_t>* out);
 
   const int width_;
   const int height_;
