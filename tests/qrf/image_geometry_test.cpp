@@ -181,7 +181,7 @@ void FilterChoosingHook(std::uint32_t image) {
   g_hookImage = image;
   ilBindImage(image);
   iluImageParameter(ILU_FILTER, g_hookFilter);
-  ilBindImage(g_images.previewImage);  // the transform binds frameImage again
+  ilBindImage(g_images.recordImage);  // the transform binds frameImage again
 }
 
 // The hook runs once per picture, before it is made, and the filter it
@@ -265,20 +265,16 @@ TEST_P(TurnTest, TransformFrameTurnsAsAViewerSeesIt) {
 
 TEST_P(TurnTest, PreviewTurnsTheSameWay) {
   const TurnCase& c = GetParam();
-  {
-    std::lock_guard lock(ImageLock());
-    ilBindImage(g_images.frameImage);
-    auto decoded = MakeDecodedPicture(3, 2, LetterPixel);
-    decoded.erase(decoded.begin() + 9, decoded.begin() + 12);  // drop the first row's padding
-    ilTexImage(3, 2, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, decoded.data());
-  }
   const auto rows = SplitRows(c.rows);
   const int width = static_cast<int>(rows[0].size());
   const int height = static_cast<int>(rows.size());
+  testing::KeptDecodedPicture picture(MakeDecodedPicture(3, 2, LetterPixel), 3, 2);
   platform::HostBitmap bitmap;
   {
     std::lock_guard lock(ImageLock());
-    bitmap = PreviewTransform(width, height, {c.rotation, c.mirror, nullptr}, false, scratch_);
+    bitmap = PreviewTransform(width, height, &picture,
+                              PreviewGeometry(3, 2, width, height, c.rotation, false),
+                              {c.rotation, c.mirror, nullptr}, scratch_);
   }
   const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
   ASSERT_EQ(view.width, width);
@@ -341,22 +337,29 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The bitmap is always the box; the picture keeps its shape inside it,
-// centred, and the rest is black.
+// centred, and the rest is black. Without a picture the box is all black.
 TEST_F(ImageGeometryTest, PreviewPlacesThePictureWholeWithBlackBars) {
   struct Case {
     int width, height, rotation;
+    bool picture;
     int left, top, pictureWidth, pictureHeight;
   };
   // A 64 x 48 picture, turned a quarter (48 x 64) in the second case.
-  const Case cases[] = {{100, 30, 0, 30, 0, 40, 30}, {17, 200, 1, 0, 88, 17, 23}};
+  const Case cases[] = {{100, 30, 0, true, 30, 0, 40, 30},
+                        {17, 200, 1, true, 0, 88, 17, 23},
+                        {20, 10, 0, false, 0, 0, 0, 0}};
+  testing::KeptDecodedPicture white(MakeDecodedPicture(64, 48,
+                                                       [](int, int) {
+                                                         return Bgr{255, 255, 255};
+                                                       }),
+                                    64, 48);
   std::lock_guard lock(ImageLock());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    ilBindImage(g_images.frameImage);
-    auto decoded = MakeDecodedPicture(64, 48, [](int, int) { return Bgr{255, 255, 255}; });
-    ilTexImage(64, 48, 1, 3, IL_BGR, IL_UNSIGNED_BYTE, decoded.data());
     const platform::HostBitmap bitmap =
-        PreviewTransform(c.width, c.height, {c.rotation, 0, nullptr}, false, scratch_);
+        PreviewTransform(c.width, c.height, c.picture ? &white : nullptr,
+                         PreviewGeometry(64, 48, c.width, c.height, c.rotation, false),
+                         {c.rotation, 0, nullptr}, scratch_);
     const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
     ASSERT_EQ(view.width, c.width);
     ASSERT_EQ(view.height, c.height);
@@ -364,7 +367,7 @@ TEST_F(ImageGeometryTest, PreviewPlacesThePictureWholeWithBlackBars) {
       for (int x = 0; x < c.width; ++x) {
         const bool inside =
             x >= c.left && x < c.left + c.pictureWidth && y >= c.top && y < c.top + c.pictureHeight;
-        // The picture as the host's scaling filter leaves it, the bars exact.
+        // The picture as the scaling filter leaves it, the bars exact.
         const std::uint32_t pixel = view.pixels[y * c.width + x];
         if (inside) {
           ASSERT_GT(pixel & 0xFF, 200u) << x << "," << y;
@@ -376,29 +379,35 @@ TEST_F(ImageGeometryTest, PreviewPlacesThePictureWholeWithBlackBars) {
     platform::DeleteHostBitmap(bitmap);
   }
   const int live = platform::LiveHostBitmaps();
-  EXPECT_EQ(PreviewTransform(0, 10, {}, false, scratch_), 0u);
-  EXPECT_EQ(PreviewTransform(10, -1, {}, false, scratch_), 0u);
+  EXPECT_EQ(PreviewTransform(0, 10, &white, {}, {}, scratch_), 0u);
+  EXPECT_EQ(PreviewTransform(10, -1, &white, {}, {}, scratch_), 0u);
   EXPECT_EQ(platform::LiveHostBitmaps(), live);
 }
 
-// A picture made for the preview is already turned and fitted: it is only
-// placed.
-TEST_F(ImageGeometryTest, PreviewPlacesAFittedPictureAsItIs) {
+// The preview's picture is the one a job's request for the preview's
+// geometry makes, with the linear filter, turned: placed as it is.
+TEST_F(ImageGeometryTest, PreviewShowsThePictureTheRequestMakes) {
   const FrameGeometry g = PreviewGeometry(3, 2, 5, 6, 1, false);  // turned 2 x 3, fitted 4 x 6
   const PictureTransform turn{1, 0, nullptr};
-  const auto picture = testing::RenderDecodedPicture(MakeDecodedPicture(3, 2, NumberedPixel), 3, 2,
-                                                     PictureRequestFor(g, 1, ScaleFilter::Nearest));
-  ASSERT_FALSE(picture.empty());
+  const auto decoded = MakeDecodedPicture(3, 2, NumberedPixel);
+  const auto made =
+      testing::RenderDecodedPicture(decoded, 3, 2, PictureRequestFor(g, 1, ScaleFilter::Linear));
+  ASSERT_FALSE(made.empty());
   std::lock_guard lock(ImageLock());
-  TransformFrame(picture.data(), g, turn, scratch_);
-  const platform::HostBitmap bitmap = PreviewTransform(5, 6, turn, true, scratch_);
+  TransformFrame(made.data(), g, turn, scratch_);
+  std::vector<Bgr> expected;
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 4; ++x) expected.push_back(ViewerPixel(g_images.frameImage, x, y));
+  }
+  testing::KeptDecodedPicture picture(decoded, 3, 2);
+  const platform::HostBitmap bitmap = PreviewTransform(5, 6, &picture, g, turn, scratch_);
   const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
   ASSERT_EQ(view.width, 5);
   ASSERT_EQ(view.height, 6);
   for (int y = 0; y < 6; ++y) {
     EXPECT_EQ(view.pixels[y * 5 + 4], 0xFF000000u) << y;  // the bar on the right
     for (int x = 0; x < 4; ++x) {
-      const Bgr p = ViewerPixel(g_images.frameImage, x, y);
+      const Bgr p = expected[static_cast<std::size_t>(y * 4 + x)];
       EXPECT_EQ(view.pixels[y * 5 + x], 0xFF000000u | p.r << 16 | p.g << 8 | p.b) << x << "," << y;
     }
   }

@@ -3,7 +3,9 @@
 // that picture reaches the library on a streaming thread after the seek.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -44,7 +46,7 @@ struct PreviewClip {
   double firstPicture;  // seconds from the source's start
 };
 
-class PreviewExport : public ::testing::TestWithParam<PreviewClip> {
+class HostWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window_ = platform::RegisterHostWindow([](const platform::HostMessage&) {});
@@ -56,6 +58,12 @@ class PreviewExport : public ::testing::TestWithParam<PreviewClip> {
     platform::UnregisterHostWindow(window_);
   }
 
+  platform::HostWindow window_ = 0;
+  platform::HostDC dc_ = 0;
+};
+
+class PreviewExport : public HostWindowTest, public ::testing::WithParamInterface<PreviewClip> {
+ protected:
   int PictureAt(double seconds) {
     const QrfBitmap bitmap =
         Preview(std::llround(seconds * 1e7), dc_, kClipWidth, kClipHeight, 0, 0);
@@ -63,9 +71,6 @@ class PreviewExport : public ::testing::TestWithParam<PreviewClip> {
     platform::DeleteHostBitmap(bitmap);
     return number;
   }
-
-  platform::HostWindow window_ = 0;
-  platform::HostDC dc_ = 0;
 };
 
 TEST_P(PreviewExport, ShowsThePictureAtEveryPosition) {
@@ -96,6 +101,60 @@ INSTANTIATE_TEST_SUITE_P(Clips, PreviewExport,
                          [](const auto& instance) {
                            return testing::ClipTestName(instance.param.name);
                          });
+
+// A box, rotation and mirror (with QRF_PREVIEW_FILL_BOX) asked of Preview.
+struct PreviewBox {
+  const char* what;
+  int width, height, rotation, mirror;
+};
+
+class PreviewAskedAgain : public HostWindowTest, public ::testing::WithParamInterface<PreviewBox> {
+ protected:
+  // The bitmap's pixels, top-down; the bitmap is deleted.
+  static std::vector<std::uint32_t> Pixels(QrfBitmap bitmap) {
+    const platform::HostBitmapView view = platform::ViewHostBitmap(bitmap);
+    std::vector<std::uint32_t> pixels(
+        view.pixels, view.pixels + static_cast<std::ptrdiff_t>(view.width) * view.height);
+    platform::DeleteHostBitmap(bitmap);
+    return pixels;
+  }
+  std::vector<std::uint32_t> Shown(std::int64_t position) {
+    const PreviewBox& box = GetParam();
+    return Pixels(Preview(position, dc_, box.width, box.height, box.rotation, box.mirror));
+  }
+};
+
+// With no new picture to show (a position past the end) the last one is
+// made for the box asked, exactly as a preview at its position makes it,
+// whatever box it was shown in before.
+TEST_P(PreviewAskedAgain, ShowsTheLastPictureAsAFreshPreviewAtItsPosition) {
+  const std::u16string source = platform::Utf8ToUtf16(testing::MediaPath("clip.mp4"));
+  std::int64_t duration = 0;
+  ASSERT_EQ(NewTranscoder(window_, source.c_str(), u"", &duration), QRF_S_OK);
+  const std::int64_t pastEnd = duration + 1;
+  const std::int64_t position = std::llround(1.02 * 1e7);
+
+  const std::vector<std::uint32_t> start = Shown(0);
+  platform::DeleteHostBitmap(Preview(position, dc_, 160, 120, 0, 0));
+  const std::vector<std::uint32_t> again = Shown(pastEnd);
+  const std::vector<std::uint32_t> fresh = Shown(position);
+  ASSERT_EQ(fresh.size(), static_cast<std::size_t>(GetParam().width) *
+                              static_cast<std::size_t>(GetParam().height));
+  EXPECT_TRUE(std::any_of(fresh.begin(), fresh.end(),
+                          [](std::uint32_t pixel) { return pixel != 0xFF000000u; }));
+  EXPECT_NE(fresh, start);
+  EXPECT_EQ(again, fresh);
+}
+
+// Each after the same 160 x 120 preview.
+INSTANTIATE_TEST_SUITE_P(Boxes, PreviewAskedAgain,
+                         ::testing::Values(PreviewBox{"same", 160, 120, 0, 0},
+                                           PreviewBox{"larger", 400, 300, 0, 0},
+                                           PreviewBox{"smaller", 90, 70, 0, 0},
+                                           PreviewBox{"turned", 120, 160, 1, 0},
+                                           PreviewBox{"mirrored", 160, 120, 2, 1},
+                                           PreviewBox{"filled", 200, 100, 0, QRF_PREVIEW_FILL_BOX}),
+                         [](const auto& instance) { return std::string(instance.param.what); });
 
 }  // namespace
 }  // namespace qrf

@@ -1,12 +1,12 @@
 // The grabber callback objects: the window rules of AudioCapture, and
-// PreviewCapture's picture in frameImage.
+// the picture PreviewCapture keeps.
 #include "capture/sample_capture.h"
 
-#include <IL/il.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -29,25 +29,6 @@ class BytesSample : public MediaSample {
  protected:
   std::vector<std::uint8_t> bytes_;
   bool readable_;
-};
-
-// A decoded picture of width x height that also makes pictures on request,
-// as the decoder's samples do.
-class RenderingSample final : public BytesSample {
- public:
-  RenderingSample(int width, int height)
-      : BytesSample(testing::MakeDecodedPicture(width, height, testing::NumberedPixel)),
-        width_(width),
-        height_(height) {}
-  std::uint8_t* Picture(const PictureRequest& request) override {
-    picture_ = testing::RenderDecodedPicture(bytes_, width_, height_, request);
-    return picture_.empty() ? nullptr : picture_.data();
-  }
-
- private:
-  int width_;
-  int height_;
-  std::vector<std::uint8_t> picture_;
 };
 
 // --- AudioCapture ---------------------------------------------------------
@@ -142,80 +123,43 @@ TEST_F(AudioWindow, AFullDiskFailsTheJobInsteadOfEndingTheProcess) {
 
 // --- PreviewCapture -------------------------------------------------------
 
-class PreviewPicture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitImageLibrary();
-    PreviewCapture.geometry = {};
-    PreviewCapture.transform = {};
+// A picture sample that keeps its picture, as the decoder's do, or cannot.
+class KeepingSample final : public BytesSample {
+ public:
+  explicit KeepingSample(bool keeps)
+      : BytesSample(testing::MakeDecodedPicture(2, 2, testing::NumberedPixel)), keeps_(keeps) {}
+  std::unique_ptr<KeptPicture> Keep() override {
+    if (!keeps_) return nullptr;
+    auto kept = std::make_unique<testing::KeptDecodedPicture>(bytes_, 2, 2);
+    lastKept = kept.get();
+    return kept;
   }
-  void TearDown() override { ShutImageLibrary(); }
 
-  // frameImage's pixels as the image library holds them.
-  static std::vector<std::uint8_t> FramePixels() {
-    std::lock_guard lock(ImageLock());
-    ilBindImage(g_images.frameImage);
-    const ILubyte* data = ilGetData();
-    const auto size = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
-    return {data, data + size};
-  }
+  KeptPicture* lastKept = nullptr;
+
+ private:
+  bool keeps_;
 };
 
-TEST_F(PreviewPicture, StoresEveryPictureWithoutTheRowPadding) {
-  // 3 x 2 pictures: rows of 9 bytes stored in 12.
-  PreviewCapture.frameWidth = 3;
-  PreviewCapture.frameHeight = 2;
-  std::vector<std::uint8_t> rows(24, 0xEE);
-  for (int i = 0; i < 9; ++i) {
-    rows[i] = static_cast<std::uint8_t>(i + 1);
-    rows[12 + i] = static_cast<std::uint8_t>(101 + i);
-  }
-  BytesSample sample(rows);
-  PreviewCapture.SampleCB(0.0, &sample);
-
-  std::vector<std::uint8_t> expected;
-  for (int i = 0; i < 9; ++i) expected.push_back(static_cast<std::uint8_t>(i + 1));
-  for (int i = 0; i < 9; ++i) expected.push_back(static_cast<std::uint8_t>(101 + i));
-  EXPECT_EQ(FramePixels(), expected);
-  std::lock_guard lock(ImageLock());
-  EXPECT_EQ(ilGetInteger(IL_IMAGE_WIDTH), 3);
-  EXPECT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 2);
-  EXPECT_EQ(ilGetInteger(IL_IMAGE_FORMAT), IL_BGR);
-}
-
-TEST_F(PreviewPicture, KeepsThePreviousPictureWhenASampleIsShortOrUnreadable) {
-  PreviewCapture.frameWidth = 2;
-  PreviewCapture.frameHeight = 1;
-  BytesSample first({1, 2, 3, 4, 5, 6, 0, 0});
-  PreviewCapture.SampleCB(0.0, &first);
-  BytesSample shortSample({9, 9, 9});
-  BytesSample unreadable({9, 9, 9, 9, 9, 9, 9, 9}, false);
-  PreviewCapture.SampleCB(0.04, &shortSample);
-  PreviewCapture.SampleCB(0.08, &unreadable);
-  EXPECT_EQ(FramePixels(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
-}
-
-// With a box asked for, the picture is made for it and turned; a sample that
-// cannot make one is kept whole, for Preview to fit.
-TEST_F(PreviewPicture, MakesThePictureForTheBoxWhenTheSampleCan) {
-  PreviewCapture.frameWidth = 4;
-  PreviewCapture.frameHeight = 2;
-  PreviewCapture.geometry = PreviewGeometry(4, 2, 4, 4, 1, false);
-  PreviewCapture.transform = {1, 0, nullptr};
-  struct Case {
-    bool renders;
-    int width, height;
+// The capture only keeps the last picture that can be kept, for Preview to
+// make for its box; forgetting it lets it go.
+TEST(PreviewPicture, KeepsTheLastPictureThatCanBeKept) {
+  KeepingSample first(true);
+  KeepingSample unkeepable(false);
+  KeepingSample second(true);
+  struct Step {
+    KeepingSample* sample;
+    KeepingSample* kept;
   };
-  for (const Case c : {Case{true, 2, 4}, Case{false, 4, 2}}) {
-    SCOPED_TRACE(c.renders);
-    RenderingSample rendering(4, 2);
-    BytesSample whole(testing::MakeDecodedPicture(4, 2, testing::NumberedPixel));
-    PreviewCapture.SampleCB(
-        0.0, c.renders ? static_cast<MediaSample*>(&rendering) : static_cast<MediaSample*>(&whole));
+  for (const Step step : {Step{&first, &first}, Step{&unkeepable, &first}, Step{nullptr, &first},
+                          Step{&second, &second}}) {
+    PreviewCapture.SampleCB(0.0, step.sample);
     std::lock_guard lock(ImageLock());
-    EXPECT_EQ(PreviewCapture.fitted, c.renders);
-    EXPECT_EQ(testing::SizeOf(g_images.frameImage), (testing::ImageSize{c.width, c.height}));
+    EXPECT_EQ(PreviewCapture.picture.get(), step.kept->lastKept);
   }
+  PreviewCapture.Forget();
+  std::lock_guard lock(ImageLock());
+  EXPECT_EQ(PreviewCapture.picture, nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "capture/sample_capture.h"
 
-#include <IL/il.h>
-
+#include <memory>
 #include <mutex>
 
-#include "pictures/image_geometry.h"
 #include "pictures/image_library.h"
 
 namespace qrf {
@@ -40,26 +38,17 @@ void AudioCaptureObject::SampleCB(double sampleTime, MediaSample* sample) {
 
 void PreviewCaptureObject::SampleCB(double, MediaSample* sample) {
   if (!sample) return;
+  // A picture that cannot be kept leaves the previous one.
+  std::unique_ptr<KeptPicture> kept = sample->Keep();
+  if (!kept) return;
   std::lock_guard lock(ImageLock());
-  if (!g_images.initialised) return;
-  ilResetWrite();
-  // The preview's picture is one of the job's pictures: one pass from the
-  // decoded frame, with a fixed filter since no job's hook applies.
-  const PictureRequest request =
-      PictureRequestFor(geometry, transform.rotation, ScaleFilter::Linear);
-  std::uint8_t* pixels = RequestedPictureBytes(request) > 0 ? sample->Picture(request) : nullptr;
-  if (pixels) {
-    TransformFrame(pixels, geometry, transform, scratch);
-    fitted = true;
-    return;
-  }
-  // A picture that cannot be made so is kept whole; Preview then fits it.
-  if (frameWidth <= 0 || frameHeight <= 0) return;
-  const std::span<std::uint8_t> bytes = sample->Bytes();
-  if (bytes.size() < DecodedStride(frameWidth) * static_cast<std::size_t>(frameHeight)) return;
-  ilBindImage(g_images.frameImage);
-  LoadDecodedPicture(bytes.data(), frameWidth, frameHeight, scratch);
-  fitted = false;
+  // The one it replaces is freed once the lock is let go.
+  picture.swap(kept);
+}
+
+void PreviewCaptureObject::Forget() {
+  std::lock_guard lock(ImageLock());
+  picture.reset();
 }
 
 }  // namespace qrf

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "core/media_types.h"
 #include "core/run_state.h"
@@ -38,18 +39,17 @@ class AudioCaptureObject final : public SampleGrabberCallback {
 class PreviewCaptureObject final : public SampleGrabberCallback {
  public:
   void SampleCB(double sampleTime, MediaSample* sample) override;
+  // Lets go of the kept picture: it is made by its source's conversion,
+  // which closes with the source.
+  void Forget();
 
   std::int32_t frameWidth = 0;
   std::int32_t frameHeight = 0;
-  // What Preview asks of the next picture, set under ImageLock() before its
-  // seek: the picture for its box, and the user's rotation and mirror.
-  // Until then each picture is kept whole, as it is delivered.
-  FrameGeometry geometry;
-  PictureTransform transform;
-  // Whether frameImage holds a picture made for `geometry` (turned and
-  // fitted) rather than a whole delivered one. Under ImageLock().
-  bool fitted = false;
-  // Used by the capture and by Preview, under ImageLock().
+  // The last picture delivered, kept so that Preview makes it for whatever
+  // box, rotation and mirror it is asked, whether or not a new one comes.
+  // Under ImageLock().
+  std::unique_ptr<KeptPicture> picture;
+  // Used by Preview, under ImageLock().
   PictureScratch scratch;
 };
 

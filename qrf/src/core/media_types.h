@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace qrf {
@@ -24,6 +25,16 @@ struct PictureRequest {
   bool laterField = false;
 };
 
+// A decoded picture kept past its sample's callback, to be made again for
+// any request. It draws on its source's conversion, so it goes before the
+// source closes.
+class KeptPicture {
+ public:
+  virtual ~KeptPicture() = default;
+  // As MediaSample::Picture; the bytes stay until the next call.
+  virtual std::uint8_t* Picture(const PictureRequest& request) = 0;
+};
+
 // One decoded sample, valid only during the callback.
 class MediaSample {
  public:
@@ -33,6 +44,9 @@ class MediaSample {
   // request.width x request.height; null for sound or a picture that cannot
   // be made so.
   virtual std::uint8_t* Picture(const PictureRequest& /*request*/) { return nullptr; }
+  // The decoded picture, kept after the callback; null for sound or a
+  // picture that cannot be kept.
+  virtual std::unique_ptr<KeptPicture> Keep() { return nullptr; }
 
  protected:
   ~MediaSample() = default;

@@ -11,7 +11,6 @@ using ResultCode = std::int32_t;
 
 inline constexpr ResultCode kOk = 0;
 inline constexpr ResultCode kFail = QRF_E_FAIL;
-inline constexpr ResultCode kAbort = QRF_E_ABORT;
 inline constexpr ResultCode kCannotRender = QRF_E_CANNOT_RENDER;
 inline constexpr ResultCode kNoAudio = QRF_E_NO_AUDIO;
 inline constexpr ResultCode kNoSound = QRF_E_NO_SOUND;

@@ -102,8 +102,6 @@ extern "C" QRF_API int32_t NewTranscoder(QrfHostWindow hostWindow, const char16_
     ReleaseHandedOverDC();
     g_params.hostWindow = hostWindow;
     CloseSource();
-    // Before the graph exists: a preview graph stores its first picture in
-    // frameImage as soon as it runs.
     InitImageLibrary();
     g_transcoder = std::make_unique<Transcoder>(FromHost(sourcePath), FromHost(destinationPath));
 
@@ -163,14 +161,10 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC /*hostDC*/, int
                                      int32_t height, int32_t rotation, int32_t mirror) {
   try {
     if (!g_transcoder || g_runState.load() != Idle) return 0;
-    {
-      // Before the seek: the picture it brings is made for this box.
-      std::lock_guard lock(ImageLock());
-      const bool fillBox = (mirror & QRF_PREVIEW_FILL_BOX) != 0;
-      PreviewCapture.geometry = PreviewGeometry(
-          PreviewCapture.frameWidth, PreviewCapture.frameHeight, width, height, rotation, fillBox);
-      PreviewCapture.transform = {rotation, mirror & ~QRF_PREVIEW_FILL_BOX, nullptr};
-    }
+    const bool fillBox = (mirror & QRF_PREVIEW_FILL_BOX) != 0;
+    const FrameGeometry geometry = PreviewGeometry(
+        PreviewCapture.frameWidth, PreviewCapture.frameHeight, width, height, rotation, fillBox);
+    const PictureTransform transform{rotation, mirror & ~QRF_PREVIEW_FILL_BOX, nullptr};
     DecodingGraph* graph = g_transcoder->graph.get();
     const std::optional<std::int64_t> length =
         graph ? graph->Duration() : std::optional<std::int64_t>();
@@ -184,8 +178,10 @@ extern "C" QRF_API QrfBitmap Preview(int64_t position, QrfHostDC /*hostDC*/, int
         graph->WaitForPicture(kPreviewPictureTimeoutMs);
       }
     }
+    // Made for this box from the last picture, whether the seek brought a
+    // new one or not (a position past the end shows the last one again).
     std::lock_guard lock(ImageLock());
-    return PreviewTransform(width, height, PreviewCapture.transform, PreviewCapture.fitted,
+    return PreviewTransform(width, height, PreviewCapture.picture.get(), geometry, transform,
                             PreviewCapture.scratch);
   } catch (...) {
     return 0;

@@ -59,6 +59,9 @@ Transcoder::Transcoder(const std::u16string& sourcePath, const std::u16string& d
 
 Transcoder::~Transcoder() {
   if (graph) graph->Stop();
+  // The kept picture is made by the graph's conversion, which goes with it;
+  // stopped, the graph delivers no other.
+  PreviewCapture.Forget();
 }
 
 }  // namespace qrf

@@ -189,41 +189,36 @@ FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth,
   return g;
 }
 
-platform::HostBitmap PreviewTransform(int width, int height, const PictureTransform& transform,
-                                      bool fitted, PictureScratch& scratch) {
+platform::HostBitmap PreviewTransform(int width, int height, KeptPicture* picture,
+                                      const FrameGeometry& g, const PictureTransform& transform,
+                                      PictureScratch& scratch) {
   if (width <= 0 || height <= 0) return 0;
-  ilBindImage(g_images.previewImage);
-  ilCopyImage(g_images.frameImage);
-  if (!fitted) TurnBoundImage(UserTurn(transform.rotation, transform.mirror), scratch);
-  MakeBoundImageBGR();
-  int pictureWidth = ilGetInteger(IL_IMAGE_WIDTH);
-  int pictureHeight = ilGetInteger(IL_IMAGE_HEIGHT);
-  if (pictureWidth > 0 && pictureHeight > 0) {
-    // A fitted picture made for another box (a position past the end shows
-    // the last one again) is scaled as a whole decoded one is.
-    const PictureSize shown = FitInside(pictureWidth, pictureHeight, width, height);
-    if (shown.width != pictureWidth || shown.height != pictureHeight) {
-      iluScale(shown.width, shown.height, 1);
-      pictureWidth = ilGetInteger(IL_IMAGE_WIDTH);
-      pictureHeight = ilGetInteger(IL_IMAGE_HEIGHT);
-    }
-  }
-  // A scale the image library could not finish shows cut rather than overrun.
-  const int shownWidth = std::clamp(pictureWidth, 0, width);
-  const int shownHeight = std::clamp(pictureHeight, 0, height);
-  const std::size_t fromStride = static_cast<std::size_t>(pictureWidth) * kPixelBytes;
   const std::size_t toStride = static_cast<std::size_t>(width) * kPixelBytes;
   std::vector<std::uint8_t> box(toStride * static_cast<std::size_t>(height), 0);  // black bars
-  const ILubyte* data = ilGetData();
-  if (data && shownWidth > 0) {
-    const bool bottomUp = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
-    const std::size_t left = static_cast<std::size_t>((width - shownWidth) / 2) * kPixelBytes;
-    const int top = (height - shownHeight) / 2;
-    for (int y = 0; y < shownHeight; ++y) {
-      const int stored = bottomUp ? pictureHeight - 1 - y : y;
-      std::copy_n(data + fromStride * static_cast<std::size_t>(stored),
-                  static_cast<std::size_t>(shownWidth) * kPixelBytes,
-                  box.data() + toStride * static_cast<std::size_t>(top + y) + left);
+  // Made as a job's picture is, with a fixed filter since no job's hook
+  // applies.
+  const PictureRequest request = PictureRequestFor(g, transform.rotation, ScaleFilter::Linear);
+  const std::uint8_t* pixels =
+      picture && RequestedPictureBytes(request) > 0 ? picture->Picture(request) : nullptr;
+  if (pixels) {
+    TransformFrame(pixels, g, transform, scratch);
+    const int pictureWidth = ilGetInteger(IL_IMAGE_WIDTH);
+    const int pictureHeight = ilGetInteger(IL_IMAGE_HEIGHT);
+    // An image the library could not make shows cut rather than overrun.
+    const int shownWidth = std::clamp(pictureWidth, 0, width);
+    const int shownHeight = std::clamp(pictureHeight, 0, height);
+    const std::size_t fromStride = static_cast<std::size_t>(pictureWidth) * kPixelBytes;
+    const ILubyte* data = ilGetData();
+    if (data && shownWidth > 0) {
+      const bool bottomUp = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
+      const std::size_t left = static_cast<std::size_t>((width - shownWidth) / 2) * kPixelBytes;
+      const int top = (height - shownHeight) / 2;
+      for (int y = 0; y < shownHeight; ++y) {
+        const int stored = bottomUp ? pictureHeight - 1 - y : y;
+        std::copy_n(data + fromStride * static_cast<std::size_t>(stored),
+                    static_cast<std::size_t>(shownWidth) * kPixelBytes,
+                    box.data() + toStride * static_cast<std::size_t>(top + y) + left);
+      }
     }
   }
   return platform::CreateHostBitmapFromBGR(width, height, box.data(), static_cast<int>(toStride),

@@ -81,12 +81,13 @@ void TransformFrame(const std::uint8_t* picture, const FrameGeometry& geometry,
 FrameGeometry PreviewGeometry(int decodedWidth, int decodedHeight, int boxWidth, int boxHeight,
                               int rotation, bool fillBox);
 
-// The Preview export's bitmap: frameImage whole, centred in width x height
-// with black bars (0 on failure). `fitted` says TransformFrame made it for
-// this preview; otherwise it is a whole decoded picture, turned, mirrored
-// and scaled to fit here. Caller holds ImageLock().
-platform::HostBitmap PreviewTransform(int width, int height, const PictureTransform& transform,
-                                      bool fitted, PictureScratch& scratch);
+// The Preview export's bitmap: `picture` made for the preview geometry `g`
+// by the one request path, turned and mirrored, centred in width x height
+// with black bars; all black without a picture that can be made so (0 on
+// failure). Uses frameImage. Caller holds ImageLock().
+platform::HostBitmap PreviewTransform(int width, int height, KeptPicture* picture,
+                                      const FrameGeometry& g, const PictureTransform& transform,
+                                      PictureScratch& scratch);
 
 // The top `height` rows of the bound image, as a viewer sees them, as a
 // bitmap (0 on failure). Caller holds ImageLock().

@@ -21,11 +21,10 @@ void InitImageLibrary() {
   std::lock_guard lock(ImageLock());
   ilInit();
   iluInit();
-  ILuint names[3];
-  ilGenImages(3, names);
+  ILuint names[2];
+  ilGenImages(2, names);
   g_images.frameImage = names[0];
   g_images.recordImage = names[1];
-  g_images.previewImage = names[2];
   ilEnable(IL_FILE_OVERWRITE);
   g_images.initialised = true;
 }

@@ -1,5 +1,5 @@
 // The image library keeps one bound image for the whole process: the
-// three images every job and preview works in, and the lock that every
+// two images every job and preview works in, and the lock that every
 // sequence of image operations holds.
 #pragma once
 
@@ -15,11 +15,10 @@ struct ImageLibrary {
   bool initialised = false;
   ILuint frameImage = 0;
   ILuint recordImage = 0;
-  ILuint previewImage = 0;
 };
 extern ImageLibrary g_images;
 
-// Initialises IL and ILU, generates the three images, enables overwriting.
+// Initialises IL and ILU, generates the two images, enables overwriting.
 void InitImageLibrary();
 // Frees every image and shuts the image library down, if initialised.
 void ShutImageLibrary();

@@ -82,4 +82,9 @@ std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& 
   return picture;
 }
 
+std::uint8_t* KeptDecodedPicture::Picture(const PictureRequest& request) {
+  picture_ = RenderDecodedPicture(decoded_, width_, height_, request);
+  return picture_.empty() ? nullptr : picture_.data();
+}
+
 }  // namespace qrf::testing

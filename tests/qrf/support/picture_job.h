@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/media_types.h"
@@ -46,5 +47,20 @@ void FillFirstRecord(const std::vector<std::uint8_t>& picture);
 // decoder's own converter; empty when it cannot be made.
 std::vector<std::uint8_t> RenderDecodedPicture(const std::vector<std::uint8_t>& decoded, int width,
                                                int height, const PictureRequest& request);
+
+// A decoded width x height picture kept as the decoder keeps one: made
+// anew for each request by RenderDecodedPicture.
+class KeptDecodedPicture final : public KeptPicture {
+ public:
+  KeptDecodedPicture(std::vector<std::uint8_t> decoded, int width, int height)
+      : decoded_(std::move(decoded)), width_(width), height_(height) {}
+  std::uint8_t* Picture(const PictureRequest& request) override;
+
+ private:
+  std::vector<std::uint8_t> decoded_;
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> picture_;
+};
 
 }  // namespace qrf::testing

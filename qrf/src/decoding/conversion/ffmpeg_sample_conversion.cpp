@@ -9,7 +9,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace qrf::ffmpeg {
 namespace {
@@ -211,6 +213,20 @@ ScalingFilter FilterFor(ScaleFilter kind) {
   return {SWS_BILINEAR | kExact};
 }
 
+class KeptFrame final : public KeptPicture {
+ public:
+  KeptFrame(FramePtr frame, SampleConverter& converter)
+      : frame_(std::move(frame)), converter_(converter) {}
+  std::uint8_t* Picture(const PictureRequest& request) override {
+    return converter_.Render(*frame_, request, &bytes_) ? bytes_.data() : nullptr;
+  }
+
+ private:
+  FramePtr frame_;
+  SampleConverter& converter_;
+  std::vector<std::uint8_t> bytes_;
+};
+
 }  // namespace
 
 std::span<std::uint8_t> FrameSample::Bytes() {
@@ -221,6 +237,12 @@ std::span<std::uint8_t> FrameSample::Bytes() {
 std::uint8_t* FrameSample::Picture(const PictureRequest& request) {
   converted_.reset();
   return converter_.Render(frame_, request, &bytes_) ? bytes_.data() : nullptr;
+}
+
+std::unique_ptr<KeptPicture> FrameSample::Keep() {
+  FramePtr frame(av_frame_clone(&frame_));
+  if (!frame) return nullptr;
+  return std::make_unique<KeptFrame>(std::move(frame), converter_);
 }
 
 bool FrameSample::Converted() {

@@ -44,6 +44,9 @@ class FrameSample final : public MediaSample {
   std::span<std::uint8_t> Bytes() override;
   // Made anew for each call: the request decides the bytes.
   std::uint8_t* Picture(const PictureRequest& request) override;
+  // A new reference to the frame: its buffers stay while it is kept, even
+  // past the decoder's pool.
+  std::unique_ptr<KeptPicture> Keep() override;
 
  private:
   bool Converted();
