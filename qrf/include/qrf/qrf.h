@@ -100,7 +100,12 @@ typedef struct TranscodeParams {
   int32_t targetWidth;         /* 0x18 largest output width */
   int32_t targetHeight;        /* 0x1C largest output height (640 at most without the optimizer) */
   uint8_t fitWhole;            /* 0x20 nonzero: whole picture; 0: fill the box */
-  uint8_t padding0[3];         /* 0x21 */
+  uint8_t audioTrack;          /* 0x21 0: the file's default sound track; N: its Nth sound
+                                  track, counted in stream order from 1; a file with
+                                  fewer fails with QRF_E_NO_SOUND, one whose Nth
+                                  track no decoder accepts with QRF_E_NO_AUDIO,
+                                  silentSound or not */
+  uint8_t padding0[2];         /* 0x22 */
   int32_t sampleRate;          /* 0x24 audio output rate, Hz */
   int32_t channels;            /* 0x28 most audio output channels, 1 or 2 */
   int32_t frameRate;           /* 0x2C pictures per second */
@@ -133,6 +138,7 @@ static_assert(offsetof(TranscodeParams, endTime) == 0x10);
 static_assert(offsetof(TranscodeParams, targetWidth) == 0x18);
 static_assert(offsetof(TranscodeParams, targetHeight) == 0x1C);
 static_assert(offsetof(TranscodeParams, fitWhole) == 0x20);
+static_assert(offsetof(TranscodeParams, audioTrack) == 0x21);
 static_assert(offsetof(TranscodeParams, sampleRate) == 0x24);
 static_assert(offsetof(TranscodeParams, channels) == 0x28);
 static_assert(offsetof(TranscodeParams, frameRate) == 0x2C);

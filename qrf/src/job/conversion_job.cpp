@@ -286,6 +286,10 @@ std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
 }
 
 ResultCode ConversionJob::PrepareAudioCapture() {
+  // A track the user chose is never replaced by another, nor by silence.
+  if (const ResultCode chosen = graph_->ChooseSoundTrack(g_params.audioTrack); Failed(chosen)) {
+    return chosen;
+  }
   const ResultCode connected = graph_->SoundFormat(&audioFormat_);
   // A source without sound, when the host asked for silence instead: it is
   // made in the output's own format, so the sound conversion keeps it as is.
