@@ -30,6 +30,9 @@ struct OptionOverrides {
   std::optional<std::int64_t> startTenths;  // of a second
   std::optional<std::int64_t> endTenths;
   std::optional<std::string> profile;
+  // --audio-track as typed: a track number, or a language each file's
+  // tracks are searched for.
+  std::optional<std::string> audioTrack;
 };
 
 struct CommandLine {
