@@ -20,6 +20,7 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.targetWidth = choices.size.width;
   block.targetHeight = choices.size.height;
   block.fitWhole = choices.fitWhole ? 1 : 0;
+  block.audioTrack = static_cast<std::uint8_t>(choices.audioTrack);
   block.sampleRate = choices.rates.sampleRate;
   block.channels = choices.rates.channels;
   block.frameRate = choices.rates.frameRate;

@@ -19,6 +19,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   choices.rotation = 3;
   choices.startTenths = 125;
   choices.endTenths = 37230;
+  choices.audioTrack = 2;
   options::TranscodingOptions config;
   config.compressionAccuracy = 90;
   config.graphicMirror = 2;
@@ -36,6 +37,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(p.targetWidth, 160);
   EXPECT_EQ(p.targetHeight, 120);
   EXPECT_EQ(p.fitWhole, 0);
+  EXPECT_EQ(p.audioTrack, 2);
   EXPECT_EQ(p.sampleRate, 44100);
   EXPECT_EQ(p.channels, 2);
   EXPECT_EQ(p.frameRate, 15);

@@ -22,6 +22,7 @@ struct JobChoices {
   int rotation = 0;              // 0 none, 1 left 90, 2 180, 3 right 90
   std::int64_t startTenths = 0;  // of a second
   std::int64_t endTenths = 0;
+  int audioTrack = 0;  // 0 the file's default sound track, N its Nth
 };
 
 // The block for the choices, with accuracy, mirror, progress step,
