@@ -235,6 +235,7 @@ class FileListTest : public QObject {
                                "Save &Directory... 32788",
                                "Open output folder 32802",
                                "Si&lent sound 32803",
+                               "Level l&oudness 32807",
                                "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
