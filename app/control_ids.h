@@ -31,6 +31,7 @@ inline constexpr int kOpenQrfFile = 32804;
 inline constexpr int kDeleteSelected = 32805;
 inline constexpr int kAddFolder = 32806;
 inline constexpr int kAutoCrop = 32807;
+inline constexpr int kLevelLoudness = 32808;
 inline constexpr int kExit = 57665;
 
 }  // namespace ids

@@ -204,6 +204,7 @@ TranscodeParams ConversionOptions::JobParams(const QueueItem& item) const {
   choices.rotation = ComboRotation();
   choices.startTenths = range.start;
   choices.endTenths = range.end;
+  choices.audioTrack = item.audioTrack;
   return options::BuildTranscodeParams(choices,
                                        options::ReadTranscodingOptions(m_settings.ConfigPath()));
 }

@@ -14,6 +14,7 @@
 #include "menu_command.h"
 #include "queue_items.h"
 #include "skin/skin_list_ctrl.h"
+#include "sound_track_menu.h"
 
 namespace {
 
@@ -70,12 +71,16 @@ FileList::FileList(QueueItems& items, CSkinListCtrl* list, QObject* parent)
             for (int row = first; row <= last; ++row)
               m_prober.Probe(m_items.At(row).id, m_items.At(row).source);
           });
-  connect(&m_prober, &DurationProber::Probed, this, [this](std::uint64_t id, int tenths) {
-    // The row may have moved or gone while its file was read.
-    if (const int row = m_items.RowOf(id); row >= 0) {
-      m_items.Update(row, [tenths](QueueItem& item) { item.probedTenths = tenths; });
-    }
-  });
+  connect(&m_prober, &MediaProber::Probed, this,
+          [this](std::uint64_t id, const ProbedMedia& media) {
+            // The row may have moved or gone while its file was read.
+            if (const int row = m_items.RowOf(id); row >= 0) {
+              m_items.Update(row, [&media](QueueItem& item) {
+                item.probedTenths = media.tenths;
+                item.soundTracks = media.soundTracks;
+              });
+            }
+          });
 }
 
 void FileList::OnAddFiles() {
@@ -155,6 +160,9 @@ void FileList::ShowMenu(const QPoint& screenPosition, const QPalette& colours) {
   menu.addSeparator();
   item("Desele&ct", ids::kListDeselect, [this] { CheckRows(false, true); });
   item("Deselec&t all", ids::kListDeselectAll, [this] { CheckRows(false, false); });
+  menu.addSeparator();
+  AddSoundTrackMenu(&menu, m_items,
+                    m_list->rowAt(m_list->viewport()->mapFromGlobal(screenPosition).y()));
   menu.setPalette(colours);
   menu.exec(screenPosition);
 }

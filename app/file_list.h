@@ -1,5 +1,6 @@
-// The file list: adding files and folders, deleting and checking rows, and
-// reading each added file's length. It changes the queue's items only; the
+// The file list: adding files and folders, deleting and checking rows,
+// reading each added file's length and sound tracks, and each row's choice
+// of sound track. It changes the queue's items only; the
 // skinned list is a view of them.
 #pragma once
 
@@ -51,6 +52,6 @@ class FileList : public QObject {
 
   QueueItems& m_items;
   CSkinListCtrl* m_list;
-  // Reads each added file's length apart from the window.
-  DurationProber m_prober;
+  // Reads each added file's length and sound tracks apart from the window.
+  MediaProber m_prober;
 };

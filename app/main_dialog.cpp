@@ -232,6 +232,10 @@ void CMainDialog::CreateMenus() {
   });
   crop->setCheckable(true);
   crop->setChecked(m_settings.AutoCrop());
+  QAction* level = item(m_menuTools, "Level l&oudness", ids::kLevelLoudness,
+                        [this](bool on) { m_settings.SetLevelLoudness(on); });
+  level->setCheckable(true);
+  level->setChecked(m_settings.LevelLoudness());
   QMenu* skins = m_menuTools->addMenu(QStringLiteral("&Skin"));
   auto* skinGroup = new QActionGroup(skins);
   int index = 0;

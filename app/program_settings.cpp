@@ -34,9 +34,16 @@ bool ProgramSettings::SilentSound() const {
   return options::ReadTranscodingOptions(m_configPath).silentSound;
 }
 
-void ProgramSettings::SetSilentSound(bool on) {
-  platform::WriteProfileString(m_configPath, options::kSection, options::kSilentSoundKey,
-                               on ? "1" : "0");
+void ProgramSettings::SetSilentSound(bool on) { WriteSwitch(options::kSilentSoundKey, on); }
+
+bool ProgramSettings::LevelLoudness() const {
+  return options::ReadTranscodingOptions(m_configPath).levelLoudness;
+}
+
+void ProgramSettings::SetLevelLoudness(bool on) { WriteSwitch(options::kLevelLoudnessKey, on); }
+
+void ProgramSettings::WriteSwitch(std::string_view key, bool on) {
+  platform::WriteProfileString(m_configPath, options::kSection, key, on ? "1" : "0");
 }
 
 bool ProgramSettings::AutoCrop() const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ProgramSettings {
  public:
@@ -33,8 +34,13 @@ class ProgramSettings {
   // Whether a source NewTranscoder opened with this result can be previewed
   // and converted, by "Silent Sound" as it is now.
   bool SourceUsable(std::int32_t opened) const;
+  // config.ini's "Level Loudness", likewise read by every job.
+  bool LevelLoudness() const;
+  void SetLevelLoudness(bool on);
 
  private:
+  void WriteSwitch(std::string_view key, bool on);
+
   std::string m_configPath;
   QString m_outputFolder;
 };

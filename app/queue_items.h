@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "probe/sound_tracks.h"
+
 enum class ItemStatus { None, Converting, Finished, Cancelled, Failed };
 
 // Trim points, in tenths of a second of the source.
@@ -24,6 +26,11 @@ struct QueueItem {
   std::optional<ItemRange> range;
   // The source's length as read when it was added, shown until it is opened.
   std::optional<int> probedTenths;
+  // As read when it was added; empty until then, and for a file without sound.
+  std::vector<qrf::SoundTrack> soundTracks;
+  // The row's choice: 0 the file's default sound track, N its Nth
+  // (TranscodeParams::audioTrack).
+  int audioTrack = 0;
   // False: the job runs to the source's very end, past its last tenth, whatever the range's end
   // says.
   bool endSetByUser = false;

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -81,6 +83,16 @@ ValueHandler TextOption(Store store, std::string expected) {
                  store, std::move(expected));
 }
 
+// TranscodeParams::audioTrack holds the number in a byte; a language is
+// two or three letters, checked against a file's tracks once it is read.
+std::optional<std::string> ParseSoundTrack(std::string_view text) {
+  if (ParseInRange(text, {1, 255})) return std::string(text);
+  const bool letters =
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
+  if (letters && (text.size() == 2 || text.size() == 3)) return std::string(text);
+  return std::nullopt;
+}
+
 ValueHandler JobsOption() {
   return Checked([](std::string_view t) { return ParseInRange(t, kJobs); },
                  [](int v, CommandLine& l) { l.jobs = v; },
@@ -145,6 +157,11 @@ const std::map<std::string, ValueHandler, std::less<>>& ValueOptions() {
        Checked(
            options::ParseTenths, [](std::int64_t v, CommandLine& l) { l.overrides.endTenths = v; },
            "H:MM:SS or seconds, with at most one decimal")},
+      {"--audio-track",
+       Checked(
+           ParseSoundTrack,
+           [](const std::string& v, CommandLine& l) { l.overrides.audioTrack = v; },
+           "a sound track's number from 1 to 255 or its language, for example 2 or deu")},
       {"--profile",
        TextOption([](const std::string& v, CommandLine& l) { l.overrides.profile = v; },
                   "a profile name from config.ini")},
@@ -182,6 +199,8 @@ std::optional<std::string> ApplyFlag(std::string_view flag, CommandLine& line) {
     line.overrides.silentSound = true;
   } else if (flag == "--exact-decode") {
     line.overrides.exactDecode = true;
+  } else if (flag == "--level-loudness") {
+    line.overrides.levelLoudness = true;
   } else if (flag == "-q" || flag == "--quiet") {
     line.quiet = true;
   } else if (flag == "-h" || flag == "--help") {

@@ -29,9 +29,13 @@ struct OptionOverrides {
   bool optimizer = false;
   bool silentSound = false;
   bool exactDecode = false;
+  bool levelLoudness = false;
   std::optional<std::int64_t> startTenths;  // of a second
   std::optional<std::int64_t> endTenths;
   std::optional<std::string> profile;
+  // --audio-track as typed: a track number, or a language each file's
+  // tracks are searched for.
+  std::optional<std::string> audioTrack;
 };
 
 struct CommandLine {

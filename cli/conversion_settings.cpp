@@ -98,6 +98,7 @@ std::optional<std::string> ResolveSettings(const CommandLine& line, const std::s
   job.graphicOptimizer = ov.optimizer || config.graphicOptimizer;
   job.silentSound = ov.silentSound || config.silentSound;
   job.exactDecode = ov.exactDecode || config.exactDecode;
+  job.levelLoudness = ov.levelLoudness || config.levelLoudness;
 
   ConversionSettings s;
   s.params = options::BuildTranscodeParams(choices, job);

@@ -18,6 +18,7 @@
 #include "qrf_export.h"
 #include "qrf_inspection.h"
 #include "qrf_video_export.h"
+#include "sound_track_choice.h"
 
 namespace qrfconv {
 namespace {
@@ -65,6 +66,14 @@ Sound:
   --mono, --stereo      most channels (never more than the source has)
   --silent-sound        convert a video without sound with silence instead of
                         failing it
+  --audio-track N|LANG  the sound track to convert: the Nth of the file, counted
+                        from 1 in stream order, or the first tagged with the
+                        language LANG (ISO 639, e.g. eng, deu, fr); a file
+                        without such a track fails, and nothing of it is
+                        written (default: the file's default track)
+  --level-loudness      one gain for the whole sound towards -16 LUFS
+                        integrated, its true peak kept at most -1 dBTP, so
+                        quiet films are heard on a small speaker
 Range:
   --start TIME          H:MM:SS[.s] or seconds[.s] (default: the beginning)
   --end TIME            H:MM:SS[.s] or seconds[.s] (default: the end)
@@ -174,12 +183,21 @@ int ConvertInTurn(const CommandLine& line, const ConversionSettings& settings,
     const std::string destination =
         forParent ? line.jobDestination
                   : written.Unwritten(options::DestinationFor(source, line.outputFolder));
-    FileOutcome outcome;
+    ConversionSettings fileSettings = settings;
+    std::string refusal;
     if (IsSameFile(source, destination)) {
-      outcome = {FileResult::Failed, "Not converted: the destination is the source itself"};
+      refusal = "Not converted: the destination is the source itself";
+    } else if (line.overrides.audioTrack) {
+      const SoundTrackChoice track = ChooseSoundTrack(source, *line.overrides.audioTrack);
+      fileSettings.params.audioTrack = track.number;
+      refusal = track.refusal;
+    }
+    FileOutcome outcome;
+    if (!refusal.empty()) {
+      outcome = {FileResult::Failed, refusal};
     } else {
       progress.Start(destination);
-      outcome = ConvertFile(host, source, destination, settings, showProgress, interrupt);
+      outcome = ConvertFile(host, source, destination, fileSettings, showProgress, interrupt);
       progress.Clear();
     }
     if (outcome.result == FileResult::Converted) {

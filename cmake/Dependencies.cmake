@@ -1,6 +1,7 @@
 # Every outside library, found once, as imported targets the folders link:
 #   PkgConfig::DEVIL      DevIL with ILU
 #   PkgConfig::SNDFILE    libsndfile
+#   PkgConfig::EBUR128    libebur128
 #   PkgConfig::JPEG       libjpeg (the QRF reader decodes the records)
 #   PkgConfig::PNG        libpng (qrfconv --export writes the pictures)
 #   PkgConfig::FFMPEG     libavformat, libavcodec, libavutil, libswscale,
@@ -17,6 +18,7 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(DEVIL REQUIRED IMPORTED_TARGET GLOBAL IL ILU)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET GLOBAL sndfile)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET GLOBAL libebur128)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET GLOBAL libjpeg)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET GLOBAL

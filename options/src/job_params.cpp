@@ -20,6 +20,7 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.targetWidth = choices.size.width;
   block.targetHeight = choices.size.height;
   block.fitWhole = choices.fitWhole ? 1 : 0;
+  block.audioTrack = static_cast<std::uint8_t>(choices.audioTrack);
   block.sampleRate = choices.rates.sampleRate;
   block.channels = choices.rates.channels;
   block.frameRate = choices.rates.frameRate;
@@ -31,6 +32,7 @@ TranscodeParams BuildTranscodeParams(const JobChoices& choices, const Transcodin
   block.graphicOptimizer = config.graphicOptimizer ? 1 : 0;
   block.silentSound = config.silentSound ? 1 : 0;
   block.exactDecode = config.exactDecode ? 1 : 0;
+  block.levelLoudness = config.levelLoudness ? 1 : 0;
   block.frameHook = SetScaleFilter;
   ApplyCrop(choices.crop.value_or(config.autoCrop ? kAutomaticCrop : PictureCrop{}), block);
   return block;

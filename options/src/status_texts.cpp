@@ -57,6 +57,12 @@ std::string FailureText(std::uintptr_t kind, std::intptr_t code) {
       if (code == QRF_E_NO_PICTURES) {
         return "There is no picture between the start and the end.";
       }
+      // A job fails for its sound only when it was told which track to take.
+      if (code == QRF_E_NO_SOUND) return "The chosen sound track is not in this file.";
+      if (code == QRF_E_NO_AUDIO) {
+        return "No audio codec is available for the chosen sound track. Please install a "
+               "correct codec";
+      }
       return Format("Failed result = 0x%x", Hex32(code));
     case FAIL_RATE_TOO_LOW:
       return "Please select larger graphic data size or smaller frame rate.";

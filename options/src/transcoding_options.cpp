@@ -127,6 +127,7 @@ TranscodingOptions ReadTranscodingOptions(std::string_view configPath) {
   o.silentSound = ReadInt(configPath, kSilentSoundKey, 0) != 0;
   o.exactDecode = ReadInt(configPath, kExactDecodeKey, 0) != 0;
   o.autoCrop = ReadInt(configPath, kAutoCropKey, 1) != 0;
+  o.levelLoudness = ReadInt(configPath, kLevelLoudnessKey, 0) != 0;
   return o;
 }
 

@@ -62,6 +62,7 @@ class ConversionOptionsTest : public QObject {
     QCOMPARE(block.rotation, 0);
     QCOMPARE(block.previewInterval, 0);
     QCOMPARE(int{block.graphicOptimizer}, 0);
+    QCOMPARE(int{block.audioTrack}, 0);
     QVERIFY(block.frameHook == options::SetScaleFilter);
   }
 

@@ -455,6 +455,31 @@ class ConversionQueueTest : public QObject {
     }
   }
 
+  // Tools > Level loudness: off at first, kept in config.ini at once and
+  // handed to the next job.
+  void WindowLevelLoudnessReachesTheJob() {
+    DialogFixture f;
+    QAction* level = nullptr;
+    for (QAction* item : f.dialog->findChildren<QAction*>()) {
+      if (item->data().toInt() == ids::kLevelLoudness) level = item;
+    }
+    QVERIFY(level != nullptr);
+    QVERIFY(level->isCheckable());
+    QVERIFY(!level->isChecked());
+    level->trigger();
+    QVERIFY(options::ReadTranscodingOptions(f.settings->ConfigPath()).levelLoudness);
+    f.AddRows({"/a.avi"});
+    f.Convert();
+    QCOMPARE(f.library.jobs.size(), std::size_t{1});
+    QCOMPARE(f.library.jobs[0].levelLoudness, std::uint8_t{1});
+
+    const QByteArray on = QByteArray(kTestConfig) + "Level Loudness=1\n";
+    DialogFixture again(on.constData());
+    for (QAction* item : again.dialog->findChildren<QAction*>()) {
+      if (item->data().toInt() == ids::kLevelLoudness) QVERIFY(item->isChecked());
+    }
+  }
+
   void WindowConvertWithNothingCheckedComesStraightBack() {
     DialogFixture f;
     f.AddRows({"/a.avi"});

@@ -15,8 +15,10 @@
 #include "skin/skin_list_ctrl.h"
 #include "skin/skin_progress.h"
 #include "skin/window_message.h"
+#include "sound_track_menu.h"
 #include "support/dialog_fixture.h"
 #include "support/file_list_fixture.h"
+#include "support/options_fixture.h"
 
 // Takes the place of the desktop's file manager.
 class FileManager : public QObject {
@@ -73,6 +75,50 @@ class FileListTest : public QObject {
     QCOMPARE(f.Text(1, kColumnStart), QString());
     QCOMPARE(f.Text(1, kColumnEnd), QString());
     QCOMPARE(f.Text(1, kColumnStatus), QString());
+  }
+
+  // The row's menu lists its file's sound tracks, read as it was added, the
+  // default checked; the track chosen stays with that row alone and is the
+  // one its job block asks for.
+  void SoundTrackMenuKeepsEachRowsChoiceForItsJob() {
+    FileListFixture f;
+    const QString media = QStringLiteral(QRF_TEST_MEDIA);
+    f.AddRows({media + "/two_languages.mkv", media + "/clip.mp4", media + "/video_only.mp4"});
+    QTRY_COMPARE(f.items.At(0).soundTracks.size(), std::size_t{2});
+    QTRY_COMPARE(f.items.At(1).soundTracks.size(), std::size_t{1});
+    QTRY_VERIFY(f.items.At(2).probedTenths.has_value());
+
+    const auto labels = [](const QMenu* menu) {
+      QStringList texts;
+      for (const QAction* action : menu->actions()) {
+        texts << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
+      }
+      return texts;
+    };
+    QMenu menu;
+    QMenu* dubbed = AddSoundTrackMenu(&menu, f.items, 0);
+    QVERIFY(dubbed->isEnabled());
+    QCOMPARE(labels(dubbed), QStringList({"1: eng, stereo (default) *", "2: deu, mono"}));
+    dubbed->actions().at(1)->trigger();
+    QCOMPARE(f.items.At(0).audioTrack, 2);
+    QCOMPARE(labels(AddSoundTrackMenu(&menu, f.items, 0)),
+             QStringList({"1: eng, stereo (default)", "2: deu, mono *"}));
+    QCOMPARE(f.items.At(1).audioTrack, 0);
+
+    OptionsFixture options;
+    QCOMPARE(int{options.JobParams(f.items.At(0)).audioTrack}, 2);
+    QCOMPARE(int{options.JobParams(f.items.At(1)).audioTrack}, 0);
+
+    // Nothing to choose: one track shown, none, or no row under the pointer.
+    struct Case {
+      int row;
+      QStringList labels;
+    };
+    for (const Case& c : {Case{1, {"1: stereo (default) *"}}, Case{2, {}}, Case{-1, {}}}) {
+      const QMenu* single = AddSoundTrackMenu(&menu, f.items, c.row);
+      QVERIFY2(!single->isEnabled(), qPrintable(QString::number(c.row)));
+      QCOMPARE(labels(single), c.labels);
+    }
   }
 
   // A row deleted while its file is read takes no answer, nor gives it to
@@ -189,6 +235,7 @@ class FileListTest : public QObject {
                                "Save &Directory... 32788",
                                "Open output folder 32802",
                                "Si&lent sound 32803",
+                               "Level l&oudness 32807",
                                "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }

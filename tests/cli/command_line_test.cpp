@@ -79,6 +79,9 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
       {{"--optimizer", "a"}, [](auto& l) { return l.overrides.optimizer; }, "optimizer"},
       {{"--silent-sound", "a"}, [](auto& l) { return l.overrides.silentSound; }, "silent sound"},
       {{"--exact-decode", "a"}, [](auto& l) { return l.overrides.exactDecode; }, "exact decode"},
+      {{"--level-loudness", "a"},
+       [](auto& l) { return l.overrides.levelLoudness; },
+       "level loudness"},
       {{"--start", "0:01:05", "a"},
        [](auto& l) { return *l.overrides.startTenths == 650; },
        "start time"},
@@ -108,6 +111,12 @@ TEST(CommandLine, ValidOptionsSetTheirValues) {
          return l.files == std::vector<std::string>{"--size", "-q"};
        },
        "operands after --"},
+      {{"--audio-track", "2", "a"},
+       [](auto& l) { return *l.overrides.audioTrack == "2"; },
+       "sound track by number"},
+      {{"--audio-track=DE", "a"},
+       [](auto& l) { return *l.overrides.audioTrack == "DE"; },
+       "sound track by language, as typed"},
       {{"--help"}, [](auto& l) { return l.action == Action::Help; }, "help"},
       {{"--version"}, [](auto& l) { return l.action == Action::Version; }, "version"},
       {{"--inspect", "a.QRF"}, [](auto& l) { return l.action == Action::Inspect; }, "inspect"},
@@ -165,6 +174,10 @@ TEST(CommandLine, BadValuesAreRefusedNamingTheOption) {
       {{"-j", "0", "a"}, "-j"},
       {{"-j", "65", "a"}, "-j"},
       {{"--jobs", "two", "a"}, "--jobs"},
+      {{"--audio-track", "0", "a"}, "--audio-track"},
+      {{"--audio-track", "256", "a"}, "--audio-track"},
+      {{"--audio-track", "english", "a"}, "--audio-track"},
+      {{"--audio-track", "e1", "a"}, "--audio-track"},
       {{"--jobs=1.5", "a"}, "--jobs"},
       {{"--jobs", "-2", "a"}, "--jobs"},
       {{"a", "-j"}, "-j"},
@@ -312,8 +325,10 @@ TEST_F(Settings, SwitchesComeFromTheOptionOrConfig) {
     const char* key;
     std::uint8_t TranscodeParams::*field;
   };
-  const Switch switches[] = {{"--silent-sound", "Silent Sound", &TranscodeParams::silentSound},
-                             {"--exact-decode", "Exact Decode", &TranscodeParams::exactDecode}};
+  const Switch switches[] = {
+      {"--silent-sound", "Silent Sound", &TranscodeParams::silentSound},
+      {"--exact-decode", "Exact Decode", &TranscodeParams::exactDecode},
+      {"--level-loudness", "Level Loudness", &TranscodeParams::levelLoudness}};
   for (const Switch& on : switches) {
     const std::tuple<std::string, std::vector<std::string>, int> cases[] = {
         {"", {}, 0},

@@ -21,6 +21,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   choices.rotation = 3;
   choices.startTenths = 125;
   choices.endTenths = 37230;
+  choices.audioTrack = 2;
   options::TranscodingOptions config;
   config.compressionAccuracy = 90;
   config.graphicMirror = 2;
@@ -28,6 +29,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   config.graphicOptimizer = true;
   config.silentSound = true;
   config.exactDecode = true;
+  config.levelLoudness = true;
 
   const TranscodeParams p = options::BuildTranscodeParams(choices, config);
   EXPECT_EQ(p.hostWindow, 0u);  // the host's to give
@@ -37,6 +39,7 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(p.targetWidth, 160);
   EXPECT_EQ(p.targetHeight, 120);
   EXPECT_EQ(p.fitWhole, 0);
+  EXPECT_EQ(p.audioTrack, 2);
   EXPECT_EQ(p.sampleRate, 44100);
   EXPECT_EQ(p.channels, 2);
   EXPECT_EQ(p.frameRate, 15);
@@ -48,9 +51,11 @@ TEST(BuildTranscodeParams, TakesTheChoicesAndTheJobSettingsOfConfig) {
   EXPECT_EQ(p.graphicOptimizer, 1);
   EXPECT_EQ(p.silentSound, 1);
   EXPECT_EQ(p.exactDecode, 1);
+  EXPECT_EQ(p.levelLoudness, 1);
   EXPECT_EQ(p.frameHook, options::SetScaleFilter);
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).silentSound, 0);
   EXPECT_EQ(options::BuildTranscodeParams(choices, {}).exactDecode, 0);
+  EXPECT_EQ(options::BuildTranscodeParams(choices, {}).levelLoudness, 0);
 }
 
 // Found borders by config.ini's "Auto Crop" (on when it is missing), unless

@@ -25,10 +25,9 @@ TEST(StatusText, EachReportedCodeHasWordsOfItsOwn) {
     EXPECT_TRUE(texts.insert(text).second) << text;
   }
   const std::pair<std::int32_t, std::int32_t> failures[] = {
-      {FAIL_RESULT, QRF_E_OUTPUT_FULL},
-      {FAIL_RESULT, QRF_E_TEMP_FULL},
-      {FAIL_RESULT, QRF_E_NO_PICTURES},
-      {FAIL_RATE_TOO_LOW, 0},
+      {FAIL_RESULT, QRF_E_OUTPUT_FULL}, {FAIL_RESULT, QRF_E_TEMP_FULL},
+      {FAIL_RESULT, QRF_E_NO_PICTURES}, {FAIL_RESULT, QRF_E_NO_SOUND},
+      {FAIL_RESULT, QRF_E_NO_AUDIO},    {FAIL_RATE_TOO_LOW, 0},
   };
   for (const auto& [kind, code] : failures) {
     const std::string text = FailureText(kind, code);

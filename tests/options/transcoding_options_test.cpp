@@ -82,13 +82,15 @@ TEST_F(ConfigFile, MissingFileGivesTheDefaults) {
   EXPECT_EQ(o.previewInterval, 0);
   EXPECT_FALSE(o.silentSound);
   EXPECT_FALSE(o.exactDecode);
+  EXPECT_FALSE(o.levelLoudness);
   EXPECT_EQ(options::ReadConversionReadyTime(path_), 1000);
 }
 
 TEST_F(ConfigFile, SwitchesAreOnForAnyNumberButZero) {
   const std::pair<std::string_view, bool options::TranscodingOptions::*> switches[] = {
       {options::kSilentSoundKey, &options::TranscodingOptions::silentSound},
-      {options::kExactDecodeKey, &options::TranscodingOptions::exactDecode}};
+      {options::kExactDecodeKey, &options::TranscodingOptions::exactDecode},
+      {options::kLevelLoudnessKey, &options::TranscodingOptions::levelLoudness}};
   const std::pair<const char*, bool> cases[] = {{"1", true},  {"2", true}, {"-1", true},
                                                 {"0", false}, {"", false}, {"yes", false}};
   for (const auto& [key, field] : switches) {

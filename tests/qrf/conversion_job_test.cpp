@@ -82,6 +82,7 @@ struct FeedScript {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::pair<std::int64_t, std::int64_t>> positions;
+  std::vector<int> soundTracks;  // as the job chose them
   bool holding = false;
   bool stopped = false;
   int stops = 0;
@@ -105,6 +106,13 @@ class FeedingGraph final : public DecodingGraph {
     (g == Grabber::Video ? video_ : audio_) = cb;
   }
   PictureFormat VideoFormat() override { return script_->video; }
+  ResultCode ChooseSoundTrack(int number) override {
+    {
+      std::lock_guard lock(script_->mutex);
+      script_->soundTracks.push_back(number);
+    }
+    return Call("ChooseSoundTrack");
+  }
   ResultCode SoundFormat(PcmFormat* format) override {
     *format = script_->audio;
     return Call("SoundFormat");
@@ -541,6 +549,22 @@ TEST_F(ConversionJobTest, SourceWithoutSoundFailsUnlessSilenceIsAsked) {
     EXPECT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
     sf_close(file);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](short s) { return s == 0; }));
+  }
+}
+
+// A track the user chose that the file lacks, or cannot decode, is never
+// made up for with another track or with silence.
+TEST_F(ConversionJobTest, ChosenSoundTrackThatCannotBeHadFailsTheJob) {
+  params_.silentSound = 1;
+  params_.audioTrack = 3;
+  for (const ResultCode missing : {kNoSound, kNoAudio}) {
+    script_->soundTracks.clear();
+    script_->failingCalls = {{"ChooseSoundTrack", missing}};
+    const JobEnd end = Convert();
+    EXPECT_EQ(end.failures, std::vector<std::int64_t>{missing});
+    EXPECT_EQ(end.progress, std::vector<int>{100});
+    EXPECT_EQ(script_->soundTracks, std::vector<int>{3});
+    ExpectNothingLeft();
   }
 }
 

@@ -451,6 +451,55 @@ TEST(SurroundSound, ReachesTheGrabberAsAStereoDownmixThatKeepsTheCentre) {
   EXPECT_NEAR(SignChangesPerSecond(bytes, 0, 2, 48000), 2000, 100);
 }
 
+// --- the sound track a job chooses -----------------------------------------
+
+// two_languages.mkv: 440 Hz on its first (default) track, 1000 Hz on its
+// second; a sine changes sign twice a period.
+TEST(ChosenSoundTrack, ReachesTheGrabberAndNoOtherDoes) {
+  struct Case {
+    int track;
+    int channels;
+    double signChanges;
+  };
+  // After the second track, the default again: a later job of the same
+  // source that chooses none gets it back.
+  const Case cases[] = {{0, 2, 880}, {2, 1, 2000}, {1, 2, 880}, {2, 1, 2000}, {0, 2, 880}};
+  std::unique_ptr<DecodingGraph> graph = Render("two_languages.mkv", true);
+  ASSERT_TRUE(graph);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track);
+    ASSERT_EQ(graph->ChooseSoundTrack(c.track), kOk);
+    PcmFormat sound;
+    ASSERT_EQ(graph->SoundFormat(&sound), kOk);
+    EXPECT_EQ(sound.channels, c.channels);
+    SampleRecorder audio;
+    graph->SetCallback(Grabber::Audio, &audio);
+    ASSERT_TRUE(RunToCompletion(*graph, Units(1.0), Units(2.0)));
+    graph->SetCallback(Grabber::Audio, nullptr);
+    const std::vector<std::uint8_t> bytes = audio.Bytes();
+    ASSERT_GT(bytes.size(), 44100u);
+    EXPECT_NEAR(SignChangesPerSecond(bytes, 0, c.channels, 44100), c.signChanges, 50);
+  }
+}
+
+TEST(ChosenSoundTrack, ThatCannotBeHadIsRefusedAndTheSoundStaysAsItWas) {
+  std::unique_ptr<DecodingGraph> graph = Render("two_languages.mkv", true);
+  ASSERT_TRUE(graph);
+  ASSERT_EQ(graph->ChooseSoundTrack(2), kOk);
+  EXPECT_EQ(graph->ChooseSoundTrack(3), kNoSound);
+  PcmFormat sound;
+  ASSERT_EQ(graph->SoundFormat(&sound), kOk);
+  EXPECT_EQ(sound.channels, 1);
+
+  // A file of one sound track has no second; a preview graph no sound at all.
+  std::unique_ptr<DecodingGraph> single = Render("clip.mp4", true);
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->ChooseSoundTrack(2), kNoSound);
+  std::unique_ptr<DecodingGraph> preview = Render("two_languages.mkv", false);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->ChooseSoundTrack(2), kNoAudio);
+}
+
 // --- sound on the pictures' timeline ----------------------------------------
 
 // Where the clicks of the timeline clips start, in seconds from the first

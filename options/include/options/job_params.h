@@ -25,6 +25,7 @@ struct JobChoices {
   std::int64_t endTenths = 0;
   // Nothing: config.ini's "Auto Crop" decides between found borders and none.
   std::optional<PictureCrop> crop;
+  int audioTrack = 0;  // 0 the file's default sound track, N its Nth
 };
 
 // The block for the choices, with accuracy, mirror, progress step,

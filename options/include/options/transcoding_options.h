@@ -50,11 +50,15 @@ struct TranscodingOptions {
   // "Auto Crop": black borders found in each source and cut off before the
   // fit; on unless config.ini turns it off.
   bool autoCrop = true;
+  // "Level Loudness": the sound gets one gain towards a loudness a small
+  // speaker plays clearly.
+  bool levelLoudness = false;
 };
 
 inline constexpr std::string_view kSilentSoundKey = "Silent Sound";
 inline constexpr std::string_view kExactDecodeKey = "Exact Decode";
 inline constexpr std::string_view kAutoCropKey = "Auto Crop";
+inline constexpr std::string_view kLevelLoudnessKey = "Level Loudness";
 
 TranscodingOptions ReadTranscodingOptions(std::string_view configPath);
 

@@ -100,9 +100,13 @@ typedef struct TranscodeParams {
   int32_t targetWidth;         /* 0x18 largest output width */
   int32_t targetHeight;        /* 0x1C largest output height (640 at most without the optimizer) */
   uint8_t fitWhole;            /* 0x20 nonzero: whole picture; 0: fill the box */
-  uint8_t padding0[1];         /* 0x21 */
+  uint8_t audioTrack;          /* 0x21 0: the file's default sound track; N: its Nth sound
+                                  track, counted in stream order from 1; a file with
+                                  fewer fails with QRF_E_NO_SOUND, one whose Nth
+                                  track no decoder accepts with QRF_E_NO_AUDIO,
+                                  silentSound or not */
   uint8_t autoCrop;            /* 0x22 nonzero: black borders found and cropped */
-  uint8_t padding1[1];         /* 0x23 */
+  uint8_t padding0[1];         /* 0x23 */
   int32_t sampleRate;          /* 0x24 audio output rate, Hz */
   int32_t channels;            /* 0x28 most audio output channels, 1 or 2 */
   int32_t frameRate;           /* 0x2C pictures per second */
@@ -119,7 +123,11 @@ typedef struct TranscodeParams {
                                   decoder may leave out detail the output's
                                   scaling drops (deblocking, full-size
                                   reconstruction) */
-  uint8_t padding2;            /* 0x47 */
+  uint8_t levelLoudness;       /* 0x47 nonzero: the sound gets one gain towards -16 LUFS
+                                  integrated, its true peak kept at most -1 dBTP
+                                  (silence and sound too short to measure keep
+                                  theirs); the sound is then coded once it is
+                                  captured whole. 0: unchanged */
   QrfFrameHook frameHook;      /* 0x48 optional, called per picture before crop and scale */
   /* 0x50 pixels cut off each side of the picture as a player shows it
    * (pixel aspect and display matrix applied, before rotation), before the
@@ -139,6 +147,7 @@ static_assert(offsetof(TranscodeParams, endTime) == 0x10);
 static_assert(offsetof(TranscodeParams, targetWidth) == 0x18);
 static_assert(offsetof(TranscodeParams, targetHeight) == 0x1C);
 static_assert(offsetof(TranscodeParams, fitWhole) == 0x20);
+static_assert(offsetof(TranscodeParams, audioTrack) == 0x21);
 static_assert(offsetof(TranscodeParams, autoCrop) == 0x22);
 static_assert(offsetof(TranscodeParams, sampleRate) == 0x24);
 static_assert(offsetof(TranscodeParams, channels) == 0x28);
@@ -151,6 +160,7 @@ static_assert(offsetof(TranscodeParams, previewInterval) == 0x40);
 static_assert(offsetof(TranscodeParams, graphicOptimizer) == 0x44);
 static_assert(offsetof(TranscodeParams, silentSound) == 0x45);
 static_assert(offsetof(TranscodeParams, exactDecode) == 0x46);
+static_assert(offsetof(TranscodeParams, levelLoudness) == 0x47);
 static_assert(offsetof(TranscodeParams, frameHook) == 0x48);
 static_assert(sizeof(QrfFrameHook) == 8, "frameHook takes the reserved word at 0x4C");
 static_assert(offsetof(TranscodeParams, cropLeft) == 0x50);

@@ -24,6 +24,11 @@ class DecodingGraph {
   // Null detaches the grabber's callback.
   virtual void SetCallback(Grabber grabber, SampleGrabberCallback* callback) = 0;
   virtual PictureFormat VideoFormat() = 0;
+  // The sound the audio grabber gets from now on: 0 the stream opening
+  // chose, N the file's Nth sound stream in stream order. kNoSound when the
+  // file has fewer, kNoAudio when no decoder accepts it or the graph is a
+  // preview's; the sound stays as it was then.
+  virtual ResultCode ChooseSoundTrack(int number) = 0;
   // kNoSound or kNoAudio, as opening said, for a source without sound it
   // can decode; kNoAudio for a preview graph, which has no sound grabber.
   virtual ResultCode SoundFormat(PcmFormat* format) = 0;

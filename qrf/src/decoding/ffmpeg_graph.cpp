@@ -58,6 +58,7 @@ class FfmpegGraph final : public DecodingGraph {
     (grabber == Grabber::Video ? videoCallback_ : audioCallback_).store(callback);
   }
   PictureFormat VideoFormat() override { return pictures_->Format(); }
+  ResultCode ChooseSoundTrack(int number) override;
   ResultCode SoundFormat(PcmFormat* format) override;
 
   ResultCode SetPositions(std::int64_t current, std::int64_t stop) override;
@@ -94,6 +95,7 @@ class FfmpegGraph final : public DecodingGraph {
   void SeekTo(std::int64_t target);
   std::optional<std::int64_t> ReadToKeyPicture(std::vector<PacketPtr>* readAhead);
   void Forward(PacketPtr packet);
+  void UseSound(DecodableStream stream);
   bool IsVideo(const StreamLane* lane) const { return video_ && lane == &*video_; }
   void DeliverStill();
   void LaneFinished(bool pictures);
@@ -111,6 +113,9 @@ class FfmpegGraph final : public DecodingGraph {
   std::optional<PictureConverter> pictures_;
   // What opening the source said: why a job gets no sound.
   ResultCode opened_ = kOk;
+  bool conversion_ = false;
+  // The sound stream opening chose, for a job that takes the default; -1: none.
+  int defaultSound_ = -1;
   std::optional<SoundConverter> sound_;
   std::optional<StreamLane> video_;  // none for a still picture
   std::vector<std::uint8_t> stillBytes_;
@@ -135,6 +140,7 @@ class FfmpegGraph final : public DecodingGraph {
 
 ResultCode FfmpegGraph::Open(const std::string& path, bool conversionMode) {
   path_ = path;
+  conversion_ = conversionMode;
   const ResultCode opened = OpenSource(path, conversionMode, Interrupt(), &source_);
   if (Failed(opened) && !SoundMissing(opened)) return opened;
   opened_ = opened;
@@ -157,11 +163,44 @@ ResultCode FfmpegGraph::Open(const std::string& path, bool conversionMode) {
     video_.emplace(std::move(source_.video), *pictures_, origin_, videoCallback_, kPictureQueue);
   }
   if (source_.audio.stream) {
-    const AVCodecContext& sound = *source_.audio.decoder;
-    sound_.emplace(sound.ch_layout, sound.sample_rate);
-    audio_.emplace(std::move(source_.audio), *sound_, origin_, audioCallback_, kSoundQueue);
+    defaultSound_ = source_.audio.stream->index;
+    UseSound(std::move(source_.audio));
   }
   return opened;
+}
+
+void FfmpegGraph::UseSound(DecodableStream stream) {
+  audio_.reset();
+  const AVCodecContext& sound = *stream.decoder;
+  sound_.emplace(sound.ch_layout, sound.sample_rate);
+  audio_.emplace(std::move(stream), *sound_, origin_, audioCallback_, kSoundQueue);
+}
+
+ResultCode FfmpegGraph::ChooseSoundTrack(int number) {
+  std::lock_guard control(control_);
+  // The lanes change under a stopped graph only.
+  StopLocked();
+  if (number == 0) {
+    if (audio_ && audio_->StreamIndex() == defaultSound_) return kOk;
+    if (defaultSound_ < 0) {
+      audio_.reset();
+      sound_.reset();
+      return kOk;
+    }
+    const AVStream& stream = *source_.format->streams[defaultSound_];
+    CodecPtr decoder = OpenDecoder(stream);
+    if (!decoder) return kNoAudio;
+    UseSound({source_.format->streams[defaultSound_], std::move(decoder)});
+    return kOk;
+  }
+  // A preview graph has no audio grabber.
+  if (!conversion_) return kNoAudio;
+  DecodableStream track;
+  if (const ResultCode found = OpenSoundTrack(*source_.format, number, &track); Failed(found)) {
+    return found;
+  }
+  if (!audio_ || audio_->StreamIndex() != track.stream->index) UseSound(std::move(track));
+  return kOk;
 }
 
 std::vector<StreamLane*> FfmpegGraph::Lanes() {

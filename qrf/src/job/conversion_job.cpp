@@ -22,6 +22,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "sound/audio_coding_thread.h"
+#include "sound/loudness_levelling.h"
 
 namespace qrf {
 namespace {
@@ -131,6 +132,8 @@ class ConversionJob {
   ResultCode PadSoundToPictures();
   void WaitForRange();
   ResultCode FinishAudioFile();
+  // ".audio", finished, into the output's sound; false when that failed.
+  bool CodeSound();
   ResultCode WriteAudioPart();
   ResultCode WriteVideoHeader();
   Ending Fail(ResultCode code);
@@ -148,7 +151,8 @@ class ConversionJob {
   std::FILE* destination_ = nullptr;
   Range range_;
   PcmFormat audioFormat_;
-  // Turns ".audio" into the output's sound while it is captured.
+  // Turns ".audio" into the output's sound while it is captured; none when
+  // the sound is levelled, which codes it once it is whole.
   std::unique_ptr<AudioCodingThread> audioCoding_;
 };
 
@@ -173,7 +177,7 @@ Ending ConversionJob::Convert() {
   // take such a stop for the host's.
   const bool stopped = !IsRunning();
   if (VideoCapture.writeFailed.load() || AudioCapture.writeFailed.load() ||
-      audioCoding_->failed()) {
+      (audioCoding_ && audioCoding_->failed())) {
     return Fail(TemporaryWriteFailure());
   }
   if (stopped) return Ending::Stopped;
@@ -191,8 +195,9 @@ Ending ConversionJob::Convert() {
     return Ending::Failed;
   }
 
-  if (Failed(PadSoundToPictures()) || Failed(FinishAudioFile()) ||
-      !audioCoding_->Finish(AudioCapture.capturedBytes.load())) {
+  if (Failed(PadSoundToPictures()) || Failed(FinishAudioFile()) || !CodeSound()) {
+    // Levelled coding gives up on the host's stop.
+    if (!IsRunning()) return Ending::Stopped;
     return Fail(TemporaryWriteFailure());
   }
   errno = 0;
@@ -292,6 +297,10 @@ std::int64_t ConversionJob::ExpectedRecords(int recordsPerSecond) {
 }
 
 ResultCode ConversionJob::PrepareAudioCapture() {
+  // A track the user chose is never replaced by another, nor by silence.
+  if (const ResultCode chosen = graph_->ChooseSoundTrack(g_params.audioTrack); Failed(chosen)) {
+    return chosen;
+  }
   const ResultCode connected = graph_->SoundFormat(&audioFormat_);
   // A source without sound, when the host asked for silence instead: it is
   // made in the output's own format, so the sound conversion keeps it as is.
@@ -320,6 +329,8 @@ ResultCode ConversionJob::PrepareAudioCapture() {
   if (silent) {
     if (const ResultCode hr = CaptureSilence(); Failed(hr)) return hr;
   }
+  // Levelling needs the whole sound's loudness before the first block is coded.
+  if (g_params.levelLoudness != 0) return kOk;
   audioCoding_ = std::make_unique<AudioCodingThread>(
       paths_.audio, static_cast<std::int64_t>(header->size()), audioFormat_,
       AudioCapture.capturedBytes, paths_.tempAudio, g_params.sampleRate, g_params.channels,
@@ -400,6 +411,12 @@ ResultCode ConversionJob::FinishAudioFile() {
     return kFail;
   }
   return CloseChecked(audio_) ? kOk : kFail;
+}
+
+bool ConversionJob::CodeSound() {
+  if (audioCoding_) return audioCoding_->Finish(AudioCapture.capturedBytes.load());
+  return ConvertAudioLevelled(paths_.audio, paths_.tempAudio, g_params.sampleRate,
+                              g_params.channels, IsRunning);
 }
 
 ResultCode ConversionJob::WriteAudioPart() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qrf {
@@ -81,19 +82,28 @@ struct AudioConversion::Work {
   bool last = false;
 };
 
-AudioConversion::AudioConversion(SoundSource& source, const std::string& destinationPath,
-                                 int sampleRate, int channels)
-    : source_(source), work_(std::make_unique<Work>()) {
-  if (!Open(destinationPath, sampleRate, channels)) state_ = State::kFailed;
+std::unique_ptr<SoundSource> OpenSoundFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto source = std::make_unique<SoundFileSource>(path);
+  if (!source->IsOpen()) return nullptr;
+  return source;
 }
 
-bool AudioConversion::Open(const std::string& destinationPath, int sampleRate, int channels) {
+AudioConversion::AudioConversion(SoundSource& source, const std::string& destinationPath,
+                                 int sampleRate, int channels, SampleCoding coding)
+    : source_(source), work_(std::make_unique<Work>()) {
+  if (!Open(destinationPath, sampleRate, channels, coding)) state_ = State::kFailed;
+}
+
+bool AudioConversion::Open(const std::string& destinationPath, int sampleRate, int channels,
+                           SampleCoding coding) {
   Work& w = *work_;
   w.inChannels = source_.Channels();
   if (w.inChannels <= 0 || source_.SampleRate() <= 0 || destinationPath.empty()) return false;
   w.ratio = static_cast<double>(sampleRate) / source_.SampleRate();
   SF_INFO out{};
-  out.format = source_.Container() | SF_FORMAT_IMA_ADPCM;
+  out.format = source_.Container() |
+               (coding == SampleCoding::kPcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_IMA_ADPCM);
   out.samplerate = sampleRate;
   out.channels = std::min(channels, w.inChannels);
   if (!sf_format_check(&out)) return false;
@@ -177,8 +187,8 @@ AudioConversion::State AudioConversion::Step() {
 }
 
 bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int sampleRate,
-                  int channels) {
-  AudioConversion conversion(source, destinationPath, sampleRate, channels);
+                  int channels, SampleCoding coding) {
+  AudioConversion conversion(source, destinationPath, sampleRate, channels, coding);
   while (conversion.Step() == AudioConversion::State::kConverting) {
   }
   return conversion.state() == AudioConversion::State::kDone;
@@ -186,9 +196,8 @@ bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int s
 
 bool ConvertAudio(const std::string& sourcePath, const std::string& destinationPath, int sampleRate,
                   int channels) {
-  if (sourcePath.empty()) return false;
-  SoundFileSource source(sourcePath);
-  return source.IsOpen() && ConvertAudio(source, destinationPath, sampleRate, channels);
+  const std::unique_ptr<SoundSource> source = OpenSoundFile(sourcePath);
+  return source && ConvertAudio(*source, destinationPath, sampleRate, channels);
 }
 
 }  // namespace qrf

@@ -23,6 +23,14 @@ class SoundSource {
   virtual bool Read(float* out, std::int64_t wanted, std::int64_t* got, bool* last) = 0;
 };
 
+// A finished sound file (UTF-8 path) of any kind libsndfile reads; null when
+// it cannot be read.
+std::unique_ptr<SoundSource> OpenSoundFile(const std::string& path);
+
+// How the output's samples are stored: IMA ADPCM for the player, or 16-bit
+// PCM for a look at what it will play.
+enum class SampleCoding { kImaAdpcm, kPcm16 };
+
 // Resamples every frame of `source` to sampleRate with at most `channels`
 // channels and writes them to destinationPath (UTF-8), a block at a time:
 // one thread may work off the first blocks and another the rest.
@@ -31,7 +39,7 @@ class AudioConversion {
   enum class State { kConverting, kDone, kFailed };
 
   AudioConversion(SoundSource& source, const std::string& destinationPath, int sampleRate,
-                  int channels);
+                  int channels, SampleCoding coding = SampleCoding::kImaAdpcm);
   ~AudioConversion();
   AudioConversion(const AudioConversion&) = delete;
   AudioConversion& operator=(const AudioConversion&) = delete;
@@ -44,7 +52,7 @@ class AudioConversion {
  private:
   struct Work;
   // Opens the output and the resamplers; false when either cannot be had.
-  bool Open(const std::string& destinationPath, int sampleRate, int channels);
+  bool Open(const std::string& destinationPath, int sampleRate, int channels, SampleCoding coding);
   State Fail();
 
   SoundSource& source_;
@@ -54,7 +62,7 @@ class AudioConversion {
 
 // Every block of an AudioConversion at once. False when it failed.
 bool ConvertAudio(SoundSource& source, const std::string& destinationPath, int sampleRate,
-                  int channels);
+                  int channels, SampleCoding coding = SampleCoding::kImaAdpcm);
 
 // The same, from a finished sound file (UTF-8 path) of any kind libsndfile
 // reads; false also when it cannot be read.

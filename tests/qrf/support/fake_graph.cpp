@@ -19,6 +19,7 @@ class FakeGraph final : public DecodingGraph {
     std::lock_guard lock(s_->mutex);
     return s_->video;
   }
+  ResultCode ChooseSoundTrack(int) override { return kOk; }
   ResultCode SoundFormat(PcmFormat* format) override {
     std::lock_guard lock(s_->mutex);
     *format = s_->audio;

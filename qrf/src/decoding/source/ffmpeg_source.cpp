@@ -34,6 +34,23 @@ DecodableStream FindDecodable(AVFormatContext& format, AVMediaType type) {
   return {};
 }
 
+}  // namespace
+
+ResultCode OpenSoundTrack(const AVFormatContext& format, int number, DecodableStream* track) {
+  int seen = 0;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    AVStream* stream = format.streams[i];
+    if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || ++seen != number) continue;
+    CodecPtr decoder = OpenDecoder(*stream);
+    if (!decoder) return kNoAudio;
+    *track = {stream, std::move(decoder)};
+    return kOk;
+  }
+  return kNoSound;
+}
+
+namespace {
+
 bool HasStream(const AVFormatContext& format, AVMediaType type) {
   for (unsigned i = 0; i < format.nb_streams; ++i) {
     if (format.streams[i]->codecpar->codec_type == type) return true;

@@ -65,6 +65,11 @@ ResultCode FromOpenError(int error);
 ResultCode OpenSource(const std::string& path, bool keepAudio, AVIOInterruptCB interrupt,
                       OpenedSource* source);
 
+// The file's `number`th sound stream (1: its first, in stream order) with
+// its decoder open, in place of *track; kNoSound when the file has fewer,
+// kNoAudio when no decoder accepts it, *track left alone then.
+ResultCode OpenSoundTrack(const AVFormatContext& format, int number, DecodableStream* track);
+
 // A read that the interrupt callback cut short can leave a demuxer half-way
 // through a packet, with state no seek resets (RealMedia then reads nothing
 // but damage): the container is opened afresh in its place, keeping its
