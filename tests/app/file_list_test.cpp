@@ -235,7 +235,8 @@ class FileListTest : public QObject {
                                "Save &Directory... 32788",
                                "Open output folder 32802",
                                "Si&lent sound 32803",
-                               "Level l&oudness 32807",
+                               "&Auto crop 32807",
+                               "Level l&oudness 32808",
                                "&About qrf_transcode... 32801"};
     QCOMPARE(found, expected);
   }
