@@ -8,15 +8,14 @@
 
 #include "qrfconv.h"
 #include "reader/qrf_reader.h"
-#include "support/qrfconv_process.h"
+#include "support/qrfconv_run_fixture.h"
 #include "support/scratch_folder.h"
 
 namespace qrfconv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::QrfconvProcess;
-using testing::ScratchFolder;
+using testing::QrfconvRunFixture;
 using testing::TestClip;
 
 // two_languages.mkv: 440 Hz on track 1 (eng, the default), 1000 Hz on
@@ -60,21 +59,9 @@ double DominantTone(const std::string& qrf) {
   return swings / 2.0 * sound->sampleRate() / static_cast<double>(last - first);
 }
 
-class AudioTrack : public ::testing::Test {
+class AudioTrack : public QrfconvRunFixture {
  protected:
-  int Run(std::vector<std::string> args) {
-    QrfconvProcess program(scratch_, std::move(args));
-    const int status = program.Wait();
-    out_ = program.Out();
-    err_ = program.Err();
-    EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
-    return status;
-  }
-
-  ScratchFolder scratch_;
   const std::string qrf_ = scratch_ / "two_languages.QRF";
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(AudioTrack, TheChosenTracksSoundIsWhatTheFilePlays) {

@@ -12,6 +12,7 @@
 #include "qrf_inspection.h"
 #include "qrfconv.h"
 #include "support/qrfconv_process.h"
+#include "support/qrfconv_run_fixture.h"
 #include "support/scratch_folder.h"
 
 namespace qrfconv {
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::QrfconvProcess;
-using testing::ScratchFolder;
+using testing::QrfconvRunFixture;
 using testing::TestClip;
 
 int Lines(const std::string& text) {
@@ -33,17 +34,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return result;
 }
 
-class QrfconvRun : public ::testing::Test {
+class QrfconvRun : public QrfconvRunFixture {
  protected:
-  int Run(std::vector<std::string> args) {
-    QrfconvProcess program(scratch_, std::move(args));
-    const int status = program.Wait();
-    out_ = program.Out();
-    err_ = program.Err();
-    EXPECT_EQ(program.TemporaryFiles(), std::vector<std::string>{});
-    return status;
-  }
-
   // The shipped config.ini with "Silent Sound" off, as a user may set it.
   std::string ConfigWithoutSilentSound() {
     std::string text = testing::ReadAll(std::string(QRF_BINARY_DIR) + "/bin/config.ini");
@@ -55,10 +47,6 @@ class QrfconvRun : public ::testing::Test {
     testing::WriteText(path, text);
     return path;
   }
-
-  ScratchFolder scratch_;
-  std::string out_;
-  std::string err_;
 };
 
 TEST_F(QrfconvRun, HelpAndVersion) {
